@@ -1,0 +1,2 @@
+target_sources(WAVRead PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/sound_data_stream.cpp)

@@ -1,0 +1,3 @@
+target_sources(WAVRead PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/reader_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wav_reader.cpp)

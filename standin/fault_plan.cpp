@@ -1,0 +1,83 @@
+// The fault plan's bookkeeping.
+#include "standin/fault_plan.h"
+
+namespace standin {
+
+const char* hostCallName(HostCall call) {
+  static const char* const kNames[] = {
+      "Alloc",
+      "CreateInstance",
+      "AuxObtain",
+      "LookupFormatId",
+      "OpenSourceStream",
+      "OpenTargetStream",
+      "StreamOpen",
+      "StreamClose",
+      "StreamRead",
+      "StreamGetPosition",
+      "StreamSetPosition",
+      "StreamGetEnd",
+      "StreamFlush",
+      "StreamOther",
+      "ReceptorAttachStream",
+      "ReceptorNegotiateFormat",
+      "ReceptorSetDescription",
+      "ReceptorGetBuffer",
+      "ReceptorCommitBuffer",
+      "ReceptorTakeStream",
+      "RegistryGetEntryDictionary",
+      "DictionaryPut",
+  };
+  static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<std::size_t>(HostCall::Count));
+  return kNames[static_cast<std::size_t>(call)];
+}
+
+void FaultPlan::failNth(HostCall call, std::uint64_t nth, Status status, std::uint64_t times) {
+  planned_[index(call)] = {nth, times, false, status};
+}
+
+void FaultPlan::failEvery(HostCall call, Status status) {
+  planned_[index(call)] = {0, 0, true, status};
+}
+
+void FaultPlan::failOverallNth(std::uint64_t k, Status status, bool shortRead) {
+  overallNth_ = k;
+  overallStatus_ = status;
+  overallShortRead_ = shortRead;
+}
+
+void FaultPlan::shortReadNth(std::uint64_t nth) { shortReadNth_ = nth; }
+
+void FaultPlan::clearFaults() {
+  planned_ = {};
+  overallNth_ = 0;
+  overallShortRead_ = false;
+  shortReadNth_ = 0;
+}
+
+void FaultPlan::reset() {
+  clearFaults();
+  counts_ = {};
+  total_ = 0;
+  lastInjected_.reset();
+}
+
+FaultPlan::Decision FaultPlan::onCall(HostCall call) {
+  const std::uint64_t nth = ++counts_[index(call)];
+  ++total_;
+  Decision decision;
+  const Planned& planned = planned_[index(call)];
+  if (planned.every || (planned.nth != 0 && nth >= planned.nth && nth - planned.nth < planned.times))
+    decision.failure = planned.status;
+  if (overallNth_ != 0 && overallNth_ == total_) {
+    if (overallShortRead_ && call == HostCall::StreamRead)
+      decision.shortRead = true;
+    else
+      decision.failure = overallStatus_;
+  }
+  if (call == HostCall::StreamRead && shortReadNth_ == nth) decision.shortRead = true;
+  if (decision.failure || decision.shortRead) lastInjected_ = call;
+  return decision;
+}
+
+}  // namespace standin

@@ -1,0 +1,96 @@
+// Fault injection: any host call can be told to fail at its n-th call, or at every
+// call, with a chosen status; a stream can be told to deliver short. Every host
+// operation asks the plan first, so the plan also counts the calls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "host/status.h"
+
+namespace standin {
+
+using wavread::Status;
+
+// The status an injected failure answers when the test names none.
+inline constexpr Status kInjectedFailure = 0x80047777;
+
+enum class HostCall : std::uint8_t {
+  Alloc,
+  CreateInstance,
+  AuxObtain,
+  LookupFormatId,
+  OpenSourceStream,
+  OpenTargetStream,
+  StreamOpen,
+  StreamClose,
+  StreamRead,
+  StreamGetPosition,
+  StreamSetPosition,
+  StreamGetEnd,
+  StreamFlush,
+  StreamOther,  // StreamOp4, StreamOp5, StreamOp10
+  ReceptorAttachStream,
+  ReceptorNegotiateFormat,
+  ReceptorSetDescription,
+  ReceptorGetBuffer,
+  ReceptorCommitBuffer,
+  ReceptorTakeStream,
+  RegistryGetEntryDictionary,
+  DictionaryPut,
+  Count
+};
+
+const char* hostCallName(HostCall call);
+
+class FaultPlan {
+ public:
+  // The `nth` call (from 1) of `call` fails with `status`, and so do the `times` - 1
+  // calls after it.
+  void failNth(HostCall call, std::uint64_t nth, Status status = kInjectedFailure,
+               std::uint64_t times = 1);
+  // Every call of `call` from now on fails with `status`.
+  void failEvery(HostCall call, Status status = kInjectedFailure);
+  // The `k`-th host call of any kind (from 1, counted over all kinds) fails; a read
+  // chosen this way fails with `status`, or delivers short when `shortRead` is set.
+  void failOverallNth(std::uint64_t k, Status status = kInjectedFailure, bool shortRead = false);
+  // The `nth` stream read delivers fewer bytes than asked (half of them).
+  void shortReadNth(std::uint64_t nth);
+  // Forgets every planned fault; the counts stay.
+  void clearFaults();
+  // Forgets the counts as well.
+  void reset();
+
+  struct Decision {
+    std::optional<Status> failure;  // fail with this status
+    bool shortRead = false;         // a read delivers short (and answers kErrEndOfStream)
+  };
+  // Called by every host operation before it acts: counts the call and says whether
+  // it is to fail.
+  Decision onCall(HostCall call);
+
+  std::uint64_t calls(HostCall call) const { return counts_[index(call)]; }
+  std::uint64_t totalCalls() const { return total_; }
+  // Which call failed last (for a sweep's report).
+  std::optional<HostCall> lastInjected() const { return lastInjected_; }
+
+ private:
+  static std::size_t index(HostCall call) { return static_cast<std::size_t>(call); }
+  struct Planned {
+    std::uint64_t nth = 0;  // 0: none
+    std::uint64_t times = 0;
+    bool every = false;
+    Status status = kInjectedFailure;
+  };
+  std::array<Planned, static_cast<std::size_t>(HostCall::Count)> planned_{};
+  std::array<std::uint64_t, static_cast<std::size_t>(HostCall::Count)> counts_{};
+  std::uint64_t total_ = 0;
+  std::uint64_t overallNth_ = 0;
+  Status overallStatus_ = kInjectedFailure;
+  bool overallShortRead_ = false;
+  std::uint64_t shortReadNth_ = 0;
+  std::optional<HostCall> lastInjected_;
+};
+
+}  // namespace standin

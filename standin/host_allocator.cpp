@@ -1,0 +1,34 @@
+// The counting allocator.
+#include "standin/host_allocator.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace standin {
+
+void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
+  requests_.push_back(size);
+  log_.record("allocator.Alloc(" + std::to_string(size) + ")");
+  if (faults_.onCall(HostCall::Alloc).failure) return nullptr;
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) return nullptr;
+  blocks_.emplace(block, size);
+  liveBytes_ += size;
+  return block;
+}
+
+Status WAVR_CALL CountingAllocator::Free(void* block) {
+  log_.record("allocator.Free");
+  const auto found = blocks_.find(block);
+  if (found == blocks_.end()) hostFault("Free of a block the allocator did not hand out");
+  liveBytes_ -= found->second;
+  blocks_.erase(found);
+  std::free(block);
+  return wavread::kStatusOk;
+}
+
+CountingAllocator::~CountingAllocator() {
+  for (auto& [block, size] : blocks_) std::free(block);
+}
+
+}  // namespace standin

@@ -1,0 +1,37 @@
+// The host allocator: counts live blocks and bytes, remembers every request's size,
+// refuses a double or foreign Free, and answers null when the fault plan says so.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "host/host_allocator.h"
+#include "standin/call_log.h"
+#include "standin/fault_plan.h"
+#include "standin/host_object.h"
+
+namespace standin {
+
+class CountingAllocator final : public HostObject<wavread::IHostAllocator> {
+ public:
+  CountingAllocator(FaultPlan& faults, CallLog& log) : faults_(faults), log_(log) {}
+
+  void* WAVR_CALL Alloc(std::uint32_t size) override;
+  Status WAVR_CALL Free(void* block) override;
+
+  std::size_t liveBlocks() const { return blocks_.size(); }
+  std::uint64_t liveBytes() const { return liveBytes_; }
+  std::uint64_t allocCalls() const { return requests_.size(); }
+  const std::vector<std::uint32_t>& requestSizes() const { return requests_; }
+
+ private:
+  ~CountingAllocator() override;
+  FaultPlan& faults_;
+  CallLog& log_;
+  std::unordered_map<void*, std::uint32_t> blocks_;
+  std::uint64_t liveBytes_ = 0;
+  std::vector<std::uint32_t> requests_;
+};
+
+}  // namespace standin

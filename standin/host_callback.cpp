@@ -1,0 +1,22 @@
+// The host services class and the services it makes.
+#include "standin/host_callback.h"
+
+#include "host/ids.h"
+#include "standin/aux_service.h"
+#include "standin/standin_host.h"
+
+namespace standin {
+
+Status WAVR_CALL HostCallback::CreateInstance(const Guid* classId, const Guid* interfaceId,
+                                              void** object) {
+  if (const auto decision = host_.faults().onCall(HostCall::CreateInstance); decision.failure)
+    return *decision.failure;
+  if (!wavread::sameGuid(*classId, wavread::kHostServicesClassId)) return wavread::kErrNoSuchClass;
+  if (wavread::sameGuid(*interfaceId, wavread::kIHostAuxServiceId)) {
+    *object = static_cast<wavread::IHostAuxService*>(new AuxService(host_.faults(), host_.auxObject()));
+    return wavread::kStatusOk;
+  }
+  return wavread::kErrNoSuchInterface;
+}
+
+}  // namespace standin

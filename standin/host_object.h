@@ -1,0 +1,65 @@
+// The base of every object the stand-in host hands to the module: it counts its
+// references, ends itself with the last one, and is counted among the live host
+// objects so that a test can tell whether every reference the module took came back.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/component.h"
+
+namespace standin {
+
+using wavread::Guid;
+using wavread::Status;
+
+// Host objects alive right now, of every kind.
+std::uint32_t liveHostObjects();
+void countHostObject(int delta);
+
+// Stops the process with a message: the stand-in host's way to report a broken
+// reference rule (a release below zero) as loudly as a crash.
+[[noreturn]] inline void hostFault(const char* what) {
+  std::fprintf(stderr, "stand-in host: %s\n", what);
+  std::abort();
+}
+
+template <class Interface>
+class HostObject : public Interface {
+ public:
+  HostObject() { countHostObject(+1); }
+  HostObject(const HostObject&) = delete;
+  HostObject& operator=(const HostObject&) = delete;
+
+  // Host objects answer only their own tables; other ids are refused.
+  Status WAVR_CALL QueryInterface(const Guid*, void** object) override {
+    if (object != nullptr) *object = nullptr;
+    return wavread::kErrNoSuchInterface;
+  }
+  std::uint32_t WAVR_CALL AddRef() override {
+    ++addRefCalls_;
+    return ++refs_;
+  }
+  std::uint32_t WAVR_CALL Release() override {
+    if (refs_ == 0) hostFault("Release on a host object without references");
+    ++releaseCalls_;
+    const std::uint32_t count = --refs_;
+    if (count == 0) delete this;
+    return count;
+  }
+
+  std::uint32_t refs() const { return refs_; }
+  std::uint32_t addRefCalls() const { return addRefCalls_; }
+  std::uint32_t releaseCalls() const { return releaseCalls_; }
+
+ protected:
+  virtual ~HostObject() { countHostObject(-1); }
+
+ private:
+  std::uint32_t refs_ = 1;  // the creator's
+  std::uint32_t addRefCalls_ = 0;
+  std::uint32_t releaseCalls_ = 0;
+};
+
+}  // namespace standin

@@ -1,0 +1,41 @@
+// Loads the module by path and resolves its exports, as the host application does.
+#pragma once
+
+#include <string>
+
+#include "host/exports.h"
+
+namespace standin {
+
+class LoadedModule {
+ public:
+  LoadedModule() = default;
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+  ~LoadedModule();
+
+  // Loads the library at `path` and resolves the five exports. On failure returns
+  // false and says why in `error`, naming a missing export.
+  bool load(const std::string& path, std::string* error);
+  void unload();
+  bool loaded() const { return handle_ != nullptr; }
+
+  wavread::DllGetClassInfoProc getClassInfo = nullptr;
+  wavread::DllGetClassFormProc getClassForm = nullptr;
+  wavread::DllGetInterfaceProc getInterface = nullptr;
+  wavread::DllCanUnloadNowProc canUnloadNow = nullptr;
+  wavread::DllGetClassObjectProc getClassObject = nullptr;
+  // Exported on Linux only; on Windows the loader runs it as the entry point.
+  wavread::DllMainProc dllMain = nullptr;
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// The module file beside the running executable (WAVRead.dll or WAVRead.so).
+std::string moduleBesideExecutable();
+
+// The platform's file name of the module.
+const char* moduleFileName();
+
+}  // namespace standin

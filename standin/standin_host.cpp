@@ -1,0 +1,32 @@
+// The stand-in host's setup.
+#include "standin/standin_host.h"
+
+#include "host/ids.h"
+
+namespace standin {
+
+StandinHost::StandinHost()
+    : allocator_(Ref<CountingAllocator>::adopt(new CountingAllocator(faults_, log_))),
+      auxObject_(Ref<AuxObject>::adopt(new AuxObject())),
+      callback_(Ref<HostCallback>::adopt(new HostCallback(*this))) {}
+
+StandinHost::~StandinHost() = default;
+
+bool StandinHost::load(const std::string& modulePath, std::string* error) {
+  if (!module_.load(modulePath, error)) return false;
+  const Status status = module_.getClassForm(&wavread::kWavReaderClassId, &form_.instanceSize,
+                                             &form_.initProc, &form_.termProc);
+  if (status != wavread::kStatusOk) {
+    if (error != nullptr) *error = "the module does not describe its class form";
+    module_.unload();
+    return false;
+  }
+  return true;
+}
+
+Ref<HostInstance> StandinHost::createInstance(std::uint8_t fill, Status* initStatus) {
+  return HostInstance::create(module_, form_, callback_.get(), allocator_.get(), log_, fill,
+                              initStatus);
+}
+
+}  // namespace standin

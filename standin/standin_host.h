@@ -1,0 +1,52 @@
+// The stand-in host: what the host application gives the module, in one place. It
+// loads the module, reads its class form, makes instances, and owns the allocator,
+// the callback with its services, the fault plan and the call log that every host
+// object shares.
+#pragma once
+
+#include <string>
+
+#include "standin/aux_service.h"
+#include "standin/call_log.h"
+#include "standin/fault_plan.h"
+#include "standin/host_allocator.h"
+#include "standin/host_callback.h"
+#include "standin/host_instance.h"
+#include "standin/module_loader.h"
+#include "standin/ref.h"
+
+namespace standin {
+
+class StandinHost {
+ public:
+  StandinHost();
+  ~StandinHost();
+  StandinHost(const StandinHost&) = delete;
+  StandinHost& operator=(const StandinHost&) = delete;
+
+  // Loads the module and reads its class form. On failure says why in `error`.
+  bool load(const std::string& modulePath, std::string* error);
+  LoadedModule& module() { return module_; }
+  const ClassForm& classForm() const { return form_; }
+
+  // A new instance of the module's class; `fill` is written over the whole block
+  // before the header, to show what initialisation touches.
+  Ref<HostInstance> createInstance(std::uint8_t fill = 0, Status* initStatus = nullptr);
+
+  FaultPlan& faults() { return faults_; }
+  CallLog& log() { return log_; }
+  CountingAllocator& allocator() { return *allocator_; }
+  HostCallback& callback() { return *callback_; }
+  AuxObject& auxObject() { return *auxObject_; }
+
+ private:
+  FaultPlan faults_;
+  CallLog log_;
+  LoadedModule module_;
+  ClassForm form_;
+  Ref<CountingAllocator> allocator_;
+  Ref<AuxObject> auxObject_;
+  Ref<HostCallback> callback_;
+};
+
+}  // namespace standin
