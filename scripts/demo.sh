@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The main job on a fresh machine: builds the module, the stand-in host and wavhost for
+# native 64-bit Linux, writes an example WAV file with wavtone, and reads it through
+# the module with `wavhost info` and `wavhost extract`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --native
+cmake --preset linux64 >/dev/null
+cmake --build build/linux64 --target WAVRead wavhost wavtone
+
+bin=build/linux64/bin
+out=build/linux64/example
+mkdir -p "$out"
+"$bin/wavtone" "$out/tone.wav"
+set -x
+"$bin/wavhost" catalogue
+"$bin/wavhost" info "$out/tone.wav"
+"$bin/wavhost" info --json "$out/tone.wav"
+"$bin/wavhost" extract "$out/tone.wav" -o "$out/tone.pcm"
+ls -l "$out/tone.wav" "$out/tone.pcm"

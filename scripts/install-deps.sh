@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what building and testing every target needs, from Debian's packages:
+# the cross compilers, Wine, GoogleTest's sources and the test and benchmark peers.
+# Only missing packages are installed; sudo is used when not running as root.
+# With --native, only what the native build and the tool need.
+set -euo pipefail
+
+if [ "${1:-}" = "--native" ]; then
+  packages=(cmake ninja-build g++ googletest)
+else
+  packages=(
+    cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 googletest
+    clang libclang-rt-14-dev valgrind libbenchmark-dev libsndfile1-dev sox
+    wine wine32:i386
+  )
+fi
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+  fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Wine makes its prefix on first start; do it once here rather than inside parallel tests.
+if command -v wineboot >/dev/null; then WINEDEBUG=-all wineboot --init >/dev/null 2>&1 || true; fi
