@@ -1,47 +1,103 @@
-// IWavReader (operations not yet built answer kErrNotSupported).
+// IWavReader's own operations: the receptor kinds it serves, the source, the
+// auxiliary object, the refused queries and the chunk scan. The transfer
+// operations are in delivery/sound_transfer.cpp.
+#include "reader/wav_reader.h"
+
 #include "framework/factories.h"
-#include "host/module_interfaces.h"
-#include "reader/sound_description.h"
+#include "host/aux_service.h"
+#include "host/host_callback.h"
+#include "host/ids.h"
+#include "reader/wav_scan.h"
 
 namespace wavread {
 namespace {
 
-class WavReader final : public InterfaceObject<IWavReader, WavReader> {
- public:
-  explicit WavReader(ReaderInstance* instance) : InterfaceObject(instance) {}
-  ~WavReader() {
-    if (source_ != nullptr) source_->Release();
-    if (dataView_ != nullptr) dataView_->Release();
-  }
-  Status WAVR_CALL GetReceptorKindCount(std::int32_t*) override { return kErrNotSupported; }
-  Status WAVR_CALL GetReceptorKind(std::uint32_t, Guid*) override { return kErrNotSupported; }
-  Status WAVR_CALL SetSource(IComponent*) override { return kErrNotSupported; }
-  Status WAVR_CALL SetAuxObject(IComponent*) override { return kErrNotSupported; }
-  Status WAVR_CALL GetAuxObject(IComponent**) override { return kErrNotSupported; }
-  Status WAVR_CALL GetDefaultAuxObject(IComponent**) override { return kErrNotSupported; }
-  Status WAVR_CALL QueryValue(std::uint32_t, std::uint32_t*) override { return kErrNotSupported; }
-  Status WAVR_CALL PutValue(std::uint32_t, std::uint32_t) override { return kErrNotSupported; }
-  Status WAVR_CALL QueryState(std::uint32_t*) override { return kErrNotSupported; }
-  Status WAVR_CALL QueryText(std::uint32_t, char*, std::uint32_t*) override { return kErrNotSupported; }
-  Status WAVR_CALL Perform(std::uint32_t) override { return kErrNotSupported; }
-  Status WAVR_CALL ReadSound(IReceptor*, const Guid*) override { return kErrNotSupported; }
-  Status WAVR_CALL ScanWaveChunks(IHostStream*, SoundDescription*) override { return kErrNotSupported; }
-  Status WAVR_CALL CreateDataView(IComponent*, ISoundDataStream**, IHostStream**) override {
-    return kErrNotSupported;
-  }
-  Status WAVR_CALL TransferPiece(ISoundDataStream*, ISoundReceptor*, std::uint32_t,
-                                 std::uint32_t*) override {
-    return kErrNotSupported;
-  }
-
- private:
-  IComponent* source_ = nullptr;
-  ISoundDataStream* dataView_ = nullptr;
-  bool prepared_ = false;
-  std::uint32_t transferPosition_;
-};
+// The kinds served, in the order GetReceptorKind lists them.
+constexpr const Guid* kServedKinds[] = {&kSoundReceptorKind, &kStreamReceptorKind};
+constexpr std::uint32_t kServedKindCount = sizeof(kServedKinds) / sizeof(kServedKinds[0]);
 
 }  // namespace
+
+WavReader::~WavReader() {
+  if (source_ != nullptr) source_->Release();
+  if (dataView_ != nullptr) dataView_->Release();
+}
+
+Status WAVR_CALL WavReader::GetReceptorKindCount(std::int32_t* count) {
+  *count = static_cast<std::int32_t>(kServedKindCount);
+  return kStatusOk;
+}
+
+Status WAVR_CALL WavReader::GetReceptorKind(std::uint32_t index, Guid* kindId) {
+  if (index >= kServedKindCount) return kErrNotSupported;
+  *kindId = *kServedKinds[index];
+  return kStatusOk;
+}
+
+// Any transfer under way is dropped with the old source: the view goes without
+// being closed, and the next ReadSound prepares afresh. The new source is referenced
+// before the old one is given back, so passing the source already held is safe
+// even when the reader holds its last reference.
+Status WAVR_CALL WavReader::SetSource(IComponent* source) {
+  if (source != nullptr) source->AddRef();
+  if (source_ != nullptr) source_->Release();
+  source_ = source;
+  dropView();
+  prepared_ = false;
+  return kStatusOk;
+}
+
+// The reader keeps no auxiliary object: the host's default is handed out fresh.
+Status WAVR_CALL WavReader::SetAuxObject(IComponent*) { return kStatusOk; }
+
+Status WAVR_CALL WavReader::GetAuxObject(IComponent** object) {
+  return self().GetDefaultAuxObject(object);
+}
+
+// Asks the host's auxiliary service for a fresh object, written straight into the
+// caller's variable.
+Status WAVR_CALL WavReader::GetDefaultAuxObject(IComponent** object) {
+  IHostAuxService* service = nullptr;
+  WAVR_RETURN_IF_FAILED(state().header.hostCallback->CreateInstance(
+      &kHostServicesClassId, &kIHostAuxServiceId, reinterpret_cast<void**>(&service)));
+  const Status status = service->Obtain(object);
+  service->Release();
+  return status;
+}
+
+// The refused queries clear their results first, so a caller that ignores the
+// status reads 0 or an empty text.
+Status WAVR_CALL WavReader::QueryValue(std::uint32_t, std::uint32_t* value) {
+  *value = 0;
+  return kErrNotSupported;
+}
+
+Status WAVR_CALL WavReader::PutValue(std::uint32_t, std::uint32_t) { return kStatusOk; }
+
+Status WAVR_CALL WavReader::QueryState(std::uint32_t* value) {
+  *value = 0;
+  return kErrNotSupported;
+}
+
+Status WAVR_CALL WavReader::QueryText(std::uint32_t, char* text, std::uint32_t* value) {
+  text[0] = '\0';
+  *value = 0;
+  return kErrNotSupported;
+}
+
+Status WAVR_CALL WavReader::Perform(std::uint32_t) { return kErrNotSupported; }
+
+Status WAVR_CALL WavReader::ScanWaveChunks(IHostStream* stream, SoundDescription* description) {
+  if (stream == nullptr || description == nullptr) return kStatusOk;
+  return scanWaveChunks(*stream, *description, state().compressionId);
+}
+
+void WavReader::dropView() {
+  if (dataView_ == nullptr) return;
+  ISoundDataStream* const view = dataView_;
+  dataView_ = nullptr;
+  view->Release();
+}
 
 Status WAVR_CALL CreateWavReader(ReaderInstance* instance, void** object) {
   return WavReader::Create(instance, object);

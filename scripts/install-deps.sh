@@ -12,6 +12,7 @@ else
     cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 googletest
     clang libclang-rt-14-dev valgrind libbenchmark-dev libsndfile1-dev sox
     wine wine32:i386
+    ffmpeg espeak-ng alsa-utils sound-icons gnome-audio
   )
 fi
 

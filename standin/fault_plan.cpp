@@ -60,11 +60,13 @@ void FaultPlan::reset() {
   counts_ = {};
   total_ = 0;
   lastInjected_.reset();
+  recorded_.clear();
 }
 
 FaultPlan::Decision FaultPlan::onCall(HostCall call) {
   const std::uint64_t nth = ++counts_[index(call)];
   ++total_;
+  if (recording_) recorded_.push_back(call);
   Decision decision;
   const Planned& planned = planned_[index(call)];
   if (planned.every || (planned.nth != 0 && nth >= planned.nth && nth - planned.nth < planned.times))

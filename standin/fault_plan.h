@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "host/status.h"
 
@@ -75,6 +76,11 @@ class FaultPlan {
   // Which call failed last (for a sweep's report).
   std::optional<HostCall> lastInjected() const { return lastInjected_; }
 
+  // Keeps the kind of every host call from now on, in call order, so that a sweep
+  // learns from a run without faults what its k-th call is. reset() empties it.
+  void recordCalls(bool on = true) { recording_ = on; }
+  const std::vector<HostCall>& recordedCalls() const { return recorded_; }
+
  private:
   static std::size_t index(HostCall call) { return static_cast<std::size_t>(call); }
   struct Planned {
@@ -91,6 +97,8 @@ class FaultPlan {
   bool overallShortRead_ = false;
   std::uint64_t shortReadNth_ = 0;
   std::optional<HostCall> lastInjected_;
+  bool recording_ = false;
+  std::vector<HostCall> recorded_;
 };
 
 }  // namespace standin

@@ -3,7 +3,9 @@
 
 #include "host/ids.h"
 #include "standin/aux_service.h"
+#include "standin/format_id_service.h"
 #include "standin/standin_host.h"
+#include "standin/stream_service.h"
 
 namespace standin {
 
@@ -14,6 +16,14 @@ Status WAVR_CALL HostCallback::CreateInstance(const Guid* classId, const Guid* i
   if (!wavread::sameGuid(*classId, wavread::kHostServicesClassId)) return wavread::kErrNoSuchClass;
   if (wavread::sameGuid(*interfaceId, wavread::kIHostAuxServiceId)) {
     *object = static_cast<wavread::IHostAuxService*>(new AuxService(host_.faults(), host_.auxObject()));
+    return wavread::kStatusOk;
+  }
+  if (wavread::sameGuid(*interfaceId, wavread::kIHostStreamServiceId)) {
+    *object = static_cast<wavread::IHostStreamService*>(new StreamService(host_));
+    return wavread::kStatusOk;
+  }
+  if (wavread::sameGuid(*interfaceId, wavread::kIFormatIdServiceId)) {
+    *object = static_cast<wavread::IFormatIdService*>(new FormatIdService(host_.faults(), host_.log()));
     return wavread::kStatusOk;
   }
   return wavread::kErrNoSuchInterface;

@@ -1,6 +1,8 @@
 // The stand-in host's setup.
 #include "standin/standin_host.h"
 
+#include <utility>
+
 #include "host/ids.h"
 
 namespace standin {
@@ -22,6 +24,16 @@ bool StandinHost::load(const std::string& modulePath, std::string* error) {
     return false;
   }
   return true;
+}
+
+std::uint32_t StandinHost::addTarget(std::string path) {
+  targets_.push_back(std::move(path));
+  return static_cast<std::uint32_t>(targets_.size());
+}
+
+const std::string* StandinHost::targetPath(std::uint32_t target) const {
+  if (target == 0 || target > targets_.size()) return nullptr;
+  return &targets_[target - 1];
 }
 
 Ref<HostInstance> StandinHost::createInstance(std::uint8_t fill, Status* initStatus) {

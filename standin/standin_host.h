@@ -4,7 +4,9 @@
 // object shares.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "standin/aux_service.h"
 #include "standin/call_log.h"
@@ -39,6 +41,12 @@ class StandinHost {
   HostCallback& callback() { return *callback_; }
   AuxObject& auxObject() { return *auxObject_; }
 
+  // Write targets: the host maps a 32-bit target value to a path it chose. addTarget
+  // registers a path and returns its value (never 0); targetPath answers null for a
+  // value the host never handed out.
+  std::uint32_t addTarget(std::string path);
+  const std::string* targetPath(std::uint32_t target) const;
+
  private:
   FaultPlan faults_;
   CallLog log_;
@@ -47,6 +55,7 @@ class StandinHost {
   Ref<CountingAllocator> allocator_;
   Ref<AuxObject> auxObject_;
   Ref<HostCallback> callback_;
+  std::vector<std::string> targets_;  // target value n is targets_[n - 1]
 };
 
 }  // namespace standin

@@ -1,0 +1,125 @@
+// The shared behaviour of the stand-in host's streams.
+#include "standin/byte_stream.h"
+
+#include <string>
+
+namespace standin {
+
+Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
+  ++calls_.open;
+  if (log_.enabled())
+    log_.record("stream.Open(" + std::to_string(first) + "," + std::to_string(second) + ")");
+  if (const auto decision = faults_.onCall(HostCall::StreamOpen); decision.failure)
+    return *decision.failure;
+  if (state_ != State::Closed) {
+    closeBytes();
+    state_ = State::Closed;
+  }
+  position_ = 0;
+  const bool writing = first == kOpenForWriting;
+  const Status status = writing ? openBytesForWriting() : openBytesForReading();
+  if (status == wavread::kStatusOk) state_ = writing ? State::Writing : State::Reading;
+  return status;
+}
+
+Status WAVR_CALL ByteStream::Close() {
+  ++calls_.close;
+  if (log_.enabled()) log_.record("stream.Close");
+  if (const auto decision = faults_.onCall(HostCall::StreamClose); decision.failure)
+    return *decision.failure;
+  if (state_ != State::Closed) closeBytes();
+  state_ = State::Closed;
+  return wavread::kStatusOk;
+}
+
+Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) {
+  ++calls_.read;
+  if (log_.enabled()) log_.record("stream.Read(" + std::to_string(count) + ")");
+  const FaultPlan::Decision decision = faults_.onCall(HostCall::StreamRead);
+  if (decision.failure && !decision.shortRead) {
+    *delivered = 0;
+    return *decision.failure;
+  }
+  if (state_ != State::Reading) {
+    *delivered = 0;
+    return wavread::kErrNotSupported;
+  }
+  const std::uint32_t size = shownSize();
+  const std::uint32_t available = position_ < size ? size - position_ : 0;
+  std::uint32_t wanted = count < available ? count : available;
+  // A planned short read delivers half of what was asked.
+  if (decision.shortRead && wanted > count / 2) wanted = count / 2;
+  const std::uint32_t copied = wanted == 0 ? 0 : copyBytes(position_, buffer, wanted);
+  position_ += copied;
+  *delivered = copied;
+  // A planned failure together with a short read delivers the half and still fails.
+  if (decision.failure) return *decision.failure;
+  if (decision.shortRead || copied < count) return wavread::kErrEndOfStream;
+  return wavread::kStatusOk;
+}
+
+Status WAVR_CALL ByteStream::StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+  ++calls_.other;
+  if (log_.enabled())
+    log_.record("stream.StreamOp4(" + std::to_string(a) + "," + std::to_string(b) + "," +
+                std::to_string(c) + ")");
+  if (const auto decision = faults_.onCall(HostCall::StreamOther); decision.failure)
+    return *decision.failure;
+  return wavread::kStatusOk;
+}
+
+Status WAVR_CALL ByteStream::StreamOp5(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+  ++calls_.other;
+  if (log_.enabled())
+    log_.record("stream.StreamOp5(" + std::to_string(a) + "," + std::to_string(b) + "," +
+                std::to_string(c) + ")");
+  if (const auto decision = faults_.onCall(HostCall::StreamOther); decision.failure)
+    return *decision.failure;
+  return wavread::kStatusOk;
+}
+
+Status WAVR_CALL ByteStream::GetPosition(std::uint32_t* position) {
+  ++calls_.getPosition;
+  if (log_.enabled()) log_.record("stream.GetPosition");
+  if (const auto decision = faults_.onCall(HostCall::StreamGetPosition); decision.failure)
+    return *decision.failure;
+  *position = position_;
+  return wavread::kStatusOk;
+}
+
+Status WAVR_CALL ByteStream::SetPosition(std::uint32_t position) {
+  ++calls_.setPosition;
+  if (log_.enabled()) log_.record("stream.SetPosition(" + std::to_string(position) + ")");
+  if (const auto decision = faults_.onCall(HostCall::StreamSetPosition); decision.failure)
+    return *decision.failure;
+  position_ = position;
+  return wavread::kStatusOk;
+}
+
+Status WAVR_CALL ByteStream::GetEnd(std::uint32_t* end) {
+  ++calls_.getEnd;
+  if (log_.enabled()) log_.record("stream.GetEnd");
+  if (const auto decision = faults_.onCall(HostCall::StreamGetEnd); decision.failure)
+    return *decision.failure;
+  *end = state_ == State::Reading ? shownSize() : 0;
+  return wavread::kStatusOk;
+}
+
+Status WAVR_CALL ByteStream::Flush() {
+  ++calls_.flush;
+  if (log_.enabled()) log_.record("stream.Flush");
+  if (const auto decision = faults_.onCall(HostCall::StreamFlush); decision.failure)
+    return *decision.failure;
+  return state_ == State::Writing ? flushBytes() : wavread::kStatusOk;
+}
+
+Status WAVR_CALL ByteStream::StreamOp10(std::uint32_t a, std::uint32_t b) {
+  ++calls_.other;
+  if (log_.enabled())
+    log_.record("stream.StreamOp10(" + std::to_string(a) + "," + std::to_string(b) + ")");
+  if (const auto decision = faults_.onCall(HostCall::StreamOther); decision.failure)
+    return *decision.failure;
+  return wavread::kStatusOk;
+}
+
+}  // namespace standin

@@ -1,0 +1,89 @@
+// ByteStream: what every host stream of the stand-in host does alike, whatever holds
+// its bytes: the position kept in user space, reads that answer kErrEndOfStream when
+// they deliver short, the fault plan asked before every operation, the call log and
+// a counter per operation. FileStream and MemoryStream supply the bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host_stream.h"
+#include "standin/call_log.h"
+#include "standin/fault_plan.h"
+#include "standin/host_object.h"
+
+namespace standin {
+
+// The first Open value that opens a stream for writing; any other value reads.
+inline constexpr std::uint32_t kOpenForWriting = 2;
+
+// What a file stream answers when its file cannot be opened, read or flushed (a
+// missing or unreadable file, a target that cannot be created).
+inline constexpr Status kErrFileAccess = 0x80041001;
+
+// The most a stream shows: positions are 32-bit, so a larger file shows its first
+// 4 GiB - 1 bytes.
+inline constexpr std::uint64_t kLargestShownSize = 0xFFFFFFFFu;
+
+class ByteStream : public HostObject<wavread::IHostStream> {
+ public:
+  // How often each operation was called, planned failures included.
+  struct CallCounts {
+    std::uint64_t open = 0;
+    std::uint64_t close = 0;
+    std::uint64_t read = 0;
+    std::uint64_t getPosition = 0;
+    std::uint64_t setPosition = 0;
+    std::uint64_t getEnd = 0;
+    std::uint64_t flush = 0;
+    std::uint64_t other = 0;  // StreamOp4, StreamOp5, StreamOp10
+  };
+
+  // Open(first, second): a first value of 2 opens for writing, any other for
+  // reading. Opening an open stream closes it first. The position starts at 0.
+  Status WAVR_CALL Open(std::uint32_t first, std::uint32_t second) final;
+  Status WAVR_CALL Close() final;
+  // Copies from the position; fewer bytes than asked answer kErrEndOfStream. A
+  // stream that is not open for reading answers kErrNotSupported.
+  Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) final;
+  Status WAVR_CALL StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) final;
+  Status WAVR_CALL StreamOp5(std::uint32_t a, std::uint32_t b, std::uint32_t c) final;
+  // Position and end are answered from user space: no system call.
+  Status WAVR_CALL GetPosition(std::uint32_t* position) final;
+  // Any position is accepted; reading past the end delivers nothing.
+  Status WAVR_CALL SetPosition(std::uint32_t position) final;
+  Status WAVR_CALL GetEnd(std::uint32_t* end) final;
+  Status WAVR_CALL Flush() final;
+  Status WAVR_CALL StreamOp10(std::uint32_t a, std::uint32_t b) final;
+
+  const CallCounts& calls() const { return calls_; }
+  std::uint32_t position() const { return position_; }
+  bool openForReading() const { return state_ == State::Reading; }
+  bool openForWriting() const { return state_ == State::Writing; }
+
+ protected:
+  ByteStream(FaultPlan& faults, CallLog& log) : faults_(faults), log_(log) {}
+  ~ByteStream() override = default;
+
+  // Makes the bytes readable; returns 0 or the reason they are not. On success
+  // shownSize() tells how many there are.
+  virtual Status openBytesForReading() = 0;
+  virtual Status openBytesForWriting() = 0;
+  // Gives back what the open took; called only for an open stream.
+  virtual void closeBytes() = 0;
+  virtual Status flushBytes() = 0;
+  // Copies `count` bytes at `position` into `buffer`, all of them within shownSize();
+  // returns how many could be copied.
+  virtual std::uint32_t copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) = 0;
+  virtual std::uint32_t shownSize() const = 0;
+
+ private:
+  enum class State : std::uint8_t { Closed, Reading, Writing };
+
+  FaultPlan& faults_;
+  CallLog& log_;
+  CallCounts calls_;
+  State state_ = State::Closed;
+  std::uint32_t position_ = 0;
+};
+
+}  // namespace standin

@@ -1,0 +1,141 @@
+// The registry and its dictionaries: filing, copying values, and recording the calls.
+#include "standin/registry.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace standin {
+namespace {
+
+bool sameEntry(const HostDictionary& dictionary, const Guid& classId, const Guid& interfaceId) {
+  return wavread::sameGuid(dictionary.classId(), classId) &&
+         wavread::sameGuid(dictionary.interfaceId(), interfaceId);
+}
+
+// The bytes a Put hands over: text up to its terminating zero, whatever the size
+// says; any other type exactly `valueSize` bytes.
+std::vector<std::uint8_t> valueBytesOf(std::uint32_t typeCode, const void* valueData,
+                                       std::uint32_t valueSize) {
+  if (valueData == nullptr) return {};
+  const auto* bytes = static_cast<const std::uint8_t*>(valueData);
+  const std::size_t length = typeCode == wavread::kEntryTypeText
+                                 ? std::strlen(static_cast<const char*>(valueData))
+                                 : valueSize;
+  return {bytes, bytes + length};
+}
+
+std::string hexStatus(Status status) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(status));
+  return text;
+}
+
+}  // namespace
+
+std::string registryForm(const Guid& guid) {
+  char text[39];
+  std::snprintf(text, sizeof(text), "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                static_cast<unsigned>(guid.data1), static_cast<unsigned>(guid.data2),
+                static_cast<unsigned>(guid.data3), guid.data4[0], guid.data4[1], guid.data4[2],
+                guid.data4[3], guid.data4[4], guid.data4[5], guid.data4[6], guid.data4[7]);
+  return text;
+}
+
+HostDictionary::HostDictionary(const Guid& classId, const Guid& interfaceId, FaultPlan& faults,
+                               CallLog& log, std::shared_ptr<RegistryJournal> journal)
+    : classId_(classId), interfaceId_(interfaceId), faults_(faults), log_(log),
+      journal_(std::move(journal)) {}
+
+Status WAVR_CALL HostDictionary::Put(std::uint32_t typeCode, const void* valueData,
+                                     std::uint32_t valueSize, const char* keyName) {
+  RegistryCall call;
+  call.kind = RegistryCall::Kind::Put;
+  call.classId = classId_;
+  call.interfaceId = interfaceId_;
+  call.typeCode = typeCode;
+  call.valueBytes = valueBytesOf(typeCode, valueData, valueSize);
+  call.valueSize = valueSize;
+  call.keyName = keyName != nullptr ? keyName : "";
+
+  if (const auto decision = faults_.onCall(HostCall::DictionaryPut); decision.failure)
+    call.status = *decision.failure;
+  else if (keyName == nullptr || (valueData == nullptr && valueSize != 0))
+    call.status = wavread::kErrNotSupported;
+
+  if (log_.enabled()) {
+    log_.record("dictionary.Put(" + std::to_string(typeCode) + "," + std::to_string(valueSize) +
+                "," + call.keyName + ")" +
+                (call.status == wavread::kStatusOk ? "" : " -> " + hexStatus(call.status)));
+  }
+  if (call.status == wavread::kStatusOk) {
+    RegistryValue value{call.keyName, typeCode, call.valueBytes, valueSize};
+    RegistryValue* existing = nullptr;
+    for (RegistryValue& kept : values_)
+      if (kept.key == value.key) existing = &kept;
+    if (existing != nullptr)
+      *existing = std::move(value);
+    else
+      values_.push_back(std::move(value));
+  }
+  const Status status = call.status;
+  journal_->push_back(std::move(call));
+  return status;
+}
+
+const RegistryValue* HostDictionary::find(std::string_view key) const {
+  for (const RegistryValue& value : values_)
+    if (value.key == key) return &value;
+  return nullptr;
+}
+
+HostRegistry::HostRegistry(FaultPlan& faults, CallLog& log)
+    : faults_(faults), log_(log), journal_(std::make_shared<RegistryJournal>()) {}
+
+Status WAVR_CALL HostRegistry::GetEntryDictionary(std::uint32_t registryContext,
+                                                  const Guid* classId, const Guid* interfaceId,
+                                                  wavread::IHostDictionary** dictionary) {
+  RegistryCall call;
+  call.kind = RegistryCall::Kind::GetEntryDictionary;
+  call.registryContext = registryContext;
+  if (classId != nullptr) call.classId = *classId;
+  if (interfaceId != nullptr) call.interfaceId = *interfaceId;
+
+  if (const auto decision = faults_.onCall(HostCall::RegistryGetEntryDictionary); decision.failure)
+    call.status = *decision.failure;
+  else if (classId == nullptr || interfaceId == nullptr || dictionary == nullptr)
+    call.status = wavread::kErrNotSupported;
+
+  if (log_.enabled()) {
+    log_.record("registry.GetEntryDictionary(" + std::to_string(registryContext) + "," +
+                registryForm(call.classId) + "," + registryForm(call.interfaceId) + ")" +
+                (call.status == wavread::kStatusOk ? "" : " -> " + hexStatus(call.status)));
+  }
+  if (call.status == wavread::kStatusOk) {
+    HostDictionary* found = nullptr;
+    for (const Ref<HostDictionary>& kept : dictionaries_)
+      if (sameEntry(*kept, *classId, *interfaceId)) found = kept.get();
+    if (found == nullptr) {
+      dictionaries_.push_back(Ref<HostDictionary>::adopt(
+          new HostDictionary(*classId, *interfaceId, faults_, log_, journal_)));
+      found = dictionaries_.back().get();
+    }
+    *dictionary = found;
+  }
+  const Status status = call.status;
+  journal_->push_back(std::move(call));
+  return status;
+}
+
+std::vector<const HostDictionary*> HostRegistry::entries() const {
+  std::vector<const HostDictionary*> result;
+  for (const Ref<HostDictionary>& kept : dictionaries_) result.push_back(kept.get());
+  return result;
+}
+
+const HostDictionary* HostRegistry::find(const Guid& classId, const Guid& interfaceId) const {
+  for (const Ref<HostDictionary>& kept : dictionaries_)
+    if (sameEntry(*kept, classId, interfaceId)) return kept.get();
+  return nullptr;
+}
+
+}  // namespace standin

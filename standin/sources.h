@@ -1,0 +1,56 @@
+// The host's sources: objects that stand for a file's bytes. The stream service
+// turns a source into a host stream; the module sees a source only as a component.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host_stream.h"
+#include "standin/host_object.h"
+#include "standin/memory_stream.h"
+
+namespace standin {
+
+class StandinHost;
+
+class HostSource : public HostObject<wavread::IComponent> {
+ public:
+  // Makes a new, not yet opened stream over the source's bytes, with a reference for
+  // the caller.
+  virtual Status openStream(StandinHost& host, wavread::IHostStream** stream) = 0;
+  // What the source stands for, for messages.
+  virtual std::string name() const = 0;
+
+ protected:
+  ~HostSource() override = default;
+};
+
+// A file on disk, read through a FileStream.
+class FileSource final : public HostSource {
+ public:
+  explicit FileSource(std::string path);
+  Status openStream(StandinHost& host, wavread::IHostStream** stream) override;
+  std::string name() const override { return path_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  ~FileSource() override = default;
+  std::string path_;
+};
+
+// Bytes in memory, read through a MemoryStream; the streams share the bytes.
+class MemorySource final : public HostSource {
+ public:
+  explicit MemorySource(std::vector<std::uint8_t> bytes);
+  explicit MemorySource(SharedBytes bytes);
+  Status openStream(StandinHost& host, wavread::IHostStream** stream) override;
+  std::string name() const override;
+  const SharedBytes& bytes() const { return bytes_; }
+
+ private:
+  ~MemorySource() override = default;
+  SharedBytes bytes_;
+};
+
+}  // namespace standin

@@ -1,0 +1,42 @@
+// The stream service.
+#include "standin/stream_service.h"
+
+#include <string>
+
+#include "standin/file_stream.h"
+#include "standin/format_id_service.h"
+#include "standin/sources.h"
+#include "standin/standin_host.h"
+
+namespace standin {
+
+Status WAVR_CALL StreamService::ServiceOp1() { return wavread::kErrNotSupported; }
+Status WAVR_CALL StreamService::ServiceOp2() { return wavread::kErrNotSupported; }
+Status WAVR_CALL StreamService::ServiceOp3() { return wavread::kErrNotSupported; }
+Status WAVR_CALL StreamService::ServiceOp4() { return wavread::kErrNotSupported; }
+Status WAVR_CALL StreamService::ServiceOp5() { return wavread::kErrNotSupported; }
+Status WAVR_CALL StreamService::ServiceOp6() { return wavread::kErrNotSupported; }
+
+Status WAVR_CALL StreamService::OpenSourceStream(wavread::IComponent* source,
+                                                 wavread::StreamFormatSpec* spec,
+                                                 wavread::IHostStream** stream) {
+  if (host_.log().enabled()) host_.log().record("streams.OpenSourceStream");
+  if (const auto decision = host_.faults().onCall(HostCall::OpenSourceStream); decision.failure)
+    return *decision.failure;
+  if (spec == nullptr || spec->formatId != kWaveFormatId) return wavread::kErrNotSupported;
+  auto* hostSource = dynamic_cast<HostSource*>(source);
+  if (hostSource == nullptr) return wavread::kErrNotSupported;
+  return hostSource->openStream(host_, stream);
+}
+
+Status WAVR_CALL StreamService::OpenTargetStream(std::uint32_t target, wavread::IHostStream** stream) {
+  if (host_.log().enabled()) host_.log().record("streams.OpenTargetStream(" + std::to_string(target) + ")");
+  if (const auto decision = host_.faults().onCall(HostCall::OpenTargetStream); decision.failure)
+    return *decision.failure;
+  const std::string* path = host_.targetPath(target);
+  if (path == nullptr) return wavread::kErrNotSupported;
+  *stream = new FileStream(host_.faults(), host_.log(), *path);
+  return wavread::kStatusOk;
+}
+
+}  // namespace standin

@@ -1,0 +1,221 @@
+// The stand-in host's streams and stream services, which the reading road, the tool
+// and the benchmarks stand on: file streams (mapped and positioned reads, files past
+// 4 GiB, write mode), their fault hooks, the services' refusals, and a file read
+// through the module from disk.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "standin/file_stream.h"
+#include "standin/format_id_service.h"
+#include "standin/stream_service.h"
+#include "support/road_fixture.h"
+
+namespace wavread_test {
+namespace {
+
+namespace fs = std::filesystem;
+using standin::HostCall;
+
+// A file in the temporary folder, removed when the test ends.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& name)
+      : path_(fs::temp_directory_path() / (name + "-" + std::to_string(counter_++) + ".wav")) {}
+  ~TempFile() {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+  void write(const Bytes& bytes) const {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string path() const { return path_.string(); }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+class HostStreamsTest : public RoadTest {
+ protected:
+  Ref<standin::FileStream> fileStream(const std::string& path) {
+    return Ref<standin::FileStream>::adopt(new standin::FileStream(host.faults(), host.log(), path));
+  }
+
+  // Reads `count` bytes at `at`; returns the status and stores what came.
+  Status readAt(IHostStream& stream, std::uint32_t at, std::uint32_t count, Bytes& bytes) {
+    EXPECT_EQ(stream.SetPosition(at), kStatusOk);
+    bytes.assign(count, 0xEE);
+    std::uint32_t got = 0xDEAD;
+    const Status status = stream.Read(bytes.data(), count, &got);
+    bytes.resize(got);
+    return status;
+  }
+};
+
+TEST_F(HostStreamsTest, AFileReadsTheSameMappedOrNot) {
+  TempFile file("host-streams");
+  const Bytes bytes = pattern(100000, 2);
+  file.write(bytes);
+  for (const bool avoidMapping : {false, true}) {
+    SCOPED_TRACE(avoidMapping ? "positioned reads" : "mapped");
+    Ref<standin::FileStream> stream = fileStream(file.path());
+    stream->avoidMapping(avoidMapping);
+    Bytes got;
+    EXPECT_EQ(readAt(*stream, 0, 16, got), kErrNotSupported);  // not opened yet
+    ASSERT_EQ(stream->Open(0, 2), kStatusOk);
+    EXPECT_EQ(stream->mapped(), !avoidMapping);
+    std::uint32_t end = 0;
+    ASSERT_EQ(stream->GetEnd(&end), kStatusOk);
+    EXPECT_EQ(end, 100000u);
+    EXPECT_EQ(readAt(*stream, 5000, 4096, got), kStatusOk);
+    EXPECT_EQ(got, Bytes(bytes.begin() + 5000, bytes.begin() + 9096));
+    std::uint32_t position = 0;
+    ASSERT_EQ(stream->GetPosition(&position), kStatusOk);
+    EXPECT_EQ(position, 9096u);
+    // A read that delivers short answers the end of the stream.
+    EXPECT_EQ(readAt(*stream, 99000, 4096, got), kErrEndOfStream);
+    EXPECT_EQ(got, Bytes(bytes.begin() + 99000, bytes.end()));
+    EXPECT_EQ(readAt(*stream, 200000, 8, got), kErrEndOfStream);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(readAt(*stream, 10, 0, got), kStatusOk);
+    EXPECT_EQ(stream->calls().read, 5u);
+    EXPECT_EQ(stream->calls().setPosition, 5u);
+    EXPECT_EQ(stream->calls().getPosition, 1u);
+    EXPECT_EQ(stream->Close(), kStatusOk);
+    EXPECT_FALSE(stream->openForReading());
+  }
+}
+
+TEST_F(HostStreamsTest, AFileLargerThan4GiBShowsItsFirst4GiBMinus1) {
+  TempFile file("host-streams-large");
+  file.write({});
+  std::error_code error;
+  fs::resize_file(file.path(), 0x100000000ull + 100, error);  // sparse: takes no space
+  if (error) GTEST_SKIP() << "cannot make a large file here: " << error.message();
+  Ref<standin::FileStream> stream = fileStream(file.path());
+  ASSERT_EQ(stream->Open(0, 2), kStatusOk);
+  std::uint32_t end = 0;
+  ASSERT_EQ(stream->GetEnd(&end), kStatusOk);
+  EXPECT_EQ(end, 0xFFFFFFFFu);
+  Bytes got;
+  EXPECT_EQ(readAt(*stream, 0xFFFFFFF0, 32, got), kErrEndOfStream);
+  EXPECT_EQ(got, Bytes(15, 0));
+}
+
+TEST_F(HostStreamsTest, AMissingFileCannotBeOpened) {
+  Ref<standin::FileStream> stream = fileStream((fs::temp_directory_path() / "no-such-file-here.wav").string());
+  EXPECT_EQ(stream->Open(0, 2), standin::kErrFileAccess);
+  EXPECT_FALSE(stream->openForReading());
+}
+
+TEST_F(HostStreamsTest, WritingCreatesOrTruncatesTheFile) {
+  TempFile file("host-streams-target");
+  file.write(pattern(500));
+  Ref<standin::FileStream> stream = fileStream(file.path());
+  ASSERT_EQ(stream->Open(2, 0), kStatusOk);
+  EXPECT_TRUE(stream->openForWriting());
+  EXPECT_EQ(fs::file_size(file.path()), 0u);
+  Bytes got;
+  EXPECT_EQ(readAt(*stream, 0, 8, got), kErrNotSupported);
+  EXPECT_EQ(stream->Flush(), kStatusOk);
+  EXPECT_EQ(stream->Close(), kStatusOk);
+  EXPECT_EQ(stream->calls().flush, 1u);
+}
+
+TEST_F(HostStreamsTest, PlannedFaultsAndTheCallLog) {
+  Ref<standin::MemoryStream> stream = openedStream(pattern(100));
+  Bytes got;
+  host.faults().failNth(HostCall::StreamRead, 1, 0x80041111);
+  EXPECT_EQ(readAt(*stream, 0, 10, got), 0x80041111u);
+  EXPECT_TRUE(got.empty());
+  host.faults().shortReadNth(2);
+  EXPECT_EQ(readAt(*stream, 0, 10, got), kErrEndOfStream);
+  EXPECT_EQ(got, firstBytes(pattern(100), 5));
+  host.faults().failNth(HostCall::StreamRead, 3, 0x80042222);
+  host.faults().shortReadNth(3);
+  EXPECT_EQ(readAt(*stream, 0, 10, got), 0x80042222u);
+  EXPECT_EQ(got.size(), 5u);  // half delivered, and a failure all the same
+  host.faults().failNth(HostCall::StreamSetPosition, host.faults().calls(HostCall::StreamSetPosition) + 1);
+  EXPECT_EQ(stream->SetPosition(50), standin::kInjectedFailure);
+  EXPECT_EQ(stream->position(), 5u);
+
+  const std::vector<std::string> log = logOf([&] {
+    std::uint32_t value = 0;
+    stream->SetPosition(7);
+    stream->GetPosition(&value);
+    stream->Read(&value, 4, &value);
+    stream->Close();
+  });
+  EXPECT_EQ(log, (std::vector<std::string>{"stream.SetPosition(7)", "stream.GetPosition", "stream.Read(4)",
+                                           "stream.Close"}));
+}
+
+TEST_F(HostStreamsTest, TheServicesRefuseWhatTheyDoNotKnow) {
+  Ref<IHostStreamService> streams;
+  ASSERT_EQ(host.callback().CreateInstance(&kHostServicesClassId, &kIHostStreamServiceId, streams.putVoid()),
+            kStatusOk);
+  Ref<IFormatIdService> formatIds;
+  ASSERT_EQ(host.callback().CreateInstance(&kHostServicesClassId, &kIFormatIdServiceId, formatIds.putVoid()),
+            kStatusOk);
+  EXPECT_EQ(streams->ServiceOp1(), kErrNotSupported);
+  EXPECT_EQ(streams->ServiceOp6(), kErrNotSupported);
+
+  StreamFormatSpec spec{};
+  EXPECT_EQ(formatIds->LookupFormatId("kQelCfFormat_AIFF", &spec), kErrNotSupported);
+  EXPECT_EQ(spec.formatId, 0u);
+  Ref<standin::MemorySource> source = memorySource(pattern(10));
+  Ref<IHostStream> stream;
+  EXPECT_EQ(streams->OpenSourceStream(source.get(), &spec, stream.put()), kErrNotSupported);
+  ASSERT_EQ(formatIds->LookupFormatId("kQelCfFormat_WAV", &spec), kStatusOk);
+  EXPECT_EQ(spec.formatId, standin::kWaveFormatId);
+  EXPECT_EQ(streams->OpenSourceStream(&host.auxObject(), &spec, stream.put()), kErrNotSupported);
+  ASSERT_EQ(streams->OpenSourceStream(source.get(), &spec, stream.put()), kStatusOk);
+  ASSERT_TRUE(stream);
+  std::uint32_t delivered = 0;
+  std::uint8_t byte = 0;
+  EXPECT_EQ(stream->Read(&byte, 1, &delivered), kErrNotSupported);  // handed out not opened
+
+  // Targets are the paths the host registered.
+  EXPECT_EQ(streams->OpenTargetStream(12345, stream.put()), kErrNotSupported);
+  TempFile target("host-streams-out");
+  const std::uint32_t value = host.addTarget(target.path());
+  EXPECT_NE(value, 0u);
+  EXPECT_EQ(*host.targetPath(value), target.path());
+  ASSERT_EQ(streams->OpenTargetStream(value, stream.put()), kStatusOk);
+  EXPECT_FALSE(fs::exists(target.path()));
+  ASSERT_EQ(stream->Open(2, 0), kStatusOk);
+  EXPECT_TRUE(fs::exists(target.path()));
+  EXPECT_EQ(stream->Close(), kStatusOk);
+}
+
+TEST_F(HostStreamsTest, AFileOnDiskReadsThroughTheModule) {
+  TempFile file("host-streams-road");
+  const Bytes samples = pattern(300000, 8);
+  const Bytes bytes = WavBuilder().riff().fmt(pcm(2, 48000, 16)).chunk("LIST", pattern(33), kPad).data(samples).bytes();
+  file.write(bytes);
+  auto source = Ref<standin::FileSource>::adopt(new standin::FileSource(file.path()));
+  EXPECT_EQ(source->name(), file.path());
+  ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+  Ref<standin::SoundReceptor> sound = soundReceptor(65536, ReceptorMode::SampleData);
+  int calls = 0;
+  EXPECT_EQ(pushAll(sound.get(), &calls), kStatusOk);
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(delivered, samples);
+
+  // A file that is gone by the time the reader opens it.
+  auto missing = Ref<standin::FileSource>::adopt(new standin::FileSource(file.path() + ".gone"));
+  ASSERT_EQ(reader->SetSource(missing.get()), kStatusOk);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), standin::kErrFileAccess);
+  sound.reset();
+  source.reset();
+  missing.reset();
+  expectEverythingGivenBack();
+}
+
+}  // namespace
+}  // namespace wavread_test

@@ -1,0 +1,733 @@
+// The reading road end to end through the loaded module: IWavReader's own
+// operations, the preparation of a receptor, pushed pieces and the handed-over
+// stream in both modes, every failure on the way with the state it leaves, and the
+// references given back.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standin/format_id_service.h"
+#include "support/road_fixture.h"
+
+namespace wavread_test {
+namespace {
+
+using standin::HostCall;
+
+constexpr std::uint32_t kLast = 0xFFFFFFFF;
+
+// The reader's state as the host can tell it: Idle keeps no view, Stranded keeps
+// one but prepares again, Prepared keeps one and goes on without preparing.
+enum class ReaderState { Idle, Stranded, Prepared };
+
+const char* nameOf(ReaderState state) {
+  switch (state) {
+    case ReaderState::Idle: return "Idle";
+    case ReaderState::Stranded: return "Stranded";
+    case ReaderState::Prepared: return "Prepared";
+  }
+  return "?";
+}
+
+class TransferTest : public RoadTest {
+ protected:
+  // Gives the reader a memory source over `file`.
+  void useFile(const Bytes& file) {
+    source = memorySource(file);
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+  }
+
+  std::uint64_t calls(HostCall call) { return host.faults().calls(call); }
+
+  // Drops the test's own references and checks that nothing is left.
+  void releaseAll() {
+    sound.reset();
+    stream.reset();
+    source.reset();
+    expectEverythingGivenBack();
+  }
+
+  Ref<standin::MemorySource> source;
+  Ref<standin::SoundReceptor> sound;
+  Ref<standin::StreamReceptor> stream;
+};
+
+// --- IWavReader's own operations ------------------------------------------------
+
+TEST_F(TransferTest, ReceptorKindsAreTheSoundAndTheStreamKind) {
+  std::int32_t count = 0;
+  EXPECT_EQ(reader->GetReceptorKindCount(&count), kStatusOk);
+  EXPECT_EQ(count, 2);
+  Guid kind = kNullGuid;
+  EXPECT_EQ(reader->GetReceptorKind(0, &kind), kStatusOk);
+  EXPECT_TRUE(sameGuid(kind, kSoundReceptorKind));
+  EXPECT_EQ(reader->GetReceptorKind(1, &kind), kStatusOk);
+  EXPECT_TRUE(sameGuid(kind, kStreamReceptorKind));
+  for (std::uint32_t index : {2u, 0xFFFFFFFFu}) {
+    kind = kTransferProposalId;
+    EXPECT_EQ(reader->GetReceptorKind(index, &kind), kErrNotSupported) << index;
+    EXPECT_TRUE(sameGuid(kind, kTransferProposalId)) << index;
+  }
+}
+
+TEST_F(TransferTest, SetSourceKeepsOneReferenceOnTheSourceItHolds) {
+  source = memorySource(canonicalWav(pcm(1, 8000, 8), pattern(10)));
+  Ref<standin::MemorySource> other = memorySource({});
+  ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+  EXPECT_EQ(source->refs(), 2u);
+  ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+  EXPECT_EQ(source->refs(), 2u);
+  ASSERT_EQ(reader->SetSource(other.get()), kStatusOk);
+  EXPECT_EQ(source->refs(), 1u);
+  EXPECT_EQ(other->refs(), 2u);
+  ASSERT_EQ(reader->SetSource(nullptr), kStatusOk);
+  EXPECT_EQ(other->refs(), 1u);
+  other.reset();
+  releaseAll();
+}
+
+TEST_F(TransferTest, TheSameSourceAgainWhileTheReaderHoldsTheLastReference) {
+  const Bytes samples = pattern(300);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  standin::MemorySource* const only = source.detach();
+  only->Release();
+  ASSERT_EQ(only->refs(), 1u);
+  ASSERT_EQ(reader->SetSource(only), kStatusOk);
+  EXPECT_EQ(only->refs(), 1u);
+  // Still usable: the whole road runs on it.
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(delivered, samples);
+  releaseAll();
+}
+
+TEST_F(TransferTest, AuxObjectComesFreshFromTheHostAndSetAuxObjectKeepsNothing) {
+  standin::AuxObject& aux = host.auxObject();
+  const std::uint32_t refs = aux.refs();
+  IComponent* first = nullptr;
+  IComponent* second = nullptr;
+  ASSERT_EQ(reader->GetAuxObject(&first), kStatusOk);
+  ASSERT_EQ(reader->GetDefaultAuxObject(&second), kStatusOk);
+  EXPECT_EQ(first, static_cast<IComponent*>(&aux));
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(aux.refs(), refs + 2);
+  first->Release();
+  second->Release();
+
+  Ref<standin::MemorySource> object = memorySource({});
+  EXPECT_EQ(reader->SetAuxObject(object.get()), kStatusOk);
+  EXPECT_EQ(object->refs(), 1u);
+  IComponent* after = nullptr;
+  ASSERT_EQ(reader->GetAuxObject(&after), kStatusOk);
+  EXPECT_EQ(after, static_cast<IComponent*>(&aux));
+  after->Release();
+
+  // The service's failures come back unchanged; the service is always given back.
+  for (HostCall failing : {HostCall::CreateInstance, HostCall::AuxObtain}) {
+    host.faults().reset();
+    host.faults().failNth(failing, 1, 0x80041234);
+    IComponent* none = nullptr;
+    EXPECT_EQ(reader->GetAuxObject(&none), 0x80041234u) << standin::hostCallName(failing);
+    EXPECT_EQ(none, nullptr);
+  }
+  EXPECT_EQ(aux.refs(), refs);
+  object.reset();
+  releaseAll();
+}
+
+TEST_F(TransferTest, UnsupportedQueriesClearTheirResults) {
+  std::uint32_t value = 77;
+  EXPECT_EQ(reader->QueryValue(5, &value), kErrNotSupported);
+  EXPECT_EQ(value, 0u);
+  value = 77;
+  EXPECT_EQ(reader->QueryState(&value), kErrNotSupported);
+  EXPECT_EQ(value, 0u);
+  char text[4] = {'a', 'b', 'c', 'd'};
+  value = 77;
+  EXPECT_EQ(reader->QueryText(1, text, &value), kErrNotSupported);
+  EXPECT_EQ(text[0], '\0');
+  EXPECT_EQ(std::string(text + 1, 3), "bcd");
+  EXPECT_EQ(value, 0u);
+  EXPECT_EQ(reader->PutValue(1, 2), kStatusOk);
+  EXPECT_EQ(reader->Perform(3), kErrNotSupported);
+}
+
+// A memory source that writes every release into the call log.
+class LoggedSource final : public standin::HostSource {
+ public:
+  LoggedSource(standin::CallLog& log, Bytes bytes)
+      : log_(log), bytes_(std::make_shared<const Bytes>(std::move(bytes))) {}
+  Status openStream(standin::StandinHost& host, IHostStream** stream) override {
+    *stream = new standin::MemoryStream(host.faults(), host.log(), bytes_);
+    return kStatusOk;
+  }
+  std::string name() const override { return "logged"; }
+  std::uint32_t WAVR_CALL Release() override {
+    log_.record("source.Release");
+    return HostSource::Release();
+  }
+
+ private:
+  standin::CallLog& log_;
+  standin::SharedBytes bytes_;
+};
+
+TEST_F(TransferTest, TheReaderEndsByGivingBackItsSourceThenItsView) {
+  // A reader holding nothing gives back nothing but its block.
+  EXPECT_EQ(logOf([&] { reader.reset(); }),
+            (std::vector<std::string>{"allocator.Free", "instance.Release", "instance.Release"}));
+
+  reader = makeInterface<IWavReader>(kIWavReaderId);
+  auto logged = Ref<LoggedSource>::adopt(new LoggedSource(host.log(), pattern(40)));
+  ASSERT_EQ(reader->SetSource(logged.get()), kStatusOk);
+  logged.reset();
+  // A file that is not a WAV file strands the reader with its view.
+  sound = soundReceptor(16, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrBadWaveFile);
+  ASSERT_EQ(host.allocator().liveBlocks(), 2u);
+  const std::vector<std::string> log = logOf([&] { reader.reset(); });
+  // The source first, then the view (its block), then the reader's own block.
+  EXPECT_EQ(log, (std::vector<std::string>{"source.Release", "allocator.Free", "instance.Release",
+                                           "instance.Release", "allocator.Free", "instance.Release",
+                                           "instance.Release"}));
+  sound.reset();
+  expectEverythingGivenBack();
+}
+
+TEST_F(TransferTest, OperationsStandAtTheirTablePlaces) {
+  const Bytes samples = pattern(64);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  using KindCountFn = Status(WAVR_CALL*)(void*, std::int32_t*);
+  using ReadSoundFn = Status(WAVR_CALL*)(void*, IReceptor*, const Guid*);
+  using ScanFn = Status(WAVR_CALL*)(void*, IHostStream*, SoundDescription*);
+  std::int32_t count = 0;
+  EXPECT_EQ(tableEntry<KindCountFn>(reader.get(), 3)(reader.get(), &count), kStatusOk);
+  EXPECT_EQ(count, 2);
+  // ReadSound is the twelfth operation after the base three, ScanWaveChunks the thirteenth.
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  EXPECT_EQ(tableEntry<ReadSoundFn>(reader.get(), 3 + 11)(reader.get(), sound.get(), &kSoundReceptorKind),
+            kStatusOk);
+  EXPECT_EQ(delivered, samples);
+  SoundDescription description{};
+  Ref<standin::MemoryStream> file = openedStream(canonicalWav(pcm(2, 22050, 16), pattern(40)));
+  EXPECT_EQ(tableEntry<ScanFn>(reader.get(), 3 + 12)(reader.get(), file.get(), &description), kStatusOk);
+  EXPECT_EQ(description.sampleRate, 22050u);
+  EXPECT_EQ(description.frameCount, 10u);
+  file.reset();
+  releaseAll();
+}
+
+// --- Preparation and the pushed transfer -----------------------------------------
+
+TEST_F(TransferTest, TheCanonicalFileInSampleDataMode) {
+  const Bytes samples = pattern(1000);
+  useFile(canonicalWav(pcm(2, 44100, 16), samples));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(delivered, samples);
+
+  ASSERT_EQ(sound->descriptions(), 1u);
+  EXPECT_EQ(sound->description(), &state().sound);  // the record in the instance, not a copy
+  const SoundDescription& seen = sound->describedAs();
+  EXPECT_EQ(seen.dataOffset, 0u);
+  EXPECT_EQ(seen.soundStart, 0u);
+  EXPECT_EQ(seen.soundEnd, 1000u);
+  EXPECT_EQ(seen.dataLength, 1000u);
+  EXPECT_TRUE(isNullGuid(seen.transferFormatId));
+  EXPECT_EQ(state().fileDataOffset, 44u);
+  EXPECT_EQ(state().fileDataLength, 1000u);
+  EXPECT_EQ(state().modeFlags & kModeWholeFile, 0u);
+  releaseAll();
+}
+
+TEST_F(TransferTest, TheCanonicalFileInWholeFileMode) {
+  const Bytes samples = pattern(1000);
+  const Bytes file = concat(canonicalWav(pcm(2, 44100, 16), samples), WavBuilder().chunk("LIST", pattern(20)).bytes());
+  useFile(file);
+  state().modeFlags = 0x5;  // other bits stay as they are
+  sound = soundReceptor(4096, ReceptorMode::WholeFile);
+  sound->answerTransferFormat(kCompressedWaveId);  // any non-null answer asks for the whole file
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(delivered, firstBytes(file, 1044));  // the header included, nothing after the data
+
+  const SoundDescription& seen = sound->describedAs();
+  EXPECT_EQ(seen.dataOffset, 44u);
+  EXPECT_EQ(seen.soundStart, 44u);
+  EXPECT_EQ(seen.soundEnd, 1044u);
+  EXPECT_TRUE(sameGuid(seen.transferFormatId, kTransferProposalId));
+  EXPECT_EQ(state().modeFlags, 0x5u | kModeWholeFile);
+  releaseAll();
+}
+
+TEST_F(TransferTest, TheNegotiationProposesTheFormatAndKeepsTheEncodingAnswered) {
+  useFile(canonicalWav(withTag(pcm(1, 22050, 32), kFloatTag), pattern(64)));
+  state().modeFlags = kModeWholeFile | 0x10;
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  const Guid answered = guidFromRegistryForm("{01234567-89AB-CDEF-0123-456789ABCDEF}");
+  sound->answerEncoding(answered);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  ASSERT_TRUE(sound->lastProposal().has_value());
+  const standin::Negotiation& offered = *sound->lastProposal();
+  EXPECT_EQ(offered.arg1, 1u);
+  EXPECT_EQ(offered.sampleRate, 22050u);
+  EXPECT_EQ(offered.arg3, 0u);
+  EXPECT_EQ(offered.arg4, 1u);
+  EXPECT_EQ(offered.bitsPerSample, 32u);
+  EXPECT_EQ(offered.arg6, 2u);
+  EXPECT_TRUE(sameGuid(offered.transferFormatIds[0], kTransferProposalId));
+  EXPECT_TRUE(isNullGuid(offered.transferFormatIds[1]));
+  EXPECT_EQ(offered.arg8, 1u);
+  EXPECT_TRUE(sameGuid(offered.encodingId, kCompressedWaveId));
+  EXPECT_TRUE(sameGuid(sound->describedAs().encodingId, answered));
+  EXPECT_EQ(state().modeFlags, 0x10u);  // sample-data mode clears only its bit
+  releaseAll();
+}
+
+TEST_F(TransferTest, TheHostsServicesAreAskedInOrder) {
+  useFile(canonicalWav(pcm(1, 8000, 8), pattern(8)));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  std::vector<std::string> log = logOf([&] { EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk); });
+  log.erase(std::remove_if(log.begin(), log.end(),
+                           [](const std::string& e) { return e.rfind("instance.", 0) == 0 || e.rfind("allocator.", 0) == 0; }),
+            log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "formatIds.LookupFormatId(kQelCfFormat_WAV)", "streams.OpenSourceStream",
+                     "stream.Open(0,2)",
+                     "stream.Read(8)", "stream.GetPosition", "stream.Read(4)",
+                     "stream.Read(8)", "stream.GetPosition", "stream.Read(16)",
+                     "stream.Read(8)", "stream.GetPosition", "stream.SetPosition(52)",
+                     "receptor.NegotiateFormat", "receptor.SetDescription",
+                     "receptor.GetBuffer(8)", "stream.SetPosition(44)", "stream.GetPosition",
+                     "stream.Read(8)", "receptor.CommitBuffer(0,8)", "stream.Close"}));
+  releaseAll();
+}
+
+struct PushedCase {
+  const char* name;
+  ReceptorMode mode;
+  std::size_t firstByte;  // of the file, pushed first
+  std::uint32_t lastPiece;
+};
+
+TEST_F(TransferTest, AHundredThousandBytesInPiecesOf4096) {
+  const Bytes samples = pattern(100000, 9);
+  const Bytes file = canonicalWav(pcm(2, 44100, 16), samples);
+  const PushedCase cases[] = {
+      {"sample-data mode", ReceptorMode::SampleData, 44, 1696},
+      {"whole-file mode", ReceptorMode::WholeFile, 0, 1740},
+  };
+  for (const PushedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    reader = makeInterface<IWavReader>(kIWavReaderId);
+    useFile(file);
+    delivered.clear();
+    sound = soundReceptor(4096, c.mode);
+    for (int call = 1; call <= 24; ++call)
+      ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue) << "call " << call;
+    EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+    ASSERT_EQ(sound->commits().size(), 25u);
+    EXPECT_EQ(sound->commits().back(), c.lastPiece);
+    EXPECT_EQ(delivered, Bytes(file.begin() + static_cast<std::ptrdiff_t>(c.firstByte), file.end()));
+    // Every piece is asked for with the length of the sample data, not what remains.
+    EXPECT_EQ(sound->sizesAsked(), std::vector<std::uint32_t>(25, 100000));
+    EXPECT_EQ(sound->negotiations(), 1u);
+    EXPECT_EQ(host.allocator().liveBlocks(), 1u);  // the view is gone
+
+    // The 26th call starts over: a new scan, a new negotiation, the first piece again.
+    const std::uint64_t opened = calls(HostCall::OpenSourceStream);
+    delivered.clear();
+    EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+    EXPECT_EQ(calls(HostCall::OpenSourceStream), opened + 1);
+    EXPECT_EQ(sound->negotiations(), 2u);
+    EXPECT_EQ(delivered, Bytes(file.begin() + static_cast<std::ptrdiff_t>(c.firstByte),
+                               file.begin() + static_cast<std::ptrdiff_t>(c.firstByte) + 4096));
+    releaseAll();
+  }
+}
+
+TEST_F(TransferTest, EachPieceCostsOneGetPositionOneSetPositionAndOneRead) {
+  useFile(canonicalWav(pcm(2, 44100, 16), pattern(40000)));
+  sound = soundReceptor(1000, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);  // prepares
+  const std::uint64_t blocks = host.allocator().allocCalls();
+  // 40 full pieces, then one that commits nothing and ends the transfer.
+  for (int piece = 2; piece <= 41; ++piece) {
+    const std::uint64_t getPositions = calls(HostCall::StreamGetPosition);
+    const std::uint64_t setPositions = calls(HostCall::StreamSetPosition);
+    const std::uint64_t reads = calls(HostCall::StreamRead);
+    const std::uint64_t getEnds = calls(HostCall::StreamGetEnd);
+    const Status status = readSound(sound.get(), kSoundReceptorKind);
+    ASSERT_EQ(status, piece <= 40 ? kStatusContinue : kStatusOk);
+    EXPECT_EQ(calls(HostCall::StreamGetPosition) - getPositions, 1u) << piece;
+    EXPECT_EQ(calls(HostCall::StreamSetPosition) - setPositions, 1u) << piece;
+    EXPECT_EQ(calls(HostCall::StreamRead) - reads, 1u) << piece;
+    EXPECT_EQ(calls(HostCall::StreamGetEnd) - getEnds, 0u) << piece;
+  }
+  EXPECT_EQ(host.allocator().allocCalls(), blocks);  // nothing allocated per piece
+  EXPECT_EQ(delivered.size(), 40000u);
+  releaseAll();
+}
+
+TEST_F(TransferTest, ALengthThatIsAMultipleOfTheCapacityEndsWithAnEmptyPiece) {
+  useFile(canonicalWav(pcm(2, 44100, 16), pattern(8192)));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(sound->commits(), (std::vector<std::uint32_t>{4096, 4096, 0}));
+  EXPECT_EQ(sound->commitWords(), (std::vector<std::uint32_t>{0, 0, 0}));
+  releaseAll();
+}
+
+TEST_F(TransferTest, ABufferOfCapacity0NeverMovesTheTransfer) {
+  const Bytes samples = pattern(100);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  sound = soundReceptor(0, ReceptorMode::SampleData);
+  for (int call = 0; call < 3; ++call) EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+  EXPECT_EQ(sound->commits(), (std::vector<std::uint32_t>{0, 0, 0}));
+  sound->setCapacity(4096);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(delivered, samples);  // still from the first sample byte
+  releaseAll();
+}
+
+TEST_F(TransferTest, AnEmptyDataChunkEndsAtTheFirstCall) {
+  useFile(canonicalWav(pcm(1, 8000, 8), {}));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(sound->commits(), std::vector<std::uint32_t>{0});
+  releaseAll();
+}
+
+TEST_F(TransferTest, AnUnknownKindIsPreparedButNotServed) {
+  const Bytes samples = pattern(50);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  const Guid unknown = guidFromRegistryForm("{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
+  EXPECT_EQ(readSound(sound.get(), unknown), kErrNotSupported);
+  EXPECT_EQ(sound->negotiations(), 1u);
+  EXPECT_EQ(sound->descriptions(), 1u);
+  EXPECT_EQ(sound->getBufferCalls(), 0u);
+  // Still prepared: the sound kind is served without another preparation.
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(sound->negotiations(), 1u);
+  EXPECT_EQ(delivered, samples);
+  releaseAll();
+}
+
+TEST_F(TransferTest, SetSourceDuringATransferStartsOverFromTheFirstSampleByte) {
+  const Bytes samples = pattern(10000);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+  // The view is dropped without being closed.
+  const std::vector<std::string> log = logOf([&] { ASSERT_EQ(reader->SetSource(source.get()), kStatusOk); });
+  EXPECT_EQ(std::count(log.begin(), log.end(), "stream.Close"), 0);
+  EXPECT_EQ(host.allocator().liveBlocks(), 1u);
+  delivered.clear();
+  EXPECT_EQ(pushAll(sound.get()), kStatusOk);
+  EXPECT_EQ(sound->negotiations(), 2u);
+  EXPECT_EQ(delivered, samples);
+  releaseAll();
+}
+
+TEST_F(TransferTest, TwoReadersOfOneInstanceRunSeparateTransfers) {
+  const Bytes samples = pattern(9000);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  Ref<IWavReader> second = makeInterface<IWavReader>(kIWavReaderId);
+  ASSERT_EQ(second->SetSource(source.get()), kStatusOk);
+  Bytes first;
+  Bytes other;
+  auto a = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
+      host, 4096, ReceptorMode::SampleData,
+      [&](const std::uint8_t* bytes, std::uint32_t count) { first.insert(first.end(), bytes, bytes + count); }));
+  auto b = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
+      host, 4096, ReceptorMode::SampleData,
+      [&](const std::uint8_t* bytes, std::uint32_t count) { other.insert(other.end(), bytes, bytes + count); }));
+  Status sa = kStatusContinue;
+  Status sb = kStatusContinue;
+  for (int round = 0; round < 10 && (sa == kStatusContinue || sb == kStatusContinue); ++round) {
+    if (sa == kStatusContinue) sa = reader->ReadSound(a.get(), &kSoundReceptorKind);
+    if (sb == kStatusContinue) sb = second->ReadSound(b.get(), &kSoundReceptorKind);
+  }
+  EXPECT_EQ(sa, kStatusOk);
+  EXPECT_EQ(sb, kStatusOk);
+  EXPECT_EQ(first, samples);
+  EXPECT_EQ(other, samples);
+  a.reset();
+  b.reset();
+  second.reset();
+  releaseAll();
+}
+
+// --- The stream receptor ---------------------------------------------------------
+
+// Reads the view a stream receptor holds from where it stands, in pieces of 333.
+Bytes readThrough(ISoundDataStream* view) {
+  Bytes all;
+  std::uint8_t buffer[333];
+  for (int guard = 0; guard < 100000; ++guard) {
+    std::uint32_t got = 0;
+    const Status status = view->Read(buffer, sizeof(buffer), &got);
+    all.insert(all.end(), buffer, buffer + got);
+    if (status != kStatusOk || got < sizeof(buffer)) break;
+  }
+  return all;
+}
+
+TEST_F(TransferTest, AStreamReceptorReadsTheAgreedPartThroughTheView) {
+  const Bytes samples = pattern(5000, 4);
+  const Bytes file = concat(canonicalWav(pcm(2, 44100, 16), samples), WavBuilder().chunk("LIST", pattern(20)).bytes());
+  struct Case {
+    const char* name;
+    ReceptorMode mode;
+    Bytes expected;
+  } cases[] = {
+      {"sample-data mode", ReceptorMode::SampleData, samples},
+      {"whole-file mode", ReceptorMode::WholeFile, firstBytes(file, 5044)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reader = makeInterface<IWavReader>(kIWavReaderId);
+    useFile(file);
+    stream = streamReceptor(c.mode);
+    EXPECT_EQ(readSound(stream.get(), kStreamReceptorKind), kStatusOk);
+    ASSERT_NE(stream->stream(), nullptr);
+    EXPECT_EQ(readThrough(stream->stream()), c.expected);
+
+    // Every later call hands the same view over again, at position 0.
+    ISoundDataStream* const view = stream->stream();
+    EXPECT_EQ(readSound(stream.get(), kStreamReceptorKind), kStatusOk);
+    EXPECT_EQ(stream->stream(), view);
+    EXPECT_EQ(stream->negotiations(), 1u);
+    std::uint32_t position = 99;
+    EXPECT_EQ(view->GetPosition(&position), kStatusOk);
+    EXPECT_EQ(position, 0u);
+    EXPECT_EQ(readThrough(view), c.expected);
+    // The reader and the receptor each hold their own reference on the view.
+    stream->dropStream();
+    EXPECT_EQ(host.allocator().liveBlocks(), 2u);
+    releaseAll();
+  }
+}
+
+TEST_F(TransferTest, AStreamIsHandedOverEvenWhenTakeStreamFails) {
+  useFile(canonicalWav(pcm(1, 8000, 8), pattern(10)));
+  stream = streamReceptor(ReceptorMode::SampleData);
+  host.faults().failEvery(HostCall::ReceptorTakeStream);
+  EXPECT_EQ(readSound(stream.get(), kStreamReceptorKind), kStatusOk);
+  EXPECT_EQ(stream->takeStreamCalls(), 1u);
+  EXPECT_EQ(stream->stream(), nullptr);
+  releaseAll();
+}
+
+// --- Sizes near 2^32 -------------------------------------------------------------
+
+TEST_F(TransferTest, ADataSizeOf0xFFFFFFFFEndsWhereTheFileEnds) {
+  const Bytes samples = pattern(100);
+  const Bytes file = WavBuilder().riff().declare(kLast).fmt(pcm(2, 44100, 16)).data(samples).declare(kLast).bytes();
+  struct Case {
+    const char* name;
+    ReceptorMode mode;
+    Bytes expected;
+    std::uint32_t soundEnd;
+    std::uint32_t viewEnd;
+  } cases[] = {
+      {"sample-data mode", ReceptorMode::SampleData, samples, kLast - 44, kLast - 44},
+      {"whole-file mode", ReceptorMode::WholeFile, file, kLast, kLast},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reader = makeInterface<IWavReader>(kIWavReaderId);
+    useFile(file);
+    delivered.clear();
+    sound = soundReceptor(4096, c.mode);
+    EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);  // a short read ends it
+    EXPECT_EQ(delivered, c.expected);
+    EXPECT_EQ(state().fileDataLength, kLast - 44);
+    EXPECT_EQ(sound->describedAs().soundEnd, c.soundEnd);
+
+    stream = streamReceptor(c.mode);
+    EXPECT_EQ(readSound(stream.get(), kStreamReceptorKind), kStatusOk);
+    std::uint32_t end = 0;
+    ASSERT_NE(stream->stream(), nullptr);
+    EXPECT_EQ(stream->stream()->GetEnd(&end), kStatusOk);
+    EXPECT_EQ(end, c.viewEnd);
+    EXPECT_EQ(readThrough(stream->stream()), c.expected);
+    releaseAll();
+  }
+}
+
+// --- Failures on the way, and the state they leave ---------------------------------
+
+struct FailureCase {
+  const char* name;
+  HostCall call;
+  std::uint64_t nth;
+  Status expected;
+  ReaderState after;
+  bool pieceLost;  // the bytes read for the failing step are not pushed again
+};
+
+TEST_F(TransferTest, AFailureAtEachStepLeavesTheStateTheRoadGives) {
+  const Bytes samples = pattern(10000, 5);
+  const Bytes file = canonicalWav(pcm(1, 8000, 8), samples);
+  // Counted from the first ReadSound: the canonical file's scan makes five reads,
+  // three GetPositions and one SetPosition before the first piece.
+  const FailureCase cases[] = {
+      {"the stream service", HostCall::CreateInstance, 1, standin::kInjectedFailure, ReaderState::Idle, false},
+      {"the format-id service", HostCall::CreateInstance, 2, standin::kInjectedFailure, ReaderState::Idle, false},
+      {"the format id", HostCall::LookupFormatId, 1, standin::kInjectedFailure, ReaderState::Idle, false},
+      {"the source stream", HostCall::OpenSourceStream, 1, standin::kInjectedFailure, ReaderState::Idle, false},
+      {"the view's memory", HostCall::Alloc, 1, kErrOutOfMemory, ReaderState::Idle, false},
+      {"opening the stream", HostCall::StreamOpen, 1, standin::kInjectedFailure, ReaderState::Stranded, false},
+      {"the scan's first read", HostCall::StreamRead, 1, kErrBadWaveFile, ReaderState::Stranded, false},
+      {"the scan's seek past the data", HostCall::StreamSetPosition, 1, standin::kInjectedFailure,
+       ReaderState::Stranded, false},
+      {"the negotiation", HostCall::ReceptorNegotiateFormat, 1, standin::kInjectedFailure, ReaderState::Stranded, false},
+      {"the description", HostCall::ReceptorSetDescription, 1, standin::kInjectedFailure, ReaderState::Stranded, false},
+      {"the buffer", HostCall::ReceptorGetBuffer, 1, standin::kInjectedFailure, ReaderState::Prepared, false},
+      {"the piece's seek", HostCall::StreamSetPosition, 2, standin::kInjectedFailure, ReaderState::Prepared, false},
+      {"the piece's position", HostCall::StreamGetPosition, 4, standin::kInjectedFailure, ReaderState::Prepared, false},
+      {"the piece's read", HostCall::StreamRead, 6, standin::kInjectedFailure, ReaderState::Prepared, false},
+      {"the commit", HostCall::ReceptorCommitBuffer, 1, standin::kInjectedFailure, ReaderState::Prepared, true},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    reader = makeInterface<IWavReader>(kIWavReaderId);
+    useFile(file);
+    delivered.clear();
+    sound = soundReceptor(4096, ReceptorMode::SampleData);
+    host.faults().reset();
+    host.faults().failNth(c.call, c.nth);
+
+    EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), c.expected);
+    // Idle keeps no view and no stream; Stranded and Prepared keep the view, which
+    // holds the stream.
+    const bool keepsView = c.after != ReaderState::Idle;
+    EXPECT_EQ(host.allocator().liveBlocks(), keepsView ? 2u : 1u) << nameOf(c.after);
+    EXPECT_EQ(standin::liveHostObjects(), hostObjectsAtStart + 2 + (keepsView ? 1 : 0)) << nameOf(c.after);
+    if (c.after == ReaderState::Prepared) {
+      EXPECT_EQ(sound->negotiations(), 1u);
+    }
+
+    // The next call prepares again unless the reader is prepared, and the transfer
+    // then runs to its end.
+    const std::uint64_t opened = calls(HostCall::OpenSourceStream);
+    const Status next = readSound(sound.get(), kSoundReceptorKind);
+    EXPECT_EQ(next, kStatusContinue);
+    EXPECT_EQ(calls(HostCall::OpenSourceStream) - opened, c.after == ReaderState::Prepared ? 0u : 1u)
+        << nameOf(c.after);
+    EXPECT_EQ(pushAll(sound.get()), kStatusOk);
+    EXPECT_EQ(delivered, c.pieceLost ? Bytes(samples.begin() + 4096, samples.end()) : samples);
+    releaseAll();
+  }
+}
+
+TEST_F(TransferTest, AReadFailureIsReportedAfterTheBytesItDeliveredAreCommitted) {
+  const Bytes samples = pattern(10000, 6);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+  // The second piece's read delivers half and fails.
+  const std::uint64_t reads = calls(HostCall::StreamRead);
+  host.faults().failNth(HostCall::StreamRead, reads + 1, 0x80048888);
+  host.faults().shortReadNth(reads + 1);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), 0x80048888u);
+  EXPECT_EQ(sound->commits(), (std::vector<std::uint32_t>{4096, 2048}));
+  EXPECT_EQ(host.allocator().liveBlocks(), 2u);  // still prepared
+  // The next call goes on right after the bytes that came.
+  EXPECT_EQ(pushAll(sound.get()), kStatusOk);
+  EXPECT_EQ(sound->negotiations(), 1u);
+  EXPECT_EQ(delivered, samples);
+  releaseAll();
+}
+
+TEST_F(TransferTest, AShortReadEndsTheTransfer) {
+  const Bytes samples = pattern(10000, 6);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+  host.faults().shortReadNth(calls(HostCall::StreamRead) + 1);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(delivered, firstBytes(samples, 4096 + 2048));
+  EXPECT_EQ(host.allocator().liveBlocks(), 1u);  // the view closed and released
+  releaseAll();
+}
+
+TEST_F(TransferTest, ANotWaveFileIsRefusedBeforeTheReceptorIsAsked) {
+  useFile(WavBuilder().riff("AVI ").chunk("LIST", pattern(40)).bytes());
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrBadWaveFile);
+  EXPECT_EQ(sound->negotiations(), 0u);
+  EXPECT_EQ(host.allocator().liveBlocks(), 2u);  // stranded with its view
+  // Every further call releases the stranded view and tries afresh.
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrBadWaveFile);
+    EXPECT_EQ(host.allocator().liveBlocks(), 2u);
+    EXPECT_EQ(standin::liveHostObjects(), hostObjectsAtStart + 3);
+  }
+  releaseAll();
+}
+
+TEST_F(TransferTest, AFailedNegotiationIsNotFollowedByADescription) {
+  useFile(canonicalWav(pcm(1, 8000, 8), pattern(10)));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  host.faults().failNth(HostCall::ReceptorNegotiateFormat, 1, 0x80041212);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), 0x80041212u);
+  EXPECT_EQ(sound->descriptions(), 0u);
+  releaseAll();
+}
+
+TEST_F(TransferTest, AFailedScanStillCopiesThePlacementOfTheData) {
+  // A data chunk but no format chunk: the scan fails after recording the data.
+  useFile(WavBuilder().riff().data(pattern(30)).bytes());
+  state().fileDataOffset = 7;
+  state().fileDataLength = 7;
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrBadWaveFile);
+  EXPECT_EQ(state().fileDataOffset, 20u);
+  EXPECT_EQ(state().fileDataLength, 30u);
+  releaseAll();
+}
+
+TEST_F(TransferTest, CreateDataViewGivesTheCallerAViewAndAStream) {
+  useFile(canonicalWav(pcm(1, 8000, 8), pattern(10)));
+  ISoundDataStream* view = nullptr;
+  IHostStream* hostStream = nullptr;
+  ASSERT_EQ(reader->CreateDataView(source.get(), &view, &hostStream), kStatusOk);
+  ASSERT_NE(view, nullptr);
+  auto* inner = dynamic_cast<standin::MemoryStream*>(hostStream);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->refs(), 2u);  // the caller's and the view's
+  EXPECT_FALSE(inner->openForReading());
+  // Both services were given back.
+  EXPECT_EQ(standin::liveHostObjects(), hostObjectsAtStart + 2);
+  hostStream->Release();
+  view->Release();
+
+  // When the view cannot be made, the stream made for it is given back.
+  host.faults().failNth(HostCall::Alloc, host.faults().calls(HostCall::Alloc) + 1);
+  view = reinterpret_cast<ISoundDataStream*>(&host);
+  hostStream = reinterpret_cast<IHostStream*>(&host);
+  EXPECT_EQ(reader->CreateDataView(source.get(), &view, &hostStream), kErrOutOfMemory);
+  EXPECT_EQ(hostStream, nullptr);
+  EXPECT_EQ(view, nullptr);
+  EXPECT_EQ(standin::liveHostObjects(), hostObjectsAtStart + 1);
+  releaseAll();
+}
+
+TEST_F(TransferTest, ASourceTheHostDoesNotKnowIsRefusedByItsStreamService) {
+  // The reader itself is no host source.
+  ASSERT_EQ(reader->SetSource(reader.get()), kStatusOk);
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrNotSupported);
+  EXPECT_EQ(reader->SetSource(nullptr), kStatusOk);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrNotSupported);
+  releaseAll();
+}
+
+}  // namespace
+}  // namespace wavread_test
