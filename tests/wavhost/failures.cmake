@@ -1,0 +1,145 @@
+# wavhost on bad input: a file that is not a WAV file, a missing file, a compressed
+# file the module refuses, several files with bad ones among them, and outputs that
+# cannot be written. Each names the file on stderr with the reason and the status,
+# exits 1, and leaves no output behind. Expects SAMPLES and what tool_run.cmake expects.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/tool_run.cmake)
+
+set(work "${WORK}/failures")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+foreach(name pcm16 pcm8 not_a_wav.txt extensible24_48k missing)
+  if(name MATCHES "\\.")
+    set(native "${SAMPLES}/${name}")
+  else()
+    set(native "${SAMPLES}/${name}.wav")
+  endif()
+  string(REGEX REPLACE "\\..*" "" var "${name}")
+  set(${var}_native "${native}")
+  tool_path("${native}" ${var})
+endforeach()
+
+# --- One bad file each: the line on stderr and the JSON object on stdout.
+# file | status | words
+set(bad_files
+  "not_a_wav|0x800412C2|not a usable WAV file"
+  "extensible24_48k|0x800412C2|not a usable WAV file"
+  "missing|0x80041001|cannot open or read the file: No such file or directory")
+foreach(case IN LISTS bad_files)
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 var)
+  list(GET case 1 status)
+  list(GET case 2 words)
+  set(file "${${var}}")
+  run_wavhost(text info "${file}")
+  expect_exit(text 1 "info ${var}")
+  expect_equal("${text_OUT}" "" "info ${var} stdout")
+  expect_equal("${text_ERR}" "${file}: ${words} (${status})\n" "info ${var} stderr")
+
+  run_wavhost(json info --json "${file}")
+  expect_exit(json 1 "info --json ${var}")
+  string(STRIP "${json_OUT}" json)
+  string(JSON actual GET "${json}" path)
+  expect_equal("${actual}" "${file}" "info --json ${var} path")
+  string(JSON actual GET "${json}" status)
+  expect_equal("${actual}" "${status}" "info --json ${var} status")
+  string(JSON actual GET "${json}" error)
+  expect_equal("${actual}" "${words}" "info --json ${var} error")
+
+  # A failed extract leaves an existing OUT as it was.
+  set(out "${work}/${var}.raw")
+  file(WRITE "${out}" "earlier content")
+  tool_path("${out}" tool_out)
+  run_wavhost(extract extract "${file}" -o "${tool_out}")
+  expect_exit(extract 1 "extract ${var}")
+  expect_equal("${extract_ERR}" "${file}: ${words} (${status})\n" "extract ${var} stderr")
+  file(READ "${out}" kept)
+  expect_equal("${kept}" "earlier content" "extract ${var} kept OUT")
+  run_wavhost(extract extract "${file}" --stream -o "${tool_out}.new")
+  expect_exit(extract 1 "extract --stream ${var}")
+  if(EXISTS "${out}.new")
+    fail("extract --stream ${var} wrote ${out}.new")
+  endif()
+endforeach()
+
+# --- Several files: the bad ones are reported, the good ones still read, in order.
+run_wavhost(json info --json "${pcm16}" "${not_a_wav}" "${pcm8}" "${missing}")
+expect_exit(json 1 "info with bad files among good ones")
+string(STRIP "${json_OUT}" lines)
+string(REPLACE "\n" ";" lines "${lines}")
+list(LENGTH lines count)
+expect_equal(${count} 4 "info --json objects for four files")
+set(index 0)
+foreach(expected "${pcm16}|0x00000000" "${not_a_wav}|0x800412C2" "${pcm8}|0x00000000" "${missing}|0x80041001")
+  string(REPLACE "|" ";" expected "${expected}")
+  list(GET expected 0 path)
+  list(GET expected 1 status)
+  list(GET lines ${index} line)
+  string(JSON actual GET "${line}" path)
+  expect_equal("${actual}" "${path}" "info --json object ${index} path")
+  string(JSON actual GET "${line}" status)
+  expect_equal("${actual}" "${status}" "info --json object ${index} status")
+  math(EXPR index "${index} + 1")
+endforeach()
+line_count("${json_ERR}" errors)
+expect_equal(${errors} 2 "stderr lines for two bad files")
+expect_match("${json_ERR}" "^[^\n]*not_a_wav\\.txt: not a usable WAV file \\(0x800412C2\\)\n[^\n]*missing\\.wav: "
+             "stderr for two bad files")
+
+run_wavhost(text info "${pcm16}" "${missing}" "${pcm8}")
+expect_exit(text 1 "info for a person with a missing file")
+expect_match("${text_OUT}" "^[^\n]*pcm16\\.wav\n.*\n\n[^\n]*pcm8\\.wav\n" "info for a person shows both good files")
+
+# --- Outputs that cannot be written: nothing is left behind.
+# An existing folder as OUT: the bytes are written, the rename fails.
+file(MAKE_DIRECTORY "${work}/folder")
+tool_path("${work}/folder" tool_out)
+run_wavhost(extract extract "${pcm16}" -o "${tool_out}")
+expect_exit(extract 1 "extract onto a folder")
+expect_match("${extract_ERR}" "^[^\n]*folder: cannot replace the output: [^\n]+\n$" "extract onto a folder stderr")
+if(NOT IS_DIRECTORY "${work}/folder")
+  fail("extract replaced the folder")
+endif()
+# OUT in a folder that does not exist: the temporary file cannot be made.
+tool_path("${work}/no/such/folder/out.raw" tool_out)
+run_wavhost(extract extract "${pcm16}" --whole-file -o "${tool_out}")
+expect_exit(extract 1 "extract into a missing folder")
+expect_match("${extract_ERR}" "^[^\n]*out\\.raw: cannot create the output: [^\n]+\n$" "extract into a missing folder stderr")
+# A write that fails half way (natively: a file size limit of 8 KiB, with the signal
+# it raises ignored so that the write reports the error).
+if(NOT EMULATOR)
+  foreach(mode "" "--stream")
+    execute_process(COMMAND sh -c "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"" "${WAVHOST}"
+                            extract "${pcm16}" -o "${work}/limited.raw" --piece 1000 ${mode}
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect_equal("${code}" "1" "extract ${mode} with a failing write")
+    expect_match("${err}" "^[^\n]*limited\\.raw: cannot write the output: [^\n]+\n$" "extract ${mode} with a failing write stderr")
+    if(EXISTS "${work}/limited.raw")
+      fail("extract ${mode} with a failing write left its output")
+    endif()
+  endforeach()
+endif()
+expect_no_leftovers("${work}" "failed extractions")
+file(GLOB left "${work}/*")
+list(SORT left)
+expect_equal("${left}" "${work}/extensible24_48k.raw;${work}/folder;${work}/missing.raw;${work}/not_a_wav.raw"
+             "files in the work folder")
+
+# --- A file cut short inside its sample data: what there is, with a warning.
+if(EXISTS "${SAMPLES}/cut_short.wav")
+  tool_path("${SAMPLES}/cut_short.wav" cut)
+  file(READ "${SAMPLES}/cut_short.wav" bytes HEX)
+  walk_wav("${bytes}")
+  math(EXPR from "${WAV_DATA_OFFSET} * 2")
+  string(SUBSTRING "${bytes}" ${from} -1 present)
+  string(LENGTH "${present}" digits)
+  math(EXPR missing_bytes "${WAV_DATA_LENGTH} - ${digits} / 2")
+  foreach(mode "" "--stream")
+    tool_path("${work}/cut.raw" tool_out)
+    run_wavhost(cut extract "${cut}" -o "${tool_out}" ${mode})
+    expect_exit(cut 0 "extract ${mode} of a file cut short")
+    expect_equal("${cut_ERR}" "${cut}: warning: the file ends ${missing_bytes} bytes before its sample data does\n"
+                 "extract ${mode} of a file cut short stderr")
+    expect_file_bytes("${work}/cut.raw" "${present}" "extract ${mode} of a file cut short")
+  endforeach()
+endif()

@@ -1,0 +1,88 @@
+# wavhost's command line: help, usage errors, and where the module is found; the
+# exit codes scripts rely on. Expects SAMPLES and what tool_run.cmake expects.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/tool_run.cmake)
+
+tool_path("${SAMPLES}/pcm16.wav" wav)
+tool_path("${WORK}/usage.raw" out)
+
+# --- Help: the tool's lists every command and the exit codes; each command has its own.
+run_wavhost(help --help)
+expect_exit(help 0 "--help")
+foreach(text "catalogue \\[--json\\]" "registry \\[--json\\]" "info FILE\\.\\.\\. \\[--json\\]"
+             "extract FILE -o OUT" "WAVREAD_MODULE" "  0  success" "  1  a file failed" "  2  usage error"
+             "  3  the module cannot be loaded")
+  expect_match("${help_OUT}" "${text}" "--help")
+endforeach()
+foreach(command catalogue registry info extract)
+  run_wavhost(help ${command} --help)
+  expect_exit(help 0 "${command} --help")
+  expect_match("${help_OUT}" "^Usage: wavhost \\[--module PATH\\] ${command}" "${command} --help")
+endforeach()
+
+# --- Usage errors: exit 2, a line naming the problem, nothing written.
+# arguments (comma-separated) | what stderr says
+set(usage_errors
+  "|no command given"
+  "frobnicate|unknown command frobnicate"
+  "info|no file given"
+  "info,--jsn,${wav}|unknown option --jsn"
+  "catalogue,extra|unexpected operand extra"
+  "extract,${wav}|no output file given"
+  "extract,${wav},-o|option --output needs a value"
+  "extract,${wav},${wav},-o,${out}|give exactly one file"
+  "extract,${wav},-o,${out},--piece,0|--piece needs a byte count"
+  "extract,${wav},-o,${out},--piece,12k|--piece needs a byte count"
+  "extract,${wav},-o,${out},--json|unknown option --json")
+foreach(case IN LISTS usage_errors)
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 arguments)
+  list(GET case 1 words)
+  string(REPLACE "," ";" arguments "${arguments}")
+  run_wavhost(bad ${arguments})
+  expect_exit(bad 2 "wavhost ${arguments}")
+  expect_match("${bad_ERR}" "${words}" "wavhost ${arguments} stderr")
+  expect_equal("${bad_OUT}" "" "wavhost ${arguments} stdout")
+endforeach()
+if(EXISTS "${WORK}/usage.raw")
+  fail("a usage error wrote the output")
+endif()
+
+# --- The module: --module before or after the command, or WAVREAD_MODULE; exit 3
+# when it cannot be loaded, with the path in the message.
+tool_path("${WORK}/nowhere/WAVRead.module" nowhere)
+foreach(arguments "--module;${nowhere};info;${wav}" "info;${wav};--module=${nowhere}")
+  run_wavhost(nomodule ${arguments})
+  expect_exit(nomodule 3 "wavhost ${arguments}")
+  expect_match("${nomodule_ERR}" "^wavhost: cannot load the module: [^\n]*nowhere" "wavhost ${arguments} stderr")
+endforeach()
+set(ENV{WAVREAD_MODULE} "${nowhere}")
+run_wavhost(nomodule catalogue)
+expect_exit(nomodule 3 "WAVREAD_MODULE naming no module")
+# --module wins over the environment.
+tool_path("${MODULE}" module)
+run_wavhost(chosen --module "${module}" catalogue)
+expect_exit(chosen 0 "--module over WAVREAD_MODULE")
+set(ENV{WAVREAD_MODULE} "${module}")
+run_wavhost(chosen catalogue)
+expect_exit(chosen 0 "WAVREAD_MODULE naming the module")
+unset(ENV{WAVREAD_MODULE})
+
+# --- wavtone: a tone other than the default, as the module reads it, and its usage errors.
+tool_path("${WORK}/tone_8k_stereo_24.wav" tone)
+run_program(made ${WAVTONE} "${tone}" --seconds 2 --rate 8000 --channels 2 --bits 24 --frequency 1000)
+expect_exit(made 0 "wavtone with options")
+run_wavhost(info info --json "${tone}")
+expect_exit(info 0 "info of a wavtone file")
+foreach(field "sampleRate=8000" "channelCount=2" "bitsPerSample=24" "blockAlign=6" "bytesPerSecond=48000"
+              "frameCount=16000" "dataLength=96000" "fileDataOffset=44" "compressionId={00000000-0000-0000-0000-000000000000}")
+  string(REPLACE "=" ";" field "${field}")
+  list(GET field 0 name)
+  list(GET field 1 value)
+  string(JSON actual GET "${info_OUT}" ${name})
+  expect_equal("${actual}" "${value}" "wavtone file ${name}")
+endforeach()
+foreach(arguments "" "${tone};--bits;12" "${tone};--rate;0" "${tone};--loud")
+  run_program(bad ${WAVTONE} ${arguments})
+  expect_exit(bad 2 "wavtone ${arguments}")
+endforeach()

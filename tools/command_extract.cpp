@@ -1,0 +1,205 @@
+// wavhost extract: delivers a file's sound through the module and writes exactly the
+// delivered bytes to OUT, pushed piece by piece or read through the handed-over view.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/ids.h"
+#include "standin/receptors.h"
+#include "tools/command.h"
+#include "tools/exit_codes.h"
+#include "tools/messages.h"
+#include "tools/module_session.h"
+#include "tools/output_file.h"
+#include "tools/progress_bar.h"
+#include "tools/sound_session.h"
+#include "tools/status_words.h"
+
+namespace wavhost {
+namespace {
+
+using standin::Ref;
+using standin::ReceptorMode;
+
+constexpr std::uint32_t kDefaultPiece = 65536;
+constexpr std::uint64_t kLargestPiece = 1u << 28;
+
+struct ExtractRequest {
+  std::string file;
+  std::string out;
+  ReceptorMode mode = ReceptorMode::SampleData;
+  bool stream = false;
+  std::uint32_t piece = kDefaultPiece;
+};
+
+// How far a delivery came.
+struct Delivery {
+  Status status = wavread::kStatusOk;
+  std::uint64_t expected = 0;  // the bytes the description promises
+  bool described = false;
+};
+
+// The bytes a receptor is to receive: the sample data, or in whole-file mode the file
+// up to its end (dataOffset is 0 in sample-data mode).
+std::uint64_t promisedBytes(const wavread::SoundDescription& sound) {
+  return static_cast<std::uint64_t>(sound.dataOffset) + sound.dataLength;
+}
+
+// Calls ReadSound until it answers 0; every committed piece goes to `output`.
+Delivery pushPieces(standin::StandinHost& host, SoundSession& session, const ExtractRequest& request,
+                    OutputFile& output) {
+  Delivery delivery;
+  std::unique_ptr<ProgressBar> progress;
+  standin::SoundReceptor* receptorSeen = nullptr;
+  auto receptor = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
+      host, request.piece, request.mode, [&](const std::uint8_t* bytes, std::uint32_t count) {
+        // The description came before the first buffer was lent.
+        if (!progress) progress = std::make_unique<ProgressBar>(request.file, promisedBytes(receptorSeen->describedAs()));
+        output.write(bytes, count);
+        progress->advance(count);
+      }));
+  receptorSeen = receptor.get();
+  receptor->keepHistory(false);
+  for (;;) {
+    const std::uint64_t before = receptor->bytesCommitted();
+    delivery.status = session.reader().ReadSound(receptor.get(), &wavread::kSoundReceptorKind);
+    if (delivery.status != wavread::kStatusContinue || output.failed()) break;
+    // A receptor that lends bytes always gets some or the end; anything else would
+    // never finish.
+    if (receptor->bytesCommitted() == before) {
+      delivery.status = wavread::kErrEndOfStream;
+      break;
+    }
+  }
+  delivery.described = receptor->descriptions() != 0;
+  if (delivery.described) delivery.expected = promisedBytes(receptor->describedAs());
+  return delivery;
+}
+
+// Has the reader hand over its view and reads it to a short read.
+Delivery readStream(standin::StandinHost& host, SoundSession& session, const ExtractRequest& request,
+                    OutputFile& output) {
+  Delivery delivery;
+  auto receptor = Ref<standin::StreamReceptor>::adopt(new standin::StreamReceptor(host, request.mode));
+  delivery.status = session.reader().ReadSound(receptor.get(), &wavread::kStreamReceptorKind);
+  delivery.described = receptor->descriptions() != 0;
+  if (delivery.described) delivery.expected = promisedBytes(receptor->describedAs());
+  if (delivery.status != wavread::kStatusOk) return delivery;
+  wavread::ISoundDataStream* stream = receptor->stream();
+  if (stream == nullptr) {
+    delivery.status = wavread::kErrStreamNotSet;
+    return delivery;
+  }
+  ProgressBar progress(request.file, delivery.expected);
+  std::vector<std::uint8_t> buffer(request.piece);
+  for (;;) {
+    std::uint32_t delivered = 0;
+    const Status status = stream->Read(buffer.data(), request.piece, &delivered);
+    if (status != wavread::kStatusOk && status != wavread::kErrEndOfStream) {
+      delivery.status = status;
+      break;
+    }
+    if (delivered > request.piece) delivered = request.piece;
+    output.write(buffer.data(), delivered);
+    progress.advance(delivered);
+    if (delivered < request.piece || output.failed()) break;
+  }
+  receptor->dropStream();
+  return delivery;
+}
+
+int extract(const ExtractRequest& request, const std::string& modulePath) {
+  standin::StandinHost host;
+  if (!loadModule(host, modulePath)) return kExitNoModule;
+
+  OutputFile output(request.out);
+  if (!output.open()) {
+    reportFailure(request.out, output.error());
+    return kExitFileFailed;
+  }
+  SoundSession session(host, request.file);
+  Delivery delivery;
+  delivery.status = session.open();
+  if (delivery.status == wavread::kStatusOk)
+    delivery = request.stream ? readStream(host, session, request, output)
+                              : pushPieces(host, session, request, output);
+  session.close();
+
+  // A failed write ends the transfer early, with the reader still expecting calls.
+  if (output.failed()) {
+    output.abandon();
+    reportFailure(request.out, output.error());
+    return kExitFileFailed;
+  }
+  if (delivery.status != wavread::kStatusOk) {
+    output.abandon();
+    reportFailure(request.file, failureText(request.file, delivery.status));
+    return kExitFileFailed;
+  }
+  if (!output.commit()) {
+    output.abandon();
+    reportFailure(request.out, output.error());
+    return kExitFileFailed;
+  }
+  // The reader ends a transfer quietly at a short read, so a file cut short
+  // delivers less than its data chunk declares: say so rather than pass it off.
+  if (output.written() < delivery.expected)
+    reportFailure(request.file, "warning: the file ends " + std::to_string(delivery.expected - output.written()) +
+                                    " bytes before its sample data does");
+  std::printf("%s: %llu bytes written to %s\n", request.file.c_str(),
+              static_cast<unsigned long long>(output.written()), request.out.c_str());
+  return kExitSuccess;
+}
+
+int runExtract(const Invocation& invocation) {
+  const ParsedArguments& arguments = invocation.arguments;
+  if (arguments.operands.size() != 1)
+    return usageError("extract", arguments.operands.empty() ? "no file given" : "give exactly one file");
+  ExtractRequest request;
+  request.file = arguments.operands.front();
+  const std::optional<std::string> out = arguments.value("--output");
+  if (!out || out->empty()) return usageError("extract", "no output file given (-o OUT)");
+  request.out = *out;
+  if (arguments.has("--whole-file")) request.mode = ReceptorMode::WholeFile;
+  request.stream = arguments.has("--stream");
+  if (const std::optional<std::string> piece = arguments.value("--piece")) {
+    const std::optional<std::uint64_t> bytes = parseCount(*piece, kLargestPiece);
+    if (!bytes)
+      return usageError("extract", "--piece needs a byte count from 1 to " + std::to_string(kLargestPiece));
+    request.piece = static_cast<std::uint32_t>(*bytes);
+  }
+  return extract(request, invocation.modulePath);
+}
+
+}  // namespace
+
+const Command& extractCommand() {
+  static const Command command{
+      "extract",
+      "extract FILE -o OUT [--whole-file] [--stream] [--piece BYTES]",
+      "deliver a file's sound through the module into OUT",
+      "Has the module's reader deliver the sound of FILE and writes exactly the bytes\n"
+      "delivered to OUT. OUT appears only when complete: the bytes go to a temporary\n"
+      "file beside it, which is renamed to OUT at the end and removed on failure.\n"
+      "\n"
+      "  -o, --output OUT  the file to write\n"
+      "  --whole-file      ask for the whole file up to the end of the sample data (the\n"
+      "                    receptor leaves the reader's proposal in place); by default\n"
+      "                    only the sample data is delivered\n"
+      "  --stream          read through the view the reader hands to a stream receptor\n"
+      "                    instead of having the pieces pushed\n"
+      "  --piece BYTES     the buffer lent for each pushed piece, or the size of each\n"
+      "                    read from the view (default 65536)\n"
+      "\n"
+      "A progress bar is shown on stderr when stderr is a terminal and the transfer is\n"
+      "larger than 8 MiB. A file whose sample data ends early is delivered as far as it\n"
+      "goes, with a warning on stderr.\n",
+      {{"--output", "-o", true}, {"--whole-file", nullptr, false}, {"--stream", nullptr, false},
+       {"--piece", nullptr, true}},
+      runExtract,
+  };
+  return command;
+}
+
+}  // namespace wavhost

@@ -1,0 +1,31 @@
+// JSON written by hand, one object per line: what --json prints for scripts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wavhost {
+
+// `text` as a quoted JSON string, with quotes, backslashes and control characters escaped.
+std::string jsonString(std::string_view text);
+
+// Items that are already JSON, as an array.
+std::string jsonArray(const std::vector<std::string>& items);
+
+// An object whose members keep the order in which they were added.
+class JsonObject {
+ public:
+  JsonObject& text(std::string_view key, std::string_view value);
+  JsonObject& number(std::string_view key, std::uint64_t value);
+  // A value that is already JSON (an array, an object).
+  JsonObject& raw(std::string_view key, std::string_view json);
+  std::string str() const { return "{" + members_ + "}"; }
+
+ private:
+  void key(std::string_view name);
+  std::string members_;
+};
+
+}  // namespace wavhost

@@ -1,0 +1,19 @@
+// Finding and loading the module for a command.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "standin/standin_host.h"
+
+namespace wavhost {
+
+// The module path: --module when given, else the environment variable
+// WAVREAD_MODULE when set and not empty, else the module beside the executable.
+std::string chooseModulePath(const std::optional<std::string>& option);
+
+// Loads the module into `host`; on failure says why on stderr and returns false
+// (the command then exits with kExitNoModule).
+bool loadModule(standin::StandinHost& host, const std::string& path);
+
+}  // namespace wavhost

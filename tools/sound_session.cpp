@@ -1,0 +1,77 @@
+// Setting up a reader for one file, and reading the instance's sound state.
+#include "tools/sound_session.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "host/ids.h"
+#include "reader/sound_description.h"
+#include "standin/byte_stream.h"
+#include "standin/sources.h"
+#include "tools/status_words.h"
+
+namespace wavhost {
+namespace {
+
+template <class Field>
+void copyField(const std::uint8_t* block, std::size_t offset, Field& field) {
+  std::memcpy(&field, block + offset, sizeof(Field));
+}
+
+// Why the system would not let us read `path`, found by trying it ourselves: the
+// stand-in host reports only that the file could not be opened.
+std::string systemReason(const std::string& path) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::strerror(errno);
+  std::fgetc(file);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) return std::strerror(error);
+  return "not a regular file";
+}
+
+}  // namespace
+
+SoundSession::SoundSession(standin::StandinHost& host, std::string path)
+    : host_(host), path_(std::move(path)) {}
+
+Status SoundSession::open() {
+  instance_ = host_.createInstance();
+  const Status status = instance_->get(wavread::kIWavReaderId, reader_);
+  if (status != wavread::kStatusOk) return status;
+  auto source = standin::Ref<standin::FileSource>::adopt(new standin::FileSource(path_));
+  return reader_->SetSource(source.get());
+}
+
+SoundState SoundSession::state() const {
+  using wavread::ReaderInstance;
+  SoundState state;
+  const std::uint8_t* block = instance_->bytes();
+  copyField(block, offsetof(ReaderInstance, sound), state.sound);
+  copyField(block, offsetof(ReaderInstance, fileDataOffset), state.fileDataOffset);
+  copyField(block, offsetof(ReaderInstance, fileDataLength), state.fileDataLength);
+  copyField(block, offsetof(ReaderInstance, compressionId), state.compressionId);
+  return state;
+}
+
+void SoundSession::close() {
+  reader_.reset();
+  instance_.reset();
+}
+
+std::string failureWords(const std::string& path, Status status) {
+  std::string words = statusWords(status);
+  if (status == standin::kErrFileAccess) words += ": " + systemReason(path);
+  return words;
+}
+
+std::string failureText(const std::string& path, Status status) {
+  return failureWords(path, status) + " (" + statusHex(status) + ")";
+}
+
+}  // namespace wavhost

@@ -1,0 +1,52 @@
+// One WAV file read through the module: a new instance, its IWavReader with the file's
+// source, and what the instance holds about the sound once a receptor is prepared.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/module_interfaces.h"
+#include "host/records.h"
+#include "standin/host_instance.h"
+#include "standin/ref.h"
+#include "standin/standin_host.h"
+
+namespace wavhost {
+
+using wavread::Status;
+
+// The reader's state in the instance, copied out at the offsets of ReaderInstance.
+struct SoundState {
+  wavread::SoundDescription sound;
+  std::uint32_t fileDataOffset = 0;
+  std::uint32_t fileDataLength = 0;
+  wavread::Guid compressionId{};
+};
+
+class SoundSession {
+ public:
+  SoundSession(standin::StandinHost& host, std::string path);
+
+  // Makes the instance and the reader and hands the reader a FileSource for the path.
+  Status open();
+  wavread::IWavReader& reader() { return *reader_; }
+  // Copies the reader's state out of the instance block.
+  SoundState state() const;
+  // Gives up the reader (and with it the view it may hold) and the instance.
+  void close();
+
+ private:
+  standin::StandinHost& host_;
+  std::string path_;
+  standin::Ref<standin::HostInstance> instance_;
+  standin::Ref<wavread::IWavReader> reader_;
+};
+
+// The words for a failure of reading `path`: the status in words, with the system's
+// reason when the file itself could not be opened or read.
+std::string failureWords(const std::string& path, Status status);
+
+// The same words followed by the status in hex: "not a usable WAV file (0x800412C2)".
+std::string failureText(const std::string& path, Status status);
+
+}  // namespace wavhost

@@ -1,0 +1,161 @@
+// wavtone: writes a sine tone as a canonical PCM WAV file (a 44-byte header, then the
+// samples), the example file for trying wavhost. It needs no module.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/command_line.h"
+#include "tools/output_file.h"
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitWriteFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char kHelp[] =
+    "Usage: wavtone OUT [--seconds S] [--rate R] [--channels C] [--bits B] [--frequency F]\n"
+    "\n"
+    "Writes a sine tone at half of full scale as a PCM WAV file (format tag 1, a 44-byte\n"
+    "header): every channel carries the same tone.\n"
+    "\n"
+    "  --seconds S     length in whole seconds (default 1)\n"
+    "  --rate R        samples per second (default 44100)\n"
+    "  --channels C    channels, 1 to 16 (default 1)\n"
+    "  --bits B        bits per sample: 8, 16, 24 or 32 (default 16)\n"
+    "  --frequency F   tone in Hz (default 440)\n"
+    "\n"
+    "Exit status: 0 success, 1 the file could not be written, 2 usage error.\n";
+
+int usage(const std::string& message) {
+  std::fprintf(stderr, "wavtone: %s\nTry 'wavtone --help'.\n", message.c_str());
+  return kExitUsage;
+}
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  put16(out, value & 0xFFFF);
+  put16(out, value >> 16);
+}
+
+void putTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) { out.insert(out.end(), tag, tag + 4); }
+
+struct Tone {
+  std::uint32_t seconds = 1;
+  std::uint32_t rate = 44100;
+  std::uint32_t channels = 1;
+  std::uint32_t bits = 16;
+  std::uint32_t frequency = 440;
+};
+
+std::vector<std::uint8_t> header(const Tone& tone, std::uint32_t dataLength) {
+  const std::uint32_t blockAlign = tone.channels * tone.bits / 8;
+  std::vector<std::uint8_t> out;
+  putTag(out, "RIFF");
+  put32(out, 36 + dataLength);
+  putTag(out, "WAVE");
+  putTag(out, "fmt ");
+  put32(out, 16);
+  put16(out, 1);  // PCM
+  put16(out, tone.channels);
+  put32(out, tone.rate);
+  put32(out, tone.rate * blockAlign);
+  put16(out, blockAlign);
+  put16(out, tone.bits);
+  putTag(out, "data");
+  put32(out, dataLength);
+  return out;
+}
+
+// One sample of every channel, little-endian; 8-bit samples are unsigned, wider ones signed.
+void putFrame(std::vector<std::uint8_t>& out, const Tone& tone, double value) {
+  const double fullScale = std::ldexp(1.0, static_cast<int>(tone.bits) - 1) - 1.0;
+  const auto level = static_cast<std::int64_t>(std::lround(value * 0.5 * fullScale));
+  const std::uint64_t sample = tone.bits == 8 ? static_cast<std::uint64_t>(level + 128)
+                                              : static_cast<std::uint64_t>(level);
+  for (std::uint32_t c = 0; c < tone.channels; ++c)
+    for (std::uint32_t byte = 0; byte < tone.bits / 8; ++byte)
+      out.push_back(static_cast<std::uint8_t>(sample >> (8 * byte)));
+}
+
+std::optional<std::uint32_t> countOption(const wavhost::ParsedArguments& parsed, const char* name,
+                                         std::uint32_t fallback, std::uint64_t maximum) {
+  const std::optional<std::string> text = parsed.value(name);
+  if (!text) return fallback;
+  const std::optional<std::uint64_t> value = wavhost::parseCount(*text, maximum);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& arg : args)
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s", kHelp);
+      return kExitSuccess;
+    }
+  std::string error;
+  const std::optional<wavhost::ParsedArguments> parsed =
+      wavhost::parseArguments(args,
+                              {{"--seconds", nullptr, true},
+                               {"--rate", nullptr, true},
+                               {"--channels", nullptr, true},
+                               {"--bits", nullptr, true},
+                               {"--frequency", nullptr, true}},
+                              &error);
+  if (!parsed) return usage(error);
+  if (parsed->operands.size() != 1) return usage("give exactly one output file");
+
+  Tone tone;
+  const struct {
+    const char* name;
+    std::uint32_t* field;
+    std::uint64_t maximum;
+  } counts[] = {{"--seconds", &tone.seconds, 3600},
+                {"--rate", &tone.rate, 1000000},
+                {"--channels", &tone.channels, 16},
+                {"--bits", &tone.bits, 32},
+                {"--frequency", &tone.frequency, 1000000}};
+  for (const auto& count : counts) {
+    const std::optional<std::uint32_t> value = countOption(*parsed, count.name, *count.field, count.maximum);
+    if (!value) return usage(std::string("option ") + count.name + " needs a whole number from 1 to " +
+                             std::to_string(count.maximum));
+    *count.field = *value;
+  }
+  if (tone.bits % 8 != 0) return usage("option --bits must be 8, 16, 24 or 32");
+  const std::uint64_t frames = static_cast<std::uint64_t>(tone.seconds) * tone.rate;
+  const std::uint64_t dataLength = frames * tone.channels * (tone.bits / 8);
+  if (dataLength > 0xFFFFFFFFull - 36) return usage("the tone is too long for a WAV file");
+
+  const std::string& path = parsed->operands.front();
+  wavhost::OutputFile output(path);
+  if (!output.open()) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), output.error().c_str());
+    return kExitWriteFailed;
+  }
+  const std::vector<std::uint8_t> head = header(tone, static_cast<std::uint32_t>(dataLength));
+  output.write(head.data(), head.size());
+  // One second at a time, so that long tones need little memory.
+  std::vector<std::uint8_t> samples;
+  const double step = 2.0 * 3.14159265358979323846 * tone.frequency / tone.rate;
+  for (std::uint64_t frame = 0; frame < frames && !output.failed();) {
+    samples.clear();
+    for (std::uint32_t i = 0; i < tone.rate && frame < frames; ++i, ++frame)
+      putFrame(samples, tone, std::sin(step * static_cast<double>(frame % tone.rate)));
+    output.write(samples.data(), samples.size());
+  }
+  if (!output.commit()) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), output.error().c_str());
+    return kExitWriteFailed;
+  }
+  return kExitSuccess;
+}
