@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -11,8 +12,10 @@ class CallLog {
  public:
   void enable(bool on = true) { enabled_ = on; }
   bool enabled() const { return enabled_; }
-  void record(std::string entry) {
-    if (enabled_) entries_.push_back(std::move(entry));
+  // Callers that build an entry from values check enabled() first, so that a host
+  // call costs no text while the log is off.
+  void record(std::string_view entry) {
+    if (enabled_) entries_.emplace_back(entry);
   }
   const std::vector<std::string>& entries() const { return entries_; }
   void clear() { entries_.clear(); }

@@ -33,22 +33,29 @@ const char* hostCallName(HostCall call) {
 }
 
 void FaultPlan::failNth(HostCall call, std::uint64_t nth, Status status, std::uint64_t times) {
+  armed_ = true;
   planned_[index(call)] = {nth, times, false, status};
 }
 
 void FaultPlan::failEvery(HostCall call, Status status) {
+  armed_ = true;
   planned_[index(call)] = {0, 0, true, status};
 }
 
 void FaultPlan::failOverallNth(std::uint64_t k, Status status, bool shortRead) {
+  armed_ = true;
   overallNth_ = k;
   overallStatus_ = status;
   overallShortRead_ = shortRead;
 }
 
-void FaultPlan::shortReadNth(std::uint64_t nth) { shortReadNth_ = nth; }
+void FaultPlan::shortReadNth(std::uint64_t nth) {
+  armed_ = true;
+  shortReadNth_ = nth;
+}
 
 void FaultPlan::clearFaults() {
+  armed_ = false;
   planned_ = {};
   overallNth_ = 0;
   overallShortRead_ = false;
@@ -63,10 +70,7 @@ void FaultPlan::reset() {
   recorded_.clear();
 }
 
-FaultPlan::Decision FaultPlan::onCall(HostCall call) {
-  const std::uint64_t nth = ++counts_[index(call)];
-  ++total_;
-  if (recording_) recorded_.push_back(call);
+FaultPlan::Decision FaultPlan::plannedDecision(HostCall call, std::uint64_t nth) {
   Decision decision;
   const Planned& planned = planned_[index(call)];
   if (planned.every || (planned.nth != 0 && nth >= planned.nth && nth - planned.nth < planned.times))

@@ -69,7 +69,13 @@ class FaultPlan {
   };
   // Called by every host operation before it acts: counts the call and says whether
   // it is to fail.
-  Decision onCall(HostCall call);
+  Decision onCall(HostCall call) {
+    const std::uint64_t nth = ++counts_[index(call)];
+    ++total_;
+    if (recording_) recorded_.push_back(call);
+    if (!armed_) return {};
+    return plannedDecision(call, nth);
+  }
 
   std::uint64_t calls(HostCall call) const { return counts_[index(call)]; }
   std::uint64_t totalCalls() const { return total_; }
@@ -83,6 +89,8 @@ class FaultPlan {
 
  private:
   static std::size_t index(HostCall call) { return static_cast<std::size_t>(call); }
+  Decision plannedDecision(HostCall call, std::uint64_t nth);
+  bool armed_ = false;  // some fault is planned
   struct Planned {
     std::uint64_t nth = 0;  // 0: none
     std::uint64_t times = 0;

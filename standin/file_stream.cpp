@@ -143,7 +143,7 @@ void FileStream::closeBytes() {
 Status FileStream::flushBytes() { return ::fsync(fd_) == 0 ? wavread::kStatusOk : kErrFileAccess; }
 
 std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) {
-  if (map_ != nullptr) {
+  if (map_ != nullptr && count < (256u << 10)) {
     std::memcpy(buffer, map_ + position, count);
     return count;
   }

@@ -8,7 +8,7 @@ namespace standin {
 
 void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
   requests_.push_back(size);
-  log_.record("allocator.Alloc(" + std::to_string(size) + ")");
+  if (log_.enabled()) log_.record("allocator.Alloc(" + std::to_string(size) + ")");
   if (faults_.onCall(HostCall::Alloc).failure) return nullptr;
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) return nullptr;

@@ -1,0 +1,85 @@
+// The limit: the large file's data chunk read into one buffer of the piece size, by a
+// plain pread loop (a system call per piece) and by memcpy from a memory map. Each
+// pass opens the file anew, as the module's stream does on every transfer.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_files.h"
+#include "bench/measurements.h"
+
+namespace bench {
+namespace {
+
+std::uint64_t preadPass(const WavFile& file, std::uint8_t* buffer, std::uint32_t piece) {
+  const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::uint64_t total = 0;
+  while (total < file.dataLength) {
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(piece, file.dataLength - total));
+    const ssize_t got = ::pread(fd, buffer, count, static_cast<off_t>(file.dataOffset + total));
+    if (got <= 0) break;
+    total += static_cast<std::uint64_t>(got);
+  }
+  ::close(fd);
+  return total;
+}
+
+std::uint64_t memcpyPass(const WavFile& file, std::uint8_t* buffer, std::uint32_t piece) {
+  const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat info {};
+  ::fstat(fd, &info);
+  const std::size_t size = static_cast<std::size_t>(info.st_size);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return 0;
+  const std::uint8_t* data = static_cast<const std::uint8_t*>(map) + file.dataOffset;
+  std::uint64_t total = 0;
+  while (total < file.dataLength) {
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(piece, file.dataLength - total));
+    std::memcpy(buffer, data + total, count);
+    benchmark::ClobberMemory();
+    total += count;
+  }
+  ::munmap(map, size);
+  return total;
+}
+
+template <std::uint64_t (*Pass)(const WavFile&, std::uint8_t*, std::uint32_t)>
+void readDataChunk(benchmark::State& state) {
+  const auto piece = static_cast<std::uint32_t>(state.range(0));
+  const WavFile& file = largePcmFile();
+  std::vector<std::uint8_t> buffer(piece);
+  std::uint8_t* target = buffer.data();
+  benchmark::DoNotOptimize(target);
+  for (auto _ : state) {
+    if (Pass(file, target, piece) != file.dataLength) {
+      state.SkipWithError("the data chunk was not read whole");
+      break;
+    }
+  }
+  state.counters[kBytesPerPass] = file.dataLength;
+  state.counters[kPiecesPerPass] = (file.dataLength + piece - 1) / piece;
+}
+
+void registerAll() {
+  for (const std::int64_t piece : kPieceSizes) {
+    timedByWallClock(
+        benchmark::RegisterBenchmark(kPreadLoop, readDataChunk<preadPass>)->Arg(piece));
+    timedByWallClock(
+        benchmark::RegisterBenchmark(kMemcpyFromMap, readDataChunk<memcpyPass>)->Arg(piece));
+  }
+}
+
+const bool registered = (registerAll(), true);
+
+}  // namespace
+}  // namespace bench

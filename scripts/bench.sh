@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The benchmarks in one command: configures the release build of the `bench` preset,
+# builds the module and wavread_bench, runs every benchmark (five repetitions each,
+# in random order) and prints the table that sets the module beside the limit
+# (pread, memcpy from a map) and beside libsndfile, with the verdict on each target.
+# Arguments go to the benchmark, e.g. --benchmark_filter=pushed. BENCH_BUILD_DIR
+# chooses the build folder (default build/bench); every run's measurements are also
+# kept as JSON in that folder (bench-results.json).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ libbenchmark-dev libsndfile1-dev)
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  echo "installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+fi
+
+build="${BENCH_BUILD_DIR:-build/bench}"
+cmake --preset bench -B "$build" >/dev/null
+cmake --build "$build" --target wavread_bench
+
+exec "$build/bin/wavread_bench" --benchmark_color=false --benchmark_display_aggregates_only=true \
+  --benchmark_out="$build/bench-results.json" --benchmark_out_format=json "$@"
