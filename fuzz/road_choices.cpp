@@ -24,7 +24,8 @@ std::uint32_t streamReadSizeOf(std::uint8_t code) {
 }
 
 std::uint8_t streamReadCodeOf(std::uint32_t size) {
-  if (size >= 0xFFFFFFFFu - 0x7Fu) return static_cast<std::uint8_t>(kHugeRead | (0xFFFFFFFFu - size));
+  if (size >= 0xFFFFFFFFu - 0x7Fu)
+    return static_cast<std::uint8_t>(kHugeRead | (0xFFFFFFFFu - size));
   if (size >= 1 && size <= 64) return static_cast<std::uint8_t>(size - 1);
   std::uint8_t power = 0;
   while (power < 15 && (1u << (power + 1)) <= size) ++power;
@@ -44,7 +45,8 @@ RoadChoices readChoices(const std::uint8_t* data, std::size_t size) {
   return choices;
 }
 
-std::vector<std::uint8_t> encodeInput(const RoadChoices& choices, const std::vector<std::uint8_t>& file) {
+std::vector<std::uint8_t> encodeInput(const RoadChoices& choices,
+                                      const std::vector<std::uint8_t>& file) {
   std::uint8_t flags = 0;
   if (choices.soundWholeFile) flags |= kSoundWholeFile;
   if (choices.streamWholeFile) flags |= kStreamWholeFile;

@@ -31,6 +31,7 @@ RoadChoices readChoices(const std::uint8_t* data, std::size_t size);
 
 // An input that makes these choices (as closely as the four bytes can say them) and
 // then holds `file`.
-std::vector<std::uint8_t> encodeInput(const RoadChoices& choices, const std::vector<std::uint8_t>& file);
+std::vector<std::uint8_t> encodeInput(const RoadChoices& choices,
+                                      const std::vector<std::uint8_t>& file);
 
 }  // namespace wavread_fuzz

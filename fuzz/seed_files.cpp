@@ -7,11 +7,11 @@ namespace wavread_fuzz {
 namespace {
 
 using wavread_test::Bytes;
-using wavread_test::WavBuilder;
 using wavread_test::kNoPad;
 using wavread_test::kPad;
 using wavread_test::pattern;
 using wavread_test::pcm;
+using wavread_test::WavBuilder;
 
 struct SeedFile {
   std::string name;
@@ -57,58 +57,121 @@ std::vector<SeedFile> seedFiles() {
 
   files.push_back({"canonical", wavread_test::canonicalWav(stereo16, samples)});
   files.push_back({"canonical-empty-data", wavread_test::canonicalWav(stereo16, {})});
-  files.push_back({"extensible-with-list",
-                   WavBuilder().riff().fmt(wavread_test::extensibleFormat(2, 44100, 24, 24, 3))
-                       .chunk("fact", {0x10, 0, 0, 0}).data(pattern(600, 3))
-                       .chunk("LIST", listChunkBody(), kPad).bytes()});
-  files.push_back({"extensible-48000-refused",
-                   WavBuilder().riff().chunk("LIST", listChunkBody(), kPad)
-                       .fmt(wavread_test::extensibleFormat(2, 48000, 24, 24, 3)).data(pattern(600, 3)).bytes()});
-  files.push_back({"float-48000-refused",
-                   WavBuilder().riff().fmt(withTag(pcm(1, 48000, 32), wavread_test::kFloatTag)).data(samples).bytes()});
-  files.push_back({"float-44100",
-                   WavBuilder().riff().fmt(withTag(pcm(1, 44100, 32), wavread_test::kFloatTag)).data(samples).bytes()});
-  files.push_back({"odd-data-with-pad-then-list",
-                   WavBuilder().riff().fmt(mono8).data(odd, kPad).chunk("LIST", listChunkBody(), kPad).bytes()});
-  files.push_back({"odd-chunk-with-pad-before-fmt",
-                   WavBuilder().riff().chunk("JUNK", pattern(5), kPad).fmt(mono8).data(odd).bytes()});
-  files.push_back({"odd-chunk-without-pad-before-fmt",
-                   WavBuilder().riff().chunk("JUNK", pattern(5), kNoPad).fmt(mono8).data(odd).bytes()});
-  files.push_back({"odd-fmt-with-pad",
-                   WavBuilder().riff().fmt(wavread_test::formatWithExtension(mono8, pattern(3)), kPad).data(odd).bytes()});
-  files.push_back({"chunk-before-riff",
-                   WavBuilder().chunk("JUNK", pattern(12)).riff().fmt(stereo16).data(samples).bytes()});
-  files.push_back({"fmt-and-data-before-riff",
-                   WavBuilder().fmt(stereo16).data(samples).riff().chunk("LIST", listChunkBody()).bytes()});
-  files.push_back({"nested-riff",
-                   WavBuilder().riff("AVI ").chunk("JUNK", pattern(4)).riff().fmt(stereo16).data(samples).bytes()});
+  files.push_back(
+      {"extensible-with-list", WavBuilder()
+                                   .riff()
+                                   .fmt(wavread_test::extensibleFormat(2, 44100, 24, 24, 3))
+                                   .chunk("fact", {0x10, 0, 0, 0})
+                                   .data(pattern(600, 3))
+                                   .chunk("LIST", listChunkBody(), kPad)
+                                   .bytes()});
+  files.push_back(
+      {"extensible-48000-refused", WavBuilder()
+                                       .riff()
+                                       .chunk("LIST", listChunkBody(), kPad)
+                                       .fmt(wavread_test::extensibleFormat(2, 48000, 24, 24, 3))
+                                       .data(pattern(600, 3))
+                                       .bytes()});
+  files.push_back(
+      {"float-48000-refused", WavBuilder()
+                                  .riff()
+                                  .fmt(withTag(pcm(1, 48000, 32), wavread_test::kFloatTag))
+                                  .data(samples)
+                                  .bytes()});
+  files.push_back({"float-44100", WavBuilder()
+                                      .riff()
+                                      .fmt(withTag(pcm(1, 44100, 32), wavread_test::kFloatTag))
+                                      .data(samples)
+                                      .bytes()});
+  files.push_back({"odd-data-with-pad-then-list", WavBuilder()
+                                                      .riff()
+                                                      .fmt(mono8)
+                                                      .data(odd, kPad)
+                                                      .chunk("LIST", listChunkBody(), kPad)
+                                                      .bytes()});
+  files.push_back(
+      {"odd-chunk-with-pad-before-fmt",
+       WavBuilder().riff().chunk("JUNK", pattern(5), kPad).fmt(mono8).data(odd).bytes()});
+  files.push_back(
+      {"odd-chunk-without-pad-before-fmt",
+       WavBuilder().riff().chunk("JUNK", pattern(5), kNoPad).fmt(mono8).data(odd).bytes()});
+  files.push_back(
+      {"odd-fmt-with-pad", WavBuilder()
+                               .riff()
+                               .fmt(wavread_test::formatWithExtension(mono8, pattern(3)), kPad)
+                               .data(odd)
+                               .bytes()});
+  files.push_back(
+      {"chunk-before-riff",
+       WavBuilder().chunk("JUNK", pattern(12)).riff().fmt(stereo16).data(samples).bytes()});
+  files.push_back(
+      {"fmt-and-data-before-riff",
+       WavBuilder().fmt(stereo16).data(samples).riff().chunk("LIST", listChunkBody()).bytes()});
+  files.push_back({"nested-riff", WavBuilder()
+                                      .riff("AVI ")
+                                      .chunk("JUNK", pattern(4))
+                                      .riff()
+                                      .fmt(stereo16)
+                                      .data(samples)
+                                      .bytes()});
   files.push_back({"riff-not-wave", WavBuilder().riff("AVI ").fmt(stereo16).data(samples).bytes()});
-  files.push_back({"repeated-fmt-and-data",
-                   WavBuilder().riff().fmt(mono8).data(pattern(50)).fmt(stereo16).data(samples).bytes()});
-  files.push_back({"data-before-fmt",
-                   WavBuilder().riff().data(samples).chunk("LIST", listChunkBody()).fmt(stereo16).bytes()});
-  files.push_back({"fmt-14-bytes", WavBuilder().riff().fmt(wavread_test::firstBytes(wavread_test::formatFields(stereo16), 14)).data(samples).bytes()});
-  files.push_back({"fmt-18-bytes", WavBuilder().riff().fmt(wavread_test::formatWithExtension(stereo16, {})).data(samples).bytes()});
-  files.push_back({"fmt-extension-over-256",
-                   WavBuilder().riff().fmt(wavread_test::formatWithExtension(stereo16, pattern(300))).data(samples).bytes()});
+  files.push_back(
+      {"repeated-fmt-and-data",
+       WavBuilder().riff().fmt(mono8).data(pattern(50)).fmt(stereo16).data(samples).bytes()});
+  files.push_back(
+      {"data-before-fmt",
+       WavBuilder().riff().data(samples).chunk("LIST", listChunkBody()).fmt(stereo16).bytes()});
+  files.push_back(
+      {"fmt-14-bytes", WavBuilder()
+                           .riff()
+                           .fmt(wavread_test::firstBytes(wavread_test::formatFields(stereo16), 14))
+                           .data(samples)
+                           .bytes()});
+  files.push_back({"fmt-18-bytes", WavBuilder()
+                                       .riff()
+                                       .fmt(wavread_test::formatWithExtension(stereo16, {}))
+                                       .data(samples)
+                                       .bytes()});
+  files.push_back(
+      {"fmt-extension-over-256", WavBuilder()
+                                     .riff()
+                                     .fmt(wavread_test::formatWithExtension(stereo16, pattern(300)))
+                                     .data(samples)
+                                     .bytes()});
   files.push_back({"fmt-extension-size-mismatch",
-                   WavBuilder().riff().fmt(wavread_test::formatWithExtension(stereo16, pattern(22), 20)).data(samples).bytes()});
-  files.push_back({"mono-12-bit", WavBuilder().riff().fmt(pcm(1, 22050, 12)).data(pattern(300)).bytes()});
-  files.push_back({"zero-bits", WavBuilder().riff().fmt(pcm(2, 22050, 0)).data(pattern(64)).bytes()});
+                   WavBuilder()
+                       .riff()
+                       .fmt(wavread_test::formatWithExtension(stereo16, pattern(22), 20))
+                       .data(samples)
+                       .bytes()});
+  files.push_back(
+      {"mono-12-bit", WavBuilder().riff().fmt(pcm(1, 22050, 12)).data(pattern(300)).bytes()});
+  files.push_back(
+      {"zero-bits", WavBuilder().riff().fmt(pcm(2, 22050, 0)).data(pattern(64)).bytes()});
   files.push_back({"data-size-near-2-32",
                    WavBuilder().riff().fmt(stereo16).data(samples).declare(0xFFFFFFF0).bytes()});
-  files.push_back({"data-size-all-ones", WavBuilder().riff().fmt(stereo16).data(samples).declare(0xFFFFFFFF).bytes()});
-  files.push_back({"data-size-2-31", WavBuilder().riff().fmt(pcm(1, 8000, 8)).data(samples).declare(0x80000000).bytes()});
+  files.push_back({"data-size-all-ones",
+                   WavBuilder().riff().fmt(stereo16).data(samples).declare(0xFFFFFFFF).bytes()});
+  files.push_back(
+      {"data-size-2-31",
+       WavBuilder().riff().fmt(pcm(1, 8000, 8)).data(samples).declare(0x80000000).bytes()});
   files.push_back({"data-first-size-near-2-32",
                    WavBuilder().riff().data(samples).declare(0xFFFFFFC0).fmt(stereo16).bytes()});
-  files.push_back({"list-size-near-2-32",
-                   WavBuilder().riff().chunk("LIST", listChunkBody()).declare(0xFFFFFFF8).fmt(stereo16).data(samples).bytes()});
+  files.push_back({"list-size-near-2-32", WavBuilder()
+                                              .riff()
+                                              .chunk("LIST", listChunkBody())
+                                              .declare(0xFFFFFFF8)
+                                              .fmt(stereo16)
+                                              .data(samples)
+                                              .bytes()});
   files.push_back({"fmt-size-near-2-32",
                    WavBuilder().riff().fmt(stereo16).declare(0xFFFFFFF0).data(samples).bytes()});
   files.push_back({"riff-size-near-2-32",
                    WavBuilder().riff().fmt(stereo16).data(samples).declare(0xFFFFFFFF).bytes()});
-  files.push_back({"data-cut-short", wavread_test::firstBytes(wavread_test::canonicalWav(stereo16, samples), 300)});
-  files.push_back({"header-only", wavread_test::firstBytes(wavread_test::canonicalWav(stereo16, samples), 44)});
+  files.push_back({"data-cut-short",
+                   wavread_test::firstBytes(wavread_test::canonicalWav(stereo16, samples), 300)});
+  files.push_back(
+      {"header-only", wavread_test::firstBytes(wavread_test::canonicalWav(stereo16, samples), 44)});
   files.push_back({"no-riff", pattern(200, 11)});
   files.push_back({"empty", {}});
   return files;
@@ -136,28 +199,44 @@ std::vector<NamedInput> regressionInputs() {
 
   std::vector<NamedInput> inputs;
   // A zero pad byte after an odd chunk is passed over; a data chunk after it is found.
-  inputs.push_back({"pad-byte-after-odd-chunk",
-                    encodeInput(samplesDrive, WavBuilder().riff().chunk("JUNK", pattern(3), kPad)
-                                                  .fmt(stereo16).data(samples).bytes())});
+  inputs.push_back(
+      {"pad-byte-after-odd-chunk", encodeInput(samplesDrive, WavBuilder()
+                                                                 .riff()
+                                                                 .chunk("JUNK", pattern(3), kPad)
+                                                                 .fmt(stereo16)
+                                                                 .data(samples)
+                                                                 .bytes())});
   // A data chunk whose size runs past 2^32 - 1 ends at 2^32 - 1, so the view's end
   // does not wrap; the transfer ends at the end of the file.
-  inputs.push_back({"data-size-past-2-32-whole-file",
-                    encodeInput(wholeDrive, WavBuilder().riff().fmt(stereo16).data(samples).declare(0xFFFFFFF0).bytes())});
+  inputs.push_back(
+      {"data-size-past-2-32-whole-file",
+       encodeInput(wholeDrive,
+                   WavBuilder().riff().fmt(stereo16).data(samples).declare(0xFFFFFFF0).bytes())});
   // Any other chunk whose size runs past 2^32 - 1 ends the scan.
-  inputs.push_back({"list-size-past-2-32",
-                    encodeInput(samplesDrive, WavBuilder().riff().fmt(stereo16)
-                                                  .chunk("LIST", listChunkBody()).declare(0xFFFFFFF8)
-                                                  .data(samples).bytes())});
+  inputs.push_back(
+      {"list-size-past-2-32", encodeInput(samplesDrive, WavBuilder()
+                                                            .riff()
+                                                            .fmt(stereo16)
+                                                            .chunk("LIST", listChunkBody())
+                                                            .declare(0xFFFFFFF8)
+                                                            .data(samples)
+                                                            .bytes())});
   // A data length of 2^31 or more counts its frames without sign.
-  inputs.push_back({"data-size-2-31-frames",
-                    encodeInput(samplesDrive, WavBuilder().riff().fmt(pcm(1, 8000, 8)).data(samples)
-                                                  .declare(0x80000001).bytes())});
+  inputs.push_back(
+      {"data-size-2-31-frames",
+       encodeInput(
+           samplesDrive,
+           WavBuilder().riff().fmt(pcm(1, 8000, 8)).data(samples).declare(0x80000001).bytes())});
   // A read of the view that asks for nearly 2^32 bytes is cut at the end of the view,
   // without the position and the count wrapping past it; bytes after the data chunk
   // stay unseen.
-  inputs.push_back({"view-read-count-near-2-32",
-                    encodeInput(wholeDrive, WavBuilder().riff().fmt(stereo16).data(samples)
-                                                .chunk("LIST", listChunkBody()).bytes())});
+  inputs.push_back(
+      {"view-read-count-near-2-32", encodeInput(wholeDrive, WavBuilder()
+                                                                .riff()
+                                                                .fmt(stereo16)
+                                                                .data(samples)
+                                                                .chunk("LIST", listChunkBody())
+                                                                .bytes())});
   return inputs;
 }
 

@@ -43,8 +43,10 @@ struct Placement {
 
 Placement placementOf(const standin::HostInstance& instance) {
   Placement placement;
-  std::memcpy(&placement.fileDataOffset, instance.bytes() + offsetof(ReaderInstance, fileDataOffset), 4);
-  std::memcpy(&placement.fileDataLength, instance.bytes() + offsetof(ReaderInstance, fileDataLength), 4);
+  std::memcpy(&placement.fileDataOffset,
+              instance.bytes() + offsetof(ReaderInstance, fileDataOffset), 4);
+  std::memcpy(&placement.fileDataLength,
+              instance.bytes() + offsetof(ReaderInstance, fileDataLength), 4);
   return placement;
 }
 
@@ -81,26 +83,31 @@ class Road {
     {
       Ref<IWavReader> reader;
       const Status made = instance->get(kIWavReaderId, reader);
-      if (made != kStatusOk || !reader) return fail("DllGetInterface for IWavReader answered " + hex(made));
+      if (made != kStatusOk || !reader)
+        return fail("DllGetInterface for IWavReader answered " + hex(made));
       auto source = Ref<standin::MemorySource>::adopt(new standin::MemorySource(file_));
       ROAD_CHECK(reader->SetSource(source.get()) == kStatusOk, "SetSource refused the source");
-      ROAD_CHECK(source->refs() == 2, "the reader holds " + number(source->refs() - 1) + " references on its source");
+      ROAD_CHECK(source->refs() == 2,
+                 "the reader holds " + number(source->refs() - 1) + " references on its source");
 
       auto streamReceptor = Ref<standin::StreamReceptor>::adopt(new standin::StreamReceptor(
-          host_, choices_.streamWholeFile ? standin::ReceptorMode::WholeFile : standin::ReceptorMode::SampleData));
+          host_, choices_.streamWholeFile ? standin::ReceptorMode::WholeFile
+                                          : standin::ReceptorMode::SampleData));
       pushTheSound(*reader);
       handOverTheStream(*reader, *streamReceptor);
 
       ROAD_CHECK(reader->SetSource(nullptr) == kStatusOk, "SetSource(null) failed");
-      ROAD_CHECK(source->refs() == 1, "after SetSource(null) the source still has " + number(source->refs()) +
-                                     " references (1 expected: the host's)");
+      ROAD_CHECK(source->refs() == 1, "after SetSource(null) the source still has " +
+                                          number(source->refs()) +
+                                          " references (1 expected: the host's)");
       streamReceptor->dropStream();
-      ROAD_CHECK(streamReceptor->refs() == 1, "the stream receptor kept " + number(streamReceptor->refs() - 1) +
-                                             " references");
+      ROAD_CHECK(streamReceptor->refs() == 1,
+                 "the stream receptor kept " + number(streamReceptor->refs() - 1) + " references");
     }
     // Every interface object is gone: only the host's own reference may remain.
-    ROAD_CHECK(instance->refs() == 1, "the instance holds " + number(instance->refs()) +
-                                     " references after every interface was released (1 expected)");
+    ROAD_CHECK(instance->refs() == 1,
+               "the instance holds " + number(instance->refs()) +
+                   " references after every interface was released (1 expected)");
     instance_ = nullptr;
   }
 
@@ -112,10 +119,13 @@ class Road {
   // The pushed transfer into a sound receptor, piece by piece, until it ends or fails.
   void pushTheSound(IWavReader& reader) {
     std::vector<std::uint8_t> pushed;
-    auto receptor = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
-        host_, choices_.pieceCapacity,
-        choices_.soundWholeFile ? standin::ReceptorMode::WholeFile : standin::ReceptorMode::SampleData,
-        [&pushed](const std::uint8_t* bytes, std::uint32_t count) { pushed.insert(pushed.end(), bytes, bytes + count); }));
+    auto receptor = Ref<standin::SoundReceptor>::adopt(
+        new standin::SoundReceptor(host_, choices_.pieceCapacity,
+                                   choices_.soundWholeFile ? standin::ReceptorMode::WholeFile
+                                                           : standin::ReceptorMode::SampleData,
+                                   [&pushed](const std::uint8_t* bytes, std::uint32_t count) {
+                                     pushed.insert(pushed.end(), bytes, bytes + count);
+                                   }));
 
     Status status = kStatusOk;
     std::uint32_t calls = 0;
@@ -123,9 +133,11 @@ class Road {
       status = reader.ReadSound(receptor.get(), &kForeignKind);
       ++calls;
       if (receptor->descriptions() == 1)
-        ROAD_CHECK(status == kErrNotSupported, "ReadSound with a foreign kind answered " + hex(status) +
-                                              " after preparing (kErrNotSupported expected)");
-      ROAD_CHECK(receptor->getBufferCalls() == 0, "ReadSound with a foreign kind asked for a buffer");
+        ROAD_CHECK(status == kErrNotSupported, "ReadSound with a foreign kind answered " +
+                                                   hex(status) +
+                                                   " after preparing (kErrNotSupported expected)");
+      ROAD_CHECK(receptor->getBufferCalls() == 0,
+                 "ReadSound with a foreign kind asked for a buffer");
     }
     // Every full piece moves the position by the capacity, so a transfer that ends has
     // ended after this many calls.
@@ -146,18 +158,22 @@ class Road {
     preparationStatus_ = report_.prepared ? kStatusOk : status;
 
     if (status == kStatusContinue)
-      return fail("the pushed transfer did not end after " + number(servingCalls) + " calls with capacity " +
-                  number(choices_.pieceCapacity) + " over a file of " + number(fileSize()) + " bytes");
+      return fail("the pushed transfer did not end after " + number(servingCalls) +
+                  " calls with capacity " + number(choices_.pieceCapacity) + " over a file of " +
+                  number(fileSize()) + " bytes");
     if (!report_.prepared) {
       ROAD_CHECK(status == kErrBadWaveFile || status == kErrEndOfStream,
-            "a failed preparation answered " + hex(status) + " (kErrBadWaveFile or kErrEndOfStream expected)");
+                 "a failed preparation answered " + hex(status) +
+                     " (kErrBadWaveFile or kErrEndOfStream expected)");
       ROAD_CHECK(pushed.empty(), "bytes were pushed into a receptor that was never described");
-      ROAD_CHECK(receptor->negotiations() == 0, "the receptor was negotiated with although the scan refused the file");
+      ROAD_CHECK(receptor->negotiations() == 0,
+                 "the receptor was negotiated with although the scan refused the file");
       return;
     }
-    ROAD_CHECK(status == kStatusOk, "the pushed transfer ended with " + hex(status) + " (0 expected)");
+    ROAD_CHECK(status == kStatusOk,
+               "the pushed transfer ended with " + hex(status) + " (0 expected)");
     ROAD_CHECK(receptor->negotiations() == 1 && receptor->descriptions() == 1,
-          "one transfer prepared the receptor " + number(receptor->descriptions()) + " times");
+               "one transfer prepared the receptor " + number(receptor->descriptions()) + " times");
 
     const Placement placement = placementOf(*instance_);
     checkDescription(receptor->describedAs(), choices_.soundWholeFile, placement, "sound receptor");
@@ -168,8 +184,8 @@ class Road {
     for (const std::uint32_t word : receptor->commitWords())
       if (word != 0) return fail("CommitBuffer was passed the word " + hex(word) + " (0 expected)");
     ROAD_CHECK(receptor->commitCalls() == receptor->getBufferCalls(),
-          "every lent buffer is committed once: " + number(receptor->getBufferCalls()) + " lent, " +
-              number(receptor->commitCalls()) + " committed");
+               "every lent buffer is committed once: " + number(receptor->getBufferCalls()) +
+                   " lent, " + number(receptor->commitCalls()) + " committed");
     checkDelivered(pushed, extentOf(placement, choices_.soundWholeFile), "pushed");
   }
 
@@ -180,38 +196,44 @@ class Road {
     report_.streamStatus = status;
     if (!report_.prepared) {
       // The same file scans the same way: a stranded reader prepares afresh and fails alike.
-      ROAD_CHECK(status == preparationStatus_, "preparing again for the stream receptor answered " + hex(status) +
-                                              " where the first preparation answered " +
-                                              hex(preparationStatus_));
-      ROAD_CHECK(receptor.stream() == nullptr, "a stream was handed over after a failed preparation");
+      ROAD_CHECK(status == preparationStatus_,
+                 "preparing again for the stream receptor answered " + hex(status) +
+                     " where the first preparation answered " + hex(preparationStatus_));
+      ROAD_CHECK(receptor.stream() == nullptr,
+                 "a stream was handed over after a failed preparation");
       return;
     }
-    if (status != kStatusOk) return fail("the stream hand-over answered " + hex(status) + " (0 expected)");
+    if (status != kStatusOk)
+      return fail("the stream hand-over answered " + hex(status) + " (0 expected)");
     ISoundDataStream* const view = receptor.stream();
     if (view == nullptr || receptor.takeStreamCalls() != 1) return fail("no view was handed over");
 
     const Placement placement = placementOf(*instance_);
-    checkDescription(receptor.describedAs(), choices_.streamWholeFile, placement, "stream receptor");
+    checkDescription(receptor.describedAs(), choices_.streamWholeFile, placement,
+                     "stream receptor");
     const ViewExtent extent = extentOf(placement, choices_.streamWholeFile);
 
     std::uint32_t position = 0xFFFFFFFF;
     ROAD_CHECK(view->GetPosition(&position) == kStatusOk && position == 0,
-          "the view was handed over at position " + number(position) + " (0 expected)");
+               "the view was handed over at position " + number(position) + " (0 expected)");
     std::uint32_t end = 0;
     ROAD_CHECK(view->GetEnd(&end) == kStatusOk && end == extent.end,
-          "the view ends at " + number(end) + " (" + number(extent.end) + " expected)");
+               "the view ends at " + number(end) + " (" + number(extent.end) + " expected)");
 
     // The count asked may be far larger than the buffer: the inner stream delivers no
     // more than the file holds, and the view must cut the count at its end.
     const std::uint32_t ask = choices_.streamReadSize;
-    std::vector<std::uint8_t> buffer(std::max<std::size_t>(1, std::min<std::size_t>(ask, fileSize())));
+    std::vector<std::uint8_t> buffer(
+        std::max<std::size_t>(1, std::min<std::size_t>(ask, fileSize())));
     std::vector<std::uint8_t> streamed;
     const std::uint64_t bound = fileSize() / std::min<std::uint64_t>(ask, buffer.size()) + 3;
     for (std::uint64_t round = 0;; ++round) {
-      if (round > bound) return fail("reading the view did not end after " + number(round) + " reads");
+      if (round > bound)
+        return fail("reading the view did not end after " + number(round) + " reads");
       std::uint32_t delivered = 0;
       const Status read = view->Read(buffer.data(), ask, &delivered);
-      if (delivered > buffer.size()) return fail("a read of the view delivered " + number(delivered) + " bytes");
+      if (delivered > buffer.size())
+        return fail("a read of the view delivered " + number(delivered) + " bytes");
       streamed.insert(streamed.end(), buffer.begin(), buffer.begin() + delivered);
       if (read != kStatusOk && read != kErrEndOfStream)
         return fail("a read of the view answered " + hex(read));
@@ -227,74 +249,84 @@ class Road {
       std::uint32_t delivered = 0;
       view->Read(buffer.data(), ask, &delivered);
       ROAD_CHECK(delivered == 0, "a read at view position " + number(beyond) + ", past the end " +
-                                number(extent.end) + ", delivered " + number(delivered) + " bytes");
+                                     number(extent.end) + ", delivered " + number(delivered) +
+                                     " bytes");
     }
 
     const Status again = reader.ReadSound(&receptor, &kStreamReceptorKind);
     ROAD_CHECK(again == kStatusOk, "the second stream hand-over answered " + hex(again));
-    ROAD_CHECK(receptor.stream() == view && receptor.takeStreamCalls() == 2 && receptor.descriptions() == 1,
-          "the second hand-over did not hand over the same view without preparing again");
+    ROAD_CHECK(receptor.stream() == view && receptor.takeStreamCalls() == 2 &&
+                   receptor.descriptions() == 1,
+               "the second hand-over did not hand over the same view without preparing again");
     position = 0xFFFFFFFF;
     ROAD_CHECK(view->GetPosition(&position) == kStatusOk && position == 0,
-          "the view was handed over again at position " + number(position) + " (0 expected)");
+               "the view was handed over again at position " + number(position) + " (0 expected)");
   }
 
   // The bytes a receptor got must be the file's own, from the view's start, and all
   // that the view shows of the file.
-  void checkDelivered(const std::vector<std::uint8_t>& got, const ViewExtent& extent, const char* how) {
+  void checkDelivered(const std::vector<std::uint8_t>& got, const ViewExtent& extent,
+                      const char* how) {
     if (extent.start > fileSize())
       return fail(std::string("the sample data is placed at ") + number(extent.start) +
                   ", past the end of a file of " + number(fileSize()) + " bytes");
     const std::uint64_t available = fileSize() - extent.start;
     const std::uint64_t expected = std::min(extent.end, available);
     if (got.size() != expected)
-      return fail(std::string(how) + " " + number(got.size()) + " bytes where the view shows " + number(expected) +
-                  " (view of " + number(extent.end) + " bytes from file byte " + number(extent.start) +
-                  ", file of " + number(fileSize()) + ")");
-    if (!std::equal(got.begin(), got.end(), file_->begin() + static_cast<std::ptrdiff_t>(extent.start)))
+      return fail(std::string(how) + " " + number(got.size()) + " bytes where the view shows " +
+                  number(expected) + " (view of " + number(extent.end) + " bytes from file byte " +
+                  number(extent.start) + ", file of " + number(fileSize()) + ")");
+    if (!std::equal(got.begin(), got.end(),
+                    file_->begin() + static_cast<std::ptrdiff_t>(extent.start)))
       fail(std::string("the ") + how + " bytes differ from the file's bytes");
   }
 
   // The description as a receptor saw it at SetDescription.
-  void checkDescription(const SoundDescription& d, bool wholeFile, const Placement& placement, const char* who) {
+  void checkDescription(const SoundDescription& d, bool wholeFile, const Placement& placement,
+                        const char* who) {
     const std::string prefix = std::string(who) + ": ";
-    const std::uint64_t dataEnd = std::uint64_t{placement.fileDataOffset} + placement.fileDataLength;
+    const std::uint64_t dataEnd =
+        std::uint64_t{placement.fileDataOffset} + placement.fileDataLength;
     ROAD_CHECK(dataEnd <= 0xFFFFFFFF, prefix + "the sample data runs past 2^32 - 1 (offset " +
-                                     number(placement.fileDataOffset) + ", length " +
-                                     number(placement.fileDataLength) + ")");
+                                          number(placement.fileDataOffset) + ", length " +
+                                          number(placement.fileDataLength) + ")");
     ROAD_CHECK(d.dataLength == placement.fileDataLength,
-          prefix + "dataLength " + number(d.dataLength) + " differs from the kept length " +
-              number(placement.fileDataLength));
+               prefix + "dataLength " + number(d.dataLength) + " differs from the kept length " +
+                   number(placement.fileDataLength));
     const std::uint32_t start = wholeFile ? placement.fileDataOffset : 0;
     ROAD_CHECK(d.dataOffset == start && d.soundStart == start,
-          prefix + "dataOffset " + number(d.dataOffset) + " and soundStart " + number(d.soundStart) + " (" +
-              number(start) + " expected)");
+               prefix + "dataOffset " + number(d.dataOffset) + " and soundStart " +
+                   number(d.soundStart) + " (" + number(start) + " expected)");
     ROAD_CHECK(d.soundEnd == static_cast<std::uint32_t>(start + placement.fileDataLength),
-          prefix + "soundEnd " + number(d.soundEnd));
+               prefix + "soundEnd " + number(d.soundEnd));
     ROAD_CHECK(sameGuid(d.transferFormatId, wholeFile ? kTransferProposalId : kNullGuid),
-          prefix + "transferFormatId does not match the mode");
+               prefix + "transferFormatId does not match the mode");
     ROAD_CHECK(isNullGuid(d.encodingId) || sameGuid(d.encodingId, kCompressedWaveId),
-          prefix + "encodingId is neither null nor the compressed id offered");
+               prefix + "encodingId is neither null nor the compressed id offered");
     ROAD_CHECK(d.reservedA == 0 && d.reservedB == 0 && d.reservedC == 0 && d.reservedD == 0 &&
-              d.reservedE == 0 && d.reservedF == 0,
-          prefix + "a reserved word is not 0");
+                   d.reservedE == 0 && d.reservedF == 0,
+               prefix + "a reserved word is not 0");
     ROAD_CHECK(d.channelCount <= 0xFFFF && d.bitsPerSample <= 0xFFFF && d.blockAlign <= 0xFFFF,
-          prefix + "a 16-bit format field was not widened without sign");
-    ROAD_CHECK(d.bytesPerSample == d.bitsPerSample / 8, prefix + "bytesPerSample " + number(d.bytesPerSample) +
-                                                       " for " + number(d.bitsPerSample) + " bits");
+               prefix + "a 16-bit format field was not widened without sign");
+    ROAD_CHECK(d.bytesPerSample == d.bitsPerSample / 8, prefix + "bytesPerSample " +
+                                                            number(d.bytesPerSample) + " for " +
+                                                            number(d.bitsPerSample) + " bits");
     // Frames: the length over the exact bytes of a frame, in double precision as the
     // format asks, or as an exact integer quotient (they differ only where the double
     // rounds up to a whole number). Counts beyond 32 bits are the module's choice.
     const std::uint32_t bitsPerFrame = d.channelCount * d.bitsPerSample;
     if (bitsPerFrame == 0) {
-      ROAD_CHECK(d.frameCount == 0, prefix + "frameCount " + number(d.frameCount) + " for frames of 0 bits");
+      ROAD_CHECK(d.frameCount == 0,
+                 prefix + "frameCount " + number(d.frameCount) + " for frames of 0 bits");
     } else {
-      const double inDouble = std::trunc(static_cast<double>(d.dataLength) / (static_cast<double>(bitsPerFrame) * 0.125));
+      const double inDouble = std::trunc(static_cast<double>(d.dataLength) /
+                                         (static_cast<double>(bitsPerFrame) * 0.125));
       const std::uint64_t exact = std::uint64_t{d.dataLength} * 8 / bitsPerFrame;
       if (exact <= 0xFFFFFFFF)
         ROAD_CHECK(d.frameCount == exact || static_cast<double>(d.frameCount) == inDouble,
-              prefix + "frameCount " + number(d.frameCount) + " for " + number(d.dataLength) + " bytes of " +
-                  number(bitsPerFrame) + "-bit frames (" + number(exact) + " expected)");
+                   prefix + "frameCount " + number(d.frameCount) + " for " + number(d.dataLength) +
+                       " bytes of " + number(bitsPerFrame) + "-bit frames (" + number(exact) +
+                       " expected)");
     }
   }
 
@@ -323,12 +355,15 @@ RoadReport runWavRoad(const std::string& modulePath, const std::uint8_t* data, s
   const std::uint32_t objectsBefore = standin::liveHostObjects();
   Road(host, choices, std::move(file), report).run();
   if (standin::liveHostObjects() != objectsBefore)
-    report.findings.push_back(number(standin::liveHostObjects() - objectsBefore) +
-                              " host objects are still alive after the road (references not given back)");
+    report.findings.push_back(
+        number(standin::liveHostObjects() - objectsBefore) +
+        " host objects are still alive after the road (references not given back)");
   if (host.allocator().liveBlocks() != 0)
-    report.findings.push_back(number(host.allocator().liveBlocks()) + " allocator blocks were not freed");
+    report.findings.push_back(number(host.allocator().liveBlocks()) +
+                              " allocator blocks were not freed");
   const Status unload = host.module().canUnloadNow();
-  if (unload != kStatusOk) report.findings.push_back("DllCanUnloadNow answered " + hex(unload) + " after the road");
+  if (unload != kStatusOk)
+    report.findings.push_back("DllCanUnloadNow answered " + hex(unload) + " after the road");
   return report;
 }
 
@@ -337,8 +372,8 @@ std::string describeReport(const RoadReport& report) {
   for (const std::string& finding : report.findings) text += "finding: " + finding + "\n";
   text += "prepared: " + std::string(report.prepared ? "yes" : "no") + ", pushed transfer " +
           hex(report.soundStatus) + " after " + number(report.readSoundCalls) + " calls (" +
-          number(report.bytesPushed) + " bytes), stream hand-over " + hex(report.streamStatus) + " (" +
-          number(report.bytesStreamed) + " bytes read)\n";
+          number(report.bytesPushed) + " bytes), stream hand-over " + hex(report.streamStatus) +
+          " (" + number(report.bytesStreamed) + " bytes read)\n";
   return text;
 }
 

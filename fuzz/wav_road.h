@@ -16,10 +16,10 @@ struct RoadReport {
   // Every promise the module broke, in the order met; empty when it kept them all.
   std::vector<std::string> findings;
   // What the road saw, for messages and for the replayer's checks.
-  bool prepared = false;               // the sound receptor was described
-  std::uint32_t soundStatus = 0;       // the last ReadSound status of the pushed transfer
-  std::uint32_t streamStatus = 0;      // the status of the stream hand-over
-  std::uint32_t readSoundCalls = 0;    // for the sound receptor
+  bool prepared = false;             // the sound receptor was described
+  std::uint32_t soundStatus = 0;     // the last ReadSound status of the pushed transfer
+  std::uint32_t streamStatus = 0;    // the status of the stream hand-over
+  std::uint32_t readSoundCalls = 0;  // for the sound receptor
   std::uint64_t bytesPushed = 0;
   std::uint64_t bytesStreamed = 0;
 };

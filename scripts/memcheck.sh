@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Runs every test executable of the native 64-bit build under valgrind memcheck. Any
+# Runs every test program of the native 64-bit build under valgrind memcheck, each as
+# ctest runs it (its working folder and environment, its fixtures made first). Any
 # memory error, and any block definitely or indirectly lost, fails the run.
-# Usage: scripts/memcheck.sh [build directory, default build/linux64]
+# Usage: scripts/memcheck.sh [build folder, default build/linux64]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/linux64}
 
-command -v valgrind >/dev/null || scripts/install-deps.sh
+command -v valgrind >/dev/null && command -v python3 >/dev/null || scripts/install-deps.sh
 if [ ! -f "$build/CTestTestfile.cmake" ]; then
   cmake --preset linux64 -B "$build" >/dev/null
 fi
@@ -16,36 +17,63 @@ cmake --build "$build" >/dev/null
 logs="$build/memcheck"
 rm -rf "$logs"
 mkdir -p "$logs"
+ctest --test-dir "$build" --show-only=json-v1 >"$logs/tests.json"
 
-# The test executables are the ctest entries whose name is a program in bin/; the
-# entries that run a script (the export check) have no program of their own.
-mapfile -t names < <(ctest --test-dir "$build" -N | sed -n 's/^ *Test *#[0-9]*: *//p')
-ran=0
-failed=()
-for name in "${names[@]}"; do
-  program="$build/bin/$name"
-  [ -x "$program" ] || continue
-  ran=$((ran + 1))
-  log="$logs/$name.log"
-  # Tests find the module beside themselves, so they run from anywhere.
-  if valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-       --track-origins=yes --log-file="$log.valgrind" "$program" >"$log" 2>&1; then
-    echo "memcheck clean: $name ($(grep -m1 -o 'ERROR SUMMARY: [0-9]* errors' "$log.valgrind"))"
-  else
-    failed+=("$name")
-    echo "memcheck FAILED: $name (see $log and $log.valgrind)"
-    grep -E '^==[0-9]+== (Invalid|Conditional|Use of|Mismatched|Syscall|Source and|Argument|[0-9,]+ bytes in|ERROR SUMMARY|  (at|by) )' \
-      "$log.valgrind" | head -40 || true
-    tail -5 "$log"
-  fi
-done
+# The test programs are the entries whose command is a program of the build; the
+# others (scripts, the export check) only drive programs that the tests cover anyway.
+python3 - "$build" "$logs" <<'EOF'
+import json, os, subprocess, sys
 
-if [ "$ran" -eq 0 ]; then
-  echo "memcheck: no test executable found in $build/bin" >&2
-  exit 1
-fi
-if [ ${#failed[@]} -gt 0 ]; then
-  echo "memcheck: ${#failed[@]} of $ran test programs failed: ${failed[*]}" >&2
-  exit 1
-fi
-echo "memcheck: all $ran test programs clean (no errors, no definite or indirect leaks)"
+build, logs = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+bin_folder = os.path.join(build, "bin")
+tests = json.load(open(os.path.join(logs, "tests.json")))["tests"]
+
+def prop(test, name, default=None):
+    for p in test.get("properties", []):
+        if p["name"] == name:
+            return p["value"]
+    return default
+
+programs = [t for t in tests if t.get("command") and os.path.dirname(os.path.abspath(t["command"][0])) == bin_folder]
+if not programs:
+    sys.exit(f"memcheck: no test program found in {bin_folder}")
+
+# Fixtures first, run by ctest as usual, so that the programs find what they need.
+needed = {f for t in programs for f in prop(t, "FIXTURES_REQUIRED", [])}
+setups = [t["name"] for t in tests if set(prop(t, "FIXTURES_SETUP", [])) & needed]
+if setups:
+    pattern = "^(" + "|".join(setups) + ")$"
+    if subprocess.run(["ctest", "--test-dir", build, "-R", pattern, "--output-on-failure"],
+                      stdout=subprocess.DEVNULL).returncode != 0:
+        sys.exit(f"memcheck: the fixtures {setups} failed")
+
+failed = []
+for test in programs:
+    name = test["name"]
+    env = dict(os.environ)
+    for assignment in prop(test, "ENVIRONMENT", []):
+        key, _, value = assignment.partition("=")
+        env[key] = value
+    log = os.path.join(logs, name + ".log")
+    report = log + ".valgrind"
+    command = ["valgrind", "--error-exitcode=1", "--leak-check=full",
+               "--errors-for-leak-kinds=definite,indirect", "--track-origins=yes",
+               "--log-file=" + report] + test["command"]
+    with open(log, "w") as out:
+        status = subprocess.run(command, cwd=prop(test, "WORKING_DIRECTORY", build), env=env,
+                                stdout=out, stderr=subprocess.STDOUT).returncode
+    summary = next((line.split("== ", 1)[1].strip() for line in open(report) if "ERROR SUMMARY" in line), "no summary")
+    if status == 0:
+        print(f"memcheck clean: {name} ({summary})")
+        continue
+    failed.append(name)
+    print(f"memcheck FAILED: {name}, exit status {status} ({summary}); see {log} and {report}")
+    lines = [line.rstrip() for line in open(report)
+             if any(word in line for word in ("Invalid", "uninitialised", "Mismatched", "lost in", " at 0x", " by 0x"))]
+    print("\n".join(lines[:40]))
+    print("".join(open(log).readlines()[-5:]))
+
+if failed:
+    sys.exit(f"memcheck: {len(failed)} of {len(programs)} test programs failed: {' '.join(failed)}")
+print(f"memcheck: all {len(programs)} test programs clean (no errors, no definite or indirect leaks)")
+EOF

@@ -38,7 +38,8 @@ struct Hex {
 // A file whose scan takes every kind of step: the form type, a format chunk with an
 // extension that is read, a chunk that is passed over, and the data chunk last.
 Bytes sweptFile() {
-  return WavBuilder().riff()
+  return WavBuilder()
+      .riff()
       .fmt(extensibleFormat(2, 44100, 16, 16, 3))
       .chunk("LIST", {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 1, 0, 0, 0, 'x'}, kPad)
       .data(pattern(600))
@@ -67,7 +68,8 @@ struct StepRules {
 Status expectedStatus(const StepRules& rules, const Fault& fault, Status withoutFault) {
   if (fault.call == HostCall::Alloc) return kErrOutOfMemory;
   if (fault.inScan) return fault.lastOfScan && !fault.shortRead ? kInjected : kErrBadWaveFile;
-  if (std::find(rules.unconsulted.begin(), rules.unconsulted.end(), fault.call) != rules.unconsulted.end())
+  if (std::find(rules.unconsulted.begin(), rules.unconsulted.end(), fault.call) !=
+      rules.unconsulted.end())
     return withoutFault;
   if (fault.shortRead) return rules.onShortRead.value_or(kInjected);
   return kInjected;
@@ -91,7 +93,8 @@ class RoadRun {
       : host(host), clean_(&clean), k_(k), shortRead_(shortRead) {}
 
   // Runs one step of the road and returns its status.
-  Status step(const std::string& name, const StepRules& rules, const std::function<Status()>& operation) {
+  Status step(const std::string& name, const StepRules& rules,
+              const std::function<Status()>& operation) {
     standin::FaultPlan& faults = host.faults();
     const std::uint64_t before = faults.totalCalls();
     const Status status = operation();
@@ -103,7 +106,8 @@ class RoadRun {
     }
     if (struck_) return status;
     if (index >= clean_->records_.size() || clean_->records_[index].name != name) {
-      ADD_FAILURE() << where() << "step " << index << " (" << name << ") was not made without the fault";
+      ADD_FAILURE() << where() << "step " << index << " (" << name
+                    << ") was not made without the fault";
       struck_ = true;
       return status;
     }
@@ -112,11 +116,13 @@ class RoadRun {
       struck_ = true;
       faults.clearFaults();
       const Fault fault = clean_->faultAt(k_, shortRead_);
-      EXPECT_EQ(faults.lastInjected(), fault.call) << where() << "the call that failed was not the one planned";
+      EXPECT_EQ(faults.lastInjected(), fault.call)
+          << where() << "the call that failed was not the one planned";
       EXPECT_EQ(Hex{status}, Hex{expectedStatus(rules, fault, withoutFault)})
           << where() << "in step " << index << " (" << name << ")";
     } else {
-      EXPECT_EQ(Hex{status}, Hex{withoutFault}) << where() << "step " << index << " (" << name << ") before the fault";
+      EXPECT_EQ(Hex{status}, Hex{withoutFault})
+          << where() << "step " << index << " (" << name << ") before the fault";
     }
     return status;
   }
@@ -150,8 +156,9 @@ class RoadRun {
     for (std::size_t open = 0; open < trace_.size(); ++open) {
       if (trace_[open] != HostCall::StreamOpen) continue;
       std::size_t call = open + 1;
-      while (call < trace_.size() && (trace_[call] == HostCall::StreamRead || trace_[call] == HostCall::StreamGetPosition ||
-                                      trace_[call] == HostCall::StreamSetPosition)) {
+      while (call < trace_.size() &&
+             (trace_[call] == HostCall::StreamRead || trace_[call] == HostCall::StreamGetPosition ||
+              trace_[call] == HostCall::StreamSetPosition)) {
         inScan_[call] = true;
         ++call;
       }
@@ -182,7 +189,8 @@ const StepRules kPlainStep{};
 // not looked at.
 const StepRules kReadSoundStep{{HostCall::StreamClose}, kStatusOk};
 // The hand-over moves the view to 0 and hands it over without looking at either.
-const StepRules kHandOverStep{{HostCall::StreamSetPosition, HostCall::ReceptorTakeStream}, std::nullopt};
+const StepRules kHandOverStep{{HostCall::StreamSetPosition, HostCall::ReceptorTakeStream},
+                              std::nullopt};
 // The view passes its inner stream's answer on.
 const StepRules kViewReadStep{{}, kErrEndOfStream};
 // The target stream's Close is not looked at.
@@ -203,15 +211,19 @@ Road pushedTransfer(ReceptorMode mode) {
   return [mode](RoadRun& run) {
     Ref<standin::HostInstance> instance = run.host.createInstance();
     Ref<IWavReader> reader;
-    if (run.step("DllGetInterface(IWavReader)", kPlainStep, [&] { return instance->get(kIWavReaderId, reader); }) != kStatusOk)
+    if (run.step("DllGetInterface(IWavReader)", kPlainStep,
+                 [&] { return instance->get(kIWavReaderId, reader); }) != kStatusOk)
       return;
     auto source = sweptSource();
     EXPECT_EQ(reader->SetSource(source.get()), kStatusOk);
-    auto receptor = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(run.host, 256, mode));
+    auto receptor =
+        Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(run.host, 256, mode));
     Status status = kStatusContinue;
     for (int call = 0; call < 20 && status != kStatusOk; ++call)
-      status = run.step("ReadSound", kReadSoundStep, [&] { return reader->ReadSound(receptor.get(), &kSoundReceptorKind); });
-    EXPECT_EQ(Hex{status}, Hex{kStatusOk}) << run.where() << "the transfer did not end once the host stopped failing";
+      status = run.step("ReadSound", kReadSoundStep,
+                        [&] { return reader->ReadSound(receptor.get(), &kSoundReceptorKind); });
+    EXPECT_EQ(Hex{status}, Hex{kStatusOk})
+        << run.where() << "the transfer did not end once the host stopped failing";
     EXPECT_LE(receptor->bytesCommitted(), shownBytes(mode)) << run.where();
     reader.reset();
     EXPECT_EQ(source->refs(), 1u) << run.where();
@@ -224,26 +236,32 @@ Road pushedTransfer(ReceptorMode mode) {
 void streamHandOver(RoadRun& run) {
   Ref<standin::HostInstance> instance = run.host.createInstance();
   Ref<IWavReader> reader;
-  if (run.step("DllGetInterface(IWavReader)", kPlainStep, [&] { return instance->get(kIWavReaderId, reader); }) != kStatusOk)
+  if (run.step("DllGetInterface(IWavReader)", kPlainStep,
+               [&] { return instance->get(kIWavReaderId, reader); }) != kStatusOk)
     return;
   auto source = sweptSource();
   EXPECT_EQ(reader->SetSource(source.get()), kStatusOk);
-  auto receptor = Ref<standin::StreamReceptor>::adopt(new standin::StreamReceptor(run.host, ReceptorMode::SampleData));
+  auto receptor = Ref<standin::StreamReceptor>::adopt(
+      new standin::StreamReceptor(run.host, ReceptorMode::SampleData));
   // A failed preparation, or a hand-over the receptor refused, is tried again.
   for (int call = 0; call < 5 && receptor->stream() == nullptr; ++call) {
-    const Status status = run.step("ReadSound", kHandOverStep, [&] { return reader->ReadSound(receptor.get(), &kStreamReceptorKind); });
+    const Status status = run.step("ReadSound", kHandOverStep, [&] {
+      return reader->ReadSound(receptor.get(), &kStreamReceptorKind);
+    });
     if (status == kStatusOk && receptor->stream() == nullptr) {
       EXPECT_TRUE(run.faultHasStruck()) << run.where() << "no view was kept without a fault";
     }
   }
   ISoundDataStream* const view = receptor->stream();
-  ASSERT_NE(view, nullptr) << run.where() << "no view was handed over once the host stopped failing";
+  ASSERT_NE(view, nullptr) << run.where()
+                           << "no view was handed over once the host stopped failing";
 
   std::vector<std::uint8_t> buffer(256);
   std::uint64_t read = 0;
   for (int round = 0; round < 20; ++round) {
     std::uint32_t delivered = 0;
-    const Status status = run.step("view Read", kViewReadStep, [&] { return view->Read(buffer.data(), 256, &delivered); });
+    const Status status = run.step("view Read", kViewReadStep,
+                                   [&] { return view->Read(buffer.data(), 256, &delivered); });
     read += delivered;
     if (status == kErrEndOfStream || (status == kStatusOk && delivered < 256)) break;
   }
@@ -260,12 +278,15 @@ void streamHandOver(RoadRun& run) {
 void registration(RoadRun& run) {
   Ref<standin::HostInstance> instance = run.host.createInstance();
   Ref<IRegistrar> registrar;
-  if (run.step("DllGetInterface(IRegistrar)", kPlainStep, [&] { return instance->get(kIRegistrarId, registrar); }) != kStatusOk)
+  if (run.step("DllGetInterface(IRegistrar)", kPlainStep,
+               [&] { return instance->get(kIRegistrarId, registrar); }) != kStatusOk)
     return;
-  auto registry = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(run.host.faults(), run.host.log()));
+  auto registry = Ref<standin::HostRegistry>::adopt(
+      new standin::HostRegistry(run.host.faults(), run.host.log()));
   run.step("Register", kPlainStep, [&] { return registrar->Register(registry.get(), 7); });
   if (run.faultHasStruck()) {
-    EXPECT_EQ(Hex{registrar->Register(registry.get(), 7)}, Hex{kStatusOk}) << run.where() << "once the host stops failing";
+    EXPECT_EQ(Hex{registrar->Register(registry.get(), 7)}, Hex{kStatusOk})
+        << run.where() << "once the host stops failing";
   }
   registrar.reset();
   EXPECT_EQ(registry->refs(), 1u) << run.where();
@@ -278,10 +299,12 @@ std::string targetPath() { return ::testing::TempDir() + "wavread_fault_sweep_ta
 void writeTarget(RoadRun& run) {
   Ref<standin::HostInstance> instance = run.host.createInstance();
   Ref<IWavWriter> writer;
-  if (run.step("DllGetInterface(IWavWriter)", kPlainStep, [&] { return instance->get(kIWavWriterId, writer); }) != kStatusOk)
+  if (run.step("DllGetInterface(IWavWriter)", kPlainStep,
+               [&] { return instance->get(kIWavWriterId, writer); }) != kStatusOk)
     return;
   Ref<IWavReader> reader;
-  if (run.step("DllGetInterface(IWavReader)", kPlainStep, [&] { return instance->get(kIWavReaderId, reader); }) != kStatusOk)
+  if (run.step("DllGetInterface(IWavReader)", kPlainStep,
+               [&] { return instance->get(kIWavReaderId, reader); }) != kStatusOk)
     return;
   auto source = sweptSource();
   EXPECT_EQ(reader->SetSource(source.get()), kStatusOk);
@@ -290,7 +313,8 @@ void writeTarget(RoadRun& run) {
   // The class's receptor lends no buffer, so a delivery into it ends with kErrNotSupported.
   run.step("WriteTarget", kWriteTargetStep, [&] { return writer->WriteTarget(target); });
   if (run.faultHasStruck()) {
-    EXPECT_EQ(Hex{writer->WriteTarget(target)}, Hex{kErrNotSupported}) << run.where() << "once the host stops failing";
+    EXPECT_EQ(Hex{writer->WriteTarget(target)}, Hex{kErrNotSupported})
+        << run.where() << "once the host stops failing";
   }
   writer.reset();
   reader.reset();
@@ -336,8 +360,10 @@ class FaultSweepTest : public ModuleTest {
     road(run);
     EXPECT_EQ(standin::liveHostObjects(), hostObjects) << run.where() << "host objects left alive";
     EXPECT_EQ(host.allocator().liveBlocks(), 0u) << run.where() << "allocator blocks not freed";
-    EXPECT_EQ(host.module().canUnloadNow(), kStatusOk) << run.where() << "module objects left alive";
-    EXPECT_EQ(host.auxObject().refs(), 1u) << run.where() << "references left on the auxiliary object";
+    EXPECT_EQ(host.module().canUnloadNow(), kStatusOk)
+        << run.where() << "module objects left alive";
+    EXPECT_EQ(host.auxObject().refs(), 1u)
+        << run.where() << "references left on the auxiliary object";
     EXPECT_EQ(host.allocator().refs(), 1u) << run.where();
     EXPECT_EQ(host.callback().refs(), 1u) << run.where();
   }

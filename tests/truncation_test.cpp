@@ -68,13 +68,15 @@ TEST_F(TruncationTest, EveryCutIsRefusedOrDeliveredInPart) {
         SCOPED_TRACE(std::string(file.name) + " cut at " + std::to_string(length) +
                      (drive.soundWholeFile ? ", whole file" : ", sample data"));
         const Bytes input = wavread_fuzz::encodeInput(drive, firstBytes(file.bytes, length));
-        const wavread_fuzz::RoadReport report = wavread_fuzz::runWavRoad(module, input.data(), input.size());
+        const wavread_fuzz::RoadReport report =
+            wavread_fuzz::runWavRoad(module, input.data(), input.size());
         ++tried;
         EXPECT_TRUE(report.findings.empty()) << wavread_fuzz::describeReport(report);
         if (length < file.dataOffset) {
           // The data chunk's header is not all there: the scan never meets it.
           EXPECT_FALSE(report.prepared);
-          EXPECT_TRUE(report.soundStatus == kErrBadWaveFile || report.soundStatus == kErrEndOfStream)
+          EXPECT_TRUE(report.soundStatus == kErrBadWaveFile ||
+                      report.soundStatus == kErrEndOfStream)
               << std::hex << report.soundStatus;
           EXPECT_EQ(report.bytesPushed + report.bytesStreamed, 0u);
           continue;

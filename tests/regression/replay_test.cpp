@@ -44,9 +44,12 @@ TEST(RegressionCorpus, EveryInputKeepsEveryPromise) {
   const std::string module = standin::moduleBesideExecutable();
   for (const std::filesystem::path& input : inputs) {
     const std::vector<std::uint8_t> bytes = contentsOf(input);
-    const wavread_fuzz::RoadReport report = wavread_fuzz::runWavRoad(module, bytes.data(), bytes.size());
-    EXPECT_TRUE(report.findings.empty()) << input.filename().string() << ":\n" << wavread_fuzz::describeReport(report);
-    std::printf("%s: %s", input.filename().string().c_str(), wavread_fuzz::describeReport(report).c_str());
+    const wavread_fuzz::RoadReport report =
+        wavread_fuzz::runWavRoad(module, bytes.data(), bytes.size());
+    EXPECT_TRUE(report.findings.empty()) << input.filename().string() << ":\n"
+                                         << wavread_fuzz::describeReport(report);
+    std::printf("%s: %s", input.filename().string().c_str(),
+                wavread_fuzz::describeReport(report).c_str());
   }
   std::printf("replayed %zu inputs from %s\n", inputs.size(), folder.c_str());
 }
