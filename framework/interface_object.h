@@ -66,7 +66,7 @@ class InterfaceObject : public Interface {
       // until the two calls below.
       IHostAllocator* const allocator = headerOf(instance).hostAllocator;
       Self* const self = static_cast<Self*>(this);
-      self->~Self();
+      self->Self::~Self();  // Self is the dynamic type: no table lookup needed
       FreeToHost(self, allocator);
       countObjectEnded();
       instanceRelease(instance);  // the object's existence

@@ -1,5 +1,7 @@
-// Reading and writing the four choice bytes at the head of an input.
+// Reading and writing the six choice bytes at the head of an input.
 #include "fuzz/road_choices.h"
+
+#include <algorithm>
 
 namespace wavread_fuzz {
 namespace {
@@ -8,6 +10,8 @@ namespace {
 constexpr std::uint8_t kSoundWholeFile = 0x01;
 constexpr std::uint8_t kStreamWholeFile = 0x02;
 constexpr std::uint8_t kForeignKindFirst = 0x04;
+constexpr std::uint8_t kFaultByShortRead = 0x08;
+// Bytes 1 and 2: the piece capacity less one. Bytes 4 and 5: the failing call.
 // Byte 3: the stream read size. With the high bit the size is 2^32 - 1 less the low
 // seven bits; with the next bit a power of two (low four bits); otherwise byte + 1.
 constexpr std::uint8_t kHugeRead = 0x80;
@@ -42,6 +46,9 @@ RoadChoices readChoices(const std::uint8_t* data, std::size_t size) {
   choices.foreignKindFirst = (flags & kForeignKindFirst) != 0;
   choices.pieceCapacity = (byteAt(data, size, 1) | (byteAt(data, size, 2) << 8)) + 1u;
   choices.streamReadSize = streamReadSizeOf(byteAt(data, size, 3));
+  choices.failingCall =
+      static_cast<std::uint16_t>(byteAt(data, size, 4) | (byteAt(data, size, 5) << 8));
+  choices.faultByShortRead = (flags & kFaultByShortRead) != 0;
   return choices;
 }
 
@@ -51,14 +58,20 @@ std::vector<std::uint8_t> encodeInput(const RoadChoices& choices,
   if (choices.soundWholeFile) flags |= kSoundWholeFile;
   if (choices.streamWholeFile) flags |= kStreamWholeFile;
   if (choices.foreignKindFirst) flags |= kForeignKindFirst;
+  if (choices.faultByShortRead) flags |= kFaultByShortRead;
   std::uint32_t capacity = choices.pieceCapacity;
   if (capacity < 1) capacity = 1;
   if (capacity > 65536) capacity = 65536;
   const std::uint32_t capacityCode = capacity - 1;
-  std::vector<std::uint8_t> input = {flags, static_cast<std::uint8_t>(capacityCode & 0xFF),
-                                     static_cast<std::uint8_t>(capacityCode >> 8),
-                                     streamReadCodeOf(choices.streamReadSize)};
-  input.insert(input.end(), file.begin(), file.end());
+  const std::uint8_t head[kChoiceBytes] = {flags,
+                                           static_cast<std::uint8_t>(capacityCode & 0xFF),
+                                           static_cast<std::uint8_t>(capacityCode >> 8),
+                                           streamReadCodeOf(choices.streamReadSize),
+                                           static_cast<std::uint8_t>(choices.failingCall & 0xFF),
+                                           static_cast<std::uint8_t>(choices.failingCall >> 8)};
+  std::vector<std::uint8_t> input(kChoiceBytes + file.size());
+  std::copy(head, head + kChoiceBytes, input.begin());
+  std::copy(file.begin(), file.end(), input.begin() + kChoiceBytes);
   return input;
 }
 

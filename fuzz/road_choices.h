@@ -1,4 +1,4 @@
-// How an input of the fuzzer (and of the regression corpus) is laid out: four bytes
+// How an input of the fuzzer (and of the regression corpus) is laid out: six bytes
 // that choose how the host drives the reading road, then the bytes of the file.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace wavread_fuzz {
 
-inline constexpr std::size_t kChoiceBytes = 4;
+inline constexpr std::size_t kChoiceBytes = 6;
 
 struct RoadChoices {
   // The sound receptor keeps the reader's proposal (the whole file) rather than
@@ -24,12 +24,17 @@ struct RoadChoices {
   // The count the stream receptor asks for on each Read of the view: small, a power
   // of two, or close to 2^32 so that the view's cut at its end is tested for wrapping.
   std::uint32_t streamReadSize = 4096;
+  // The host call (from 1, over the whole road) that fails, or 0 for none: the
+  // allocator answers null, any other call a failure status, or, when
+  // `faultByShortRead` is set and the call is a read, the read delivers short.
+  std::uint16_t failingCall = 0;
+  bool faultByShortRead = false;
 };
 
 // The choices at the head of an input; missing bytes count as zeros.
 RoadChoices readChoices(const std::uint8_t* data, std::size_t size);
 
-// An input that makes these choices (as closely as the four bytes can say them) and
+// An input that makes these choices (as closely as the six bytes can say them) and
 // then holds `file`.
 std::vector<std::uint8_t> encodeInput(const RoadChoices& choices,
                                       const std::vector<std::uint8_t>& file);

@@ -40,7 +40,16 @@ std::vector<Drive> drives() {
   wide.soundWholeFile = true;
   wide.pieceCapacity = 65536;
   wide.streamReadSize = 0xFFFFFF80;
-  return {{"samples", samples}, {"whole", whole}, {"mixed", mixed}, {"wide", wide}};
+  // The host fails one call, somewhere in the scan or the first pieces; the fuzzer
+  // moves the point.
+  RoadChoices failing;
+  failing.pieceCapacity = 100;
+  failing.failingCall = 14;
+  RoadChoices readingShort = whole;
+  readingShort.failingCall = 24;
+  readingShort.faultByShortRead = true;
+  return {{"samples", samples}, {"whole", whole},     {"mixed", mixed},
+          {"wide", wide},       {"failing", failing}, {"reading-short", readingShort}};
 }
 
 Bytes listChunkBody() {
@@ -237,6 +246,25 @@ std::vector<NamedInput> regressionInputs() {
                                                                 .data(samples)
                                                                 .chunk("LIST", listChunkBody())
                                                                 .bytes())});
+
+  // Host failures at the points where the module once had a choice to make. The
+  // canonical file's road calls the host in this order: 1 the reader's block; 2 to 6
+  // the view's making (services, format id, source stream, the view's block); 7 Open;
+  // 8 to 16 the scan; 17 NegotiateFormat; 18 SetDescription; then five calls a piece
+  // (GetBuffer, SetPosition, GetPosition, Read, CommitBuffer).
+  const Bytes canonical = wavread_test::canonicalWav(stereo16, samples);
+  RoadChoices failing = samplesDrive;
+  failing.pieceCapacity = 256;
+  // No block for the view: the source stream made for it is given back.
+  failing.failingCall = 6;
+  inputs.push_back({"view-block-refused", encodeInput(failing, canonical)});
+  // A failed negotiation strands the reader; the next ReadSound prepares afresh.
+  failing.failingCall = 17;
+  inputs.push_back({"negotiation-fails-then-prepared-afresh", encodeInput(failing, canonical)});
+  // A read failing in the second piece is returned once the piece is committed; the
+  // reader stays prepared and hands its view to the stream receptor as it is.
+  failing.failingCall = 27;
+  inputs.push_back({"read-fails-in-second-piece", encodeInput(failing, canonical)});
   return inputs;
 }
 

@@ -1,7 +1,9 @@
 // The reading road that the fuzzer and the regression replayer drive, and the checks
 // made on the way: statuses a file can cause, the description handed to receptors,
 // the bytes delivered against the file's own bytes, and the balance of references,
-// blocks and live objects once everything is released.
+// blocks and live objects once everything is released. When the input makes a host
+// call fail, the checks that hold only for a faultless host are left out from that
+// call on; the balance, the bounds and the bytes delivered are checked all the same.
 #include "fuzz/wav_road.h"
 
 #include <algorithm>
@@ -34,30 +36,35 @@ std::string hex(std::uint64_t value) {
 
 std::string number(std::uint64_t value) { return std::to_string(value); }
 
-// Where the file's sample data lies, as the instance keeps it (its layout is the
-// host's, so it is read from the block by offset).
+// Where the file's sample data lies and which mode holds, as the instance keeps them
+// (its layout is the host's, so it is read from the block by offset).
 struct Placement {
   std::uint32_t fileDataOffset = 0;
   std::uint32_t fileDataLength = 0;
+  bool wholeFile = false;
 };
 
 Placement placementOf(const standin::HostInstance& instance) {
   Placement placement;
+  std::uint32_t modeFlags = 0;
   std::memcpy(&placement.fileDataOffset,
               instance.bytes() + offsetof(ReaderInstance, fileDataOffset), 4);
   std::memcpy(&placement.fileDataLength,
               instance.bytes() + offsetof(ReaderInstance, fileDataLength), 4);
+  std::memcpy(&modeFlags, instance.bytes() + offsetof(ReaderInstance, modeFlags), 4);
+  placement.wholeFile = (modeFlags & kModeWholeFile) != 0;
   return placement;
 }
 
-// What a view in the given mode shows: where it starts in the file and how long it is.
+// What a view shows: where it starts in the file and how long it is.
 struct ViewExtent {
   std::uint64_t start = 0;
   std::uint64_t end = 0;  // in the view's coordinates
 };
 
-ViewExtent extentOf(const Placement& placement, bool wholeFile) {
-  if (wholeFile) return {0, std::uint64_t{placement.fileDataOffset} + placement.fileDataLength};
+ViewExtent extentOf(const Placement& placement) {
+  if (placement.wholeFile)
+    return {0, std::uint64_t{placement.fileDataOffset} + placement.fileDataLength};
   return {placement.fileDataOffset, placement.fileDataLength};
 }
 
@@ -66,6 +73,13 @@ ViewExtent extentOf(const Placement& placement, bool wholeFile) {
 #define ROAD_CHECK(kept, message) \
   do {                            \
     if (!(kept)) fail(message);   \
+  } while (0)
+
+// A promise that holds only while the host has failed nothing. `kept` is worked out
+// first, so a host call failing inside it already counts.
+#define ROAD_CHECK_FAULTLESS(kept, message)    \
+  do {                                         \
+    if (!(kept) && faultless()) fail(message); \
   } while (0)
 
 class Road {
@@ -83,8 +97,11 @@ class Road {
     {
       Ref<IWavReader> reader;
       const Status made = instance->get(kIWavReaderId, reader);
-      if (made != kStatusOk || !reader)
-        return fail("DllGetInterface for IWavReader answered " + hex(made));
+      if (made != kStatusOk || !reader) {
+        ROAD_CHECK(!faultless() && made == kErrOutOfMemory,
+                   "DllGetInterface for IWavReader answered " + hex(made));
+        return;
+      }
       auto source = Ref<standin::MemorySource>::adopt(new standin::MemorySource(file_));
       ROAD_CHECK(reader->SetSource(source.get()) == kStatusOk, "SetSource refused the source");
       ROAD_CHECK(source->refs() == 2,
@@ -114,6 +131,16 @@ class Road {
  private:
   void fail(std::string what) { report_.findings.push_back(std::move(what)); }
 
+  // Whether the host has failed nothing so far.
+  bool faultless() const { return !host_.faults().lastInjected().has_value(); }
+
+  // A failure this road can answer: the scan's refusals, and once the host has
+  // failed, its own status or the allocator's null.
+  bool possibleFailure(Status status) const {
+    if (status == kErrBadWaveFile || status == kErrEndOfStream) return true;
+    return !faultless() && (status == standin::kInjectedFailure || status == kErrOutOfMemory);
+  }
+
   std::size_t fileSize() const { return file_->size(); }
 
   // The pushed transfer into a sound receptor, piece by piece, until it ends or fails.
@@ -126,13 +153,15 @@ class Road {
                                    [&pushed](const std::uint8_t* bytes, std::uint32_t count) {
                                      pushed.insert(pushed.end(), bytes, bytes + count);
                                    }));
+    // Set only by a SetDescription that succeeded.
+    const auto described = [&receptor] { return receptor->description() != nullptr; };
 
     Status status = kStatusOk;
     std::uint32_t calls = 0;
     if (choices_.foreignKindFirst) {
       status = reader.ReadSound(receptor.get(), &kForeignKind);
       ++calls;
-      if (receptor->descriptions() == 1)
+      if (described())
         ROAD_CHECK(status == kErrNotSupported, "ReadSound with a foreign kind answered " +
                                                    hex(status) +
                                                    " after preparing (kErrNotSupported expected)");
@@ -143,8 +172,7 @@ class Road {
     // ended after this many calls.
     const std::uint64_t bound = fileSize() / choices_.pieceCapacity + 3;
     std::uint64_t servingCalls = 0;
-    const bool preparedByForeignKind = receptor->descriptions() == 1;
-    if (!choices_.foreignKindFirst || preparedByForeignKind) {
+    if (!choices_.foreignKindFirst || described()) {
       do {
         status = reader.ReadSound(receptor.get(), &kSoundReceptorKind);
         ++calls;
@@ -153,7 +181,7 @@ class Road {
     }
     report_.soundStatus = status;
     report_.readSoundCalls = calls;
-    report_.prepared = receptor->descriptions() >= 1;
+    report_.prepared = described();
     report_.bytesPushed = pushed.size();
     preparationStatus_ = report_.prepared ? kStatusOk : status;
 
@@ -162,31 +190,35 @@ class Road {
                   " calls with capacity " + number(choices_.pieceCapacity) + " over a file of " +
                   number(fileSize()) + " bytes");
     if (!report_.prepared) {
-      ROAD_CHECK(status == kErrBadWaveFile || status == kErrEndOfStream,
-                 "a failed preparation answered " + hex(status) +
-                     " (kErrBadWaveFile or kErrEndOfStream expected)");
+      ROAD_CHECK(possibleFailure(status), "a failed preparation answered " + hex(status) +
+                                              " (kErrBadWaveFile or kErrEndOfStream expected)");
       ROAD_CHECK(pushed.empty(), "bytes were pushed into a receptor that was never described");
-      ROAD_CHECK(receptor->negotiations() == 0,
-                 "the receptor was negotiated with although the scan refused the file");
+      ROAD_CHECK_FAULTLESS(receptor->negotiations() == 0,
+                           "the receptor was negotiated with although the scan refused the file");
       return;
     }
-    ROAD_CHECK(status == kStatusOk,
+    ROAD_CHECK(status == kStatusOk || (!faultless() && possibleFailure(status)),
                "the pushed transfer ended with " + hex(status) + " (0 expected)");
     ROAD_CHECK(receptor->negotiations() == 1 && receptor->descriptions() == 1,
                "one transfer prepared the receptor " + number(receptor->descriptions()) + " times");
 
     const Placement placement = placementOf(*instance_);
-    checkDescription(receptor->describedAs(), choices_.soundWholeFile, placement, "sound receptor");
+    ROAD_CHECK(placement.wholeFile == choices_.soundWholeFile,
+               "the mode does not follow the sound receptor's answer");
+    checkDescription(receptor->describedAs(), placement, "sound receptor");
     for (const std::uint32_t size : receptor->sizesAsked())
       if (size != placement.fileDataLength)
         return fail("GetBuffer was asked for " + number(size) + " bytes, not the data length " +
                     number(placement.fileDataLength));
     for (const std::uint32_t word : receptor->commitWords())
       if (word != 0) return fail("CommitBuffer was passed the word " + hex(word) + " (0 expected)");
-    ROAD_CHECK(receptor->commitCalls() == receptor->getBufferCalls(),
-               "every lent buffer is committed once: " + number(receptor->getBufferCalls()) +
-                   " lent, " + number(receptor->commitCalls()) + " committed");
-    checkDelivered(pushed, extentOf(placement, choices_.soundWholeFile), "pushed");
+    ROAD_CHECK_FAULTLESS(
+        receptor->commitCalls() == receptor->getBufferCalls(),
+        "every lent buffer is committed once: " + number(receptor->getBufferCalls()) + " lent, " +
+            number(receptor->commitCalls()) + " committed");
+    // A failing host call ends the transfer there, so what came is still the start
+    // of the view.
+    checkDelivered(pushed, extentOf(placement), faultless(), "pushed");
   }
 
   // The stream receptor: the view handed over, read to its end, read past its end,
@@ -194,28 +226,43 @@ class Road {
   void handOverTheStream(IWavReader& reader, standin::StreamReceptor& receptor) {
     const Status status = reader.ReadSound(&receptor, &kStreamReceptorKind);
     report_.streamStatus = status;
-    if (!report_.prepared) {
-      // The same file scans the same way: a stranded reader prepares afresh and fails alike.
-      ROAD_CHECK(status == preparationStatus_,
-                 "preparing again for the stream receptor answered " + hex(status) +
-                     " where the first preparation answered " + hex(preparationStatus_));
-      ROAD_CHECK(receptor.stream() == nullptr,
-                 "a stream was handed over after a failed preparation");
-      return;
-    }
-    if (status != kStatusOk)
-      return fail("the stream hand-over answered " + hex(status) + " (0 expected)");
     ISoundDataStream* const view = receptor.stream();
-    if (view == nullptr || receptor.takeStreamCalls() != 1) return fail("no view was handed over");
+    if (faultless()) {
+      if (!report_.prepared) {
+        // The same file scans the same way: a stranded reader prepares afresh and
+        // fails alike.
+        ROAD_CHECK(status == preparationStatus_,
+                   "preparing again for the stream receptor answered " + hex(status) +
+                       " where the first preparation answered " + hex(preparationStatus_));
+        ROAD_CHECK(view == nullptr, "a stream was handed over after a failed preparation");
+        return;
+      }
+      if (status != kStatusOk)
+        return fail("the stream hand-over answered " + hex(status) + " (0 expected)");
+      if (view == nullptr || receptor.takeStreamCalls() != 1)
+        return fail("no view was handed over");
+    } else {
+      ROAD_CHECK(status == kStatusOk || possibleFailure(status),
+                 "the stream hand-over answered " + hex(status));
+      if (view == nullptr) return;
+    }
 
+    // A reader left in the middle of a pushed transfer by a failing host call hands
+    // over its view as it is, without describing the stream receptor.
     const Placement placement = placementOf(*instance_);
-    checkDescription(receptor.describedAs(), choices_.streamWholeFile, placement,
-                     "stream receptor");
-    const ViewExtent extent = extentOf(placement, choices_.streamWholeFile);
+    if (receptor.description() != nullptr) {
+      ROAD_CHECK(placement.wholeFile == choices_.streamWholeFile,
+                 "the mode does not follow the stream receptor's answer");
+      checkDescription(receptor.describedAs(), placement, "stream receptor");
+    } else {
+      ROAD_CHECK_FAULTLESS(false, "the stream receptor was handed a view without a description");
+    }
+    const ViewExtent extent = extentOf(placement);
 
     std::uint32_t position = 0xFFFFFFFF;
-    ROAD_CHECK(view->GetPosition(&position) == kStatusOk && position == 0,
-               "the view was handed over at position " + number(position) + " (0 expected)");
+    const bool atStart = view->GetPosition(&position) == kStatusOk && position == 0;
+    ROAD_CHECK_FAULTLESS(
+        atStart, "the view was handed over at position " + number(position) + " (0 expected)");
     std::uint32_t end = 0;
     ROAD_CHECK(view->GetEnd(&end) == kStatusOk && end == extent.end,
                "the view ends at " + number(end) + " (" + number(extent.end) + " expected)");
@@ -235,12 +282,18 @@ class Road {
       if (delivered > buffer.size())
         return fail("a read of the view delivered " + number(delivered) + " bytes");
       streamed.insert(streamed.end(), buffer.begin(), buffer.begin() + delivered);
-      if (read != kStatusOk && read != kErrEndOfStream)
-        return fail("a read of the view answered " + hex(read));
+      if (read != kStatusOk && read != kErrEndOfStream) {
+        ROAD_CHECK(possibleFailure(read), "a read of the view answered " + hex(read));
+        break;
+      }
       if (read != kStatusOk || delivered < ask) break;
     }
     report_.bytesStreamed = streamed.size();
-    checkDelivered(streamed, extent, "streamed");
+    if (atStart)
+      checkDelivered(streamed, extent, faultless(), "streamed");
+    else
+      ROAD_CHECK(streamed.size() <= extent.end,
+                 "read " + number(streamed.size()) + " bytes from a view of " + number(extent.end));
 
     // Past the end there is nothing to read, however far past.
     for (const std::uint64_t beyond : {extent.end + 1, std::uint64_t{0xFFFFFFFF}}) {
@@ -254,25 +307,27 @@ class Road {
     }
 
     const Status again = reader.ReadSound(&receptor, &kStreamReceptorKind);
-    ROAD_CHECK(again == kStatusOk, "the second stream hand-over answered " + hex(again));
-    ROAD_CHECK(receptor.stream() == view && receptor.takeStreamCalls() == 2 &&
-                   receptor.descriptions() == 1,
-               "the second hand-over did not hand over the same view without preparing again");
+    ROAD_CHECK(receptor.stream() == view && receptor.takeStreamCalls() >= 2,
+               "the second hand-over did not hand over the same view");
+    ROAD_CHECK_FAULTLESS(again == kStatusOk && receptor.descriptions() == 1,
+                         "the second stream hand-over answered " + hex(again) + " after " +
+                             number(receptor.descriptions()) + " descriptions");
     position = 0xFFFFFFFF;
-    ROAD_CHECK(view->GetPosition(&position) == kStatusOk && position == 0,
-               "the view was handed over again at position " + number(position) + " (0 expected)");
+    ROAD_CHECK_FAULTLESS(
+        view->GetPosition(&position) == kStatusOk && position == 0,
+        "the view was handed over again at position " + number(position) + " (0 expected)");
   }
 
-  // The bytes a receptor got must be the file's own, from the view's start, and all
-  // that the view shows of the file.
-  void checkDelivered(const std::vector<std::uint8_t>& got, const ViewExtent& extent,
+  // The bytes a receptor got must be the file's own from the view's start: all that
+  // the view shows of the file, or (`whole` clear) a part of that from its start.
+  void checkDelivered(const std::vector<std::uint8_t>& got, const ViewExtent& extent, bool whole,
                       const char* how) {
     if (extent.start > fileSize())
       return fail(std::string("the sample data is placed at ") + number(extent.start) +
                   ", past the end of a file of " + number(fileSize()) + " bytes");
     const std::uint64_t available = fileSize() - extent.start;
     const std::uint64_t expected = std::min(extent.end, available);
-    if (got.size() != expected)
+    if (whole ? got.size() != expected : got.size() > expected)
       return fail(std::string(how) + " " + number(got.size()) + " bytes where the view shows " +
                   number(expected) + " (view of " + number(extent.end) + " bytes from file byte " +
                   number(extent.start) + ", file of " + number(fileSize()) + ")");
@@ -282,8 +337,7 @@ class Road {
   }
 
   // The description as a receptor saw it at SetDescription.
-  void checkDescription(const SoundDescription& d, bool wholeFile, const Placement& placement,
-                        const char* who) {
+  void checkDescription(const SoundDescription& d, const Placement& placement, const char* who) {
     const std::string prefix = std::string(who) + ": ";
     const std::uint64_t dataEnd =
         std::uint64_t{placement.fileDataOffset} + placement.fileDataLength;
@@ -293,13 +347,13 @@ class Road {
     ROAD_CHECK(d.dataLength == placement.fileDataLength,
                prefix + "dataLength " + number(d.dataLength) + " differs from the kept length " +
                    number(placement.fileDataLength));
-    const std::uint32_t start = wholeFile ? placement.fileDataOffset : 0;
+    const std::uint32_t start = placement.wholeFile ? placement.fileDataOffset : 0;
     ROAD_CHECK(d.dataOffset == start && d.soundStart == start,
                prefix + "dataOffset " + number(d.dataOffset) + " and soundStart " +
                    number(d.soundStart) + " (" + number(start) + " expected)");
     ROAD_CHECK(d.soundEnd == static_cast<std::uint32_t>(start + placement.fileDataLength),
                prefix + "soundEnd " + number(d.soundEnd));
-    ROAD_CHECK(sameGuid(d.transferFormatId, wholeFile ? kTransferProposalId : kNullGuid),
+    ROAD_CHECK(sameGuid(d.transferFormatId, placement.wholeFile ? kTransferProposalId : kNullGuid),
                prefix + "transferFormatId does not match the mode");
     ROAD_CHECK(isNullGuid(d.encodingId) || sameGuid(d.encodingId, kCompressedWaveId),
                prefix + "encodingId is neither null nor the compressed id offered");
@@ -352,8 +406,12 @@ RoadReport runWavRoad(const std::string& modulePath, const std::uint8_t* data, s
     report.findings.push_back("cannot load the module: " + error);
     return report;
   }
+  if (choices.failingCall != 0)
+    host.faults().failOverallNth(choices.failingCall, standin::kInjectedFailure,
+                                 choices.faultByShortRead);
   const std::uint32_t objectsBefore = standin::liveHostObjects();
   Road(host, choices, std::move(file), report).run();
+  report.hostFailed = host.faults().lastInjected().has_value();
   if (standin::liveHostObjects() != objectsBefore)
     report.findings.push_back(
         number(standin::liveHostObjects() - objectsBefore) +
@@ -370,7 +428,8 @@ RoadReport runWavRoad(const std::string& modulePath, const std::uint8_t* data, s
 std::string describeReport(const RoadReport& report) {
   std::string text;
   for (const std::string& finding : report.findings) text += "finding: " + finding + "\n";
-  text += "prepared: " + std::string(report.prepared ? "yes" : "no") + ", pushed transfer " +
+  text += std::string(report.hostFailed ? "a host call failed; " : "") +
+          "prepared: " + (report.prepared ? "yes" : "no") + ", pushed transfer " +
           hex(report.soundStatus) + " after " + number(report.readSoundCalls) + " calls (" +
           number(report.bytesPushed) + " bytes), stream hand-over " + hex(report.streamStatus) +
           " (" + number(report.bytesStreamed) + " bytes read)\n";

@@ -16,6 +16,7 @@ struct RoadReport {
   // Every promise the module broke, in the order met; empty when it kept them all.
   std::vector<std::string> findings;
   // What the road saw, for messages and for the replayer's checks.
+  bool hostFailed = false;           // the host call the input chose did fail
   bool prepared = false;             // the sound receptor was described
   std::uint32_t soundStatus = 0;     // the last ReadSound status of the pushed transfer
   std::uint32_t streamStatus = 0;    // the status of the stream hand-over

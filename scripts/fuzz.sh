@@ -38,7 +38,7 @@ fi
 # corpus are read only. A run of one input longer than 10 s counts as a hang.
 status=0
 "$bin/wavread_fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=65536 \
-  -print_final_stats=1 -artifact_prefix="$findings/" \
+  -dict=fuzz/wav.dict -print_final_stats=1 -artifact_prefix="$findings/" \
   "$corpus" "$seeds" "$regression" >"$log" 2>&1 || status=$?
 
 executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

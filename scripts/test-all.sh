@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test on every target: native 64-bit Linux (plain and with
 # AddressSanitizer and UndefinedBehaviorSanitizer), 32-bit Linux and 32-bit Windows
-# under Wine. Installs what is missing first.
+# under Wine; then the native tests under valgrind and a bounded fuzzing run.
+# Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,4 +13,10 @@ for preset in "${presets[@]}"; do
   echo "=== ${preset}"
   cmake --workflow --fresh --preset "${preset}"
 done
-echo "=== all targets passed: ${presets[*]}"
+echo "=== memcheck: the native test programs under valgrind"
+scripts/memcheck.sh build/linux64
+
+echo "=== fuzz: the libFuzzer target for a bounded time (FUZZ_SECONDS, 150 by default)"
+scripts/fuzz.sh
+
+echo "=== all targets passed: ${presets[*]}; memcheck and fuzzing clean"

@@ -81,8 +81,6 @@ class RoadRun {
  public:
   struct StepRecord {
     std::string name;
-    std::uint64_t firstCall;  // the host calls made before the step
-    std::uint64_t lastCall;   // ... and after it
     Status status;
   };
 
@@ -101,7 +99,7 @@ class RoadRun {
     const std::uint64_t after = faults.totalCalls();
     const std::size_t index = steps_++;
     if (clean_ == nullptr) {
-      records_.push_back({name, before, after, status});
+      records_.push_back({name, status});
       return status;
     }
     if (struck_) return status;
@@ -129,7 +127,6 @@ class RoadRun {
 
   // Whether the planned failure has come; from then on the host fails nothing.
   bool faultHasStruck() const { return struck_; }
-  bool learning() const { return clean_ == nullptr; }
 
   // Where the run stands, for messages.
   std::string where() const {
