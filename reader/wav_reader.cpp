@@ -4,7 +4,7 @@
 #include "reader/wav_reader.h"
 
 #include "framework/factories.h"
-#include "host/aux_service.h"
+#include "framework/host_aux_object.h"
 #include "host/host_callback.h"
 #include "host/ids.h"
 #include "reader/wav_scan.h"
@@ -57,12 +57,7 @@ Status WAVR_CALL WavReader::GetAuxObject(IComponent** object) {
 // Asks the host's auxiliary service for a fresh object, written straight into the
 // caller's variable.
 Status WAVR_CALL WavReader::GetDefaultAuxObject(IComponent** object) {
-  IHostAuxService* service = nullptr;
-  WAVR_RETURN_IF_FAILED(state().header.hostCallback->CreateInstance(
-      &kHostServicesClassId, &kIHostAuxServiceId, reinterpret_cast<void**>(&service)));
-  const Status status = service->Obtain(object);
-  service->Release();
-  return status;
+  return obtainHostAuxObject(*state().header.hostCallback, object);
 }
 
 // The refused queries clear their results first, so a caller that ignores the

@@ -2,7 +2,7 @@
 // host's auxiliary object, and lets the source deliver into the class's own receptor
 // with a target stream attached.
 #include "framework/factories.h"
-#include "host/aux_service.h"
+#include "framework/host_aux_object.h"
 #include "host/host_callback.h"
 #include "host/host_stream_service.h"
 #include "host/ids.h"
@@ -87,12 +87,7 @@ class WavWriter : public InterfaceObject<IWavWriter, WavWriter> {
   // Asks the host's auxiliary service for a fresh object, written straight into the
   // caller's variable.
   Status WAVR_CALL GetDefaultAuxObject(IComponent** object) override {
-    IHostAuxService* service = nullptr;
-    WAVR_RETURN_IF_FAILED(header().hostCallback->CreateInstance(
-        &kHostServicesClassId, &kIHostAuxServiceId, reinterpret_cast<void**>(&service)));
-    const Status status = service->Obtain(object);
-    service->Release();
-    return status;
+    return obtainHostAuxObject(*header().hostCallback, object);
   }
 
   Status WAVR_CALL QueryValue(std::uint32_t, std::uint32_t* value) override {
