@@ -54,6 +54,9 @@ Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32
   *delivered = copied;
   // A planned failure together with a short read delivers the half and still fails.
   if (decision.failure) return *decision.failure;
+  // Bytes within the size shown at the open that cannot be copied: the file changed
+  // under the stream (it was cut short) or the device failed.
+  if (copied < wanted) return kErrFileAccess;
   if (decision.shortRead || copied < count) return wavread::kErrEndOfStream;
   return wavread::kStatusOk;
 }

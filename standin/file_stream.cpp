@@ -1,12 +1,11 @@
 // The file stream on POSIX (open, mmap, pread) and on Windows (CreateFile,
 // CreateFileMapping with MapViewOfFile, ReadFile).
-#if !defined(_WIN32)
-#define _FILE_OFFSET_BITS 64  // sizes and offsets past 2 GiB on 32-bit Linux
-#endif
-
 #include "standin/file_stream.h"
 
 #include <cstring>
+
+#include "standin/guarded_map_copy.h"
+#include "standin/wide_names.h"
 #include <utility>
 
 #if defined(_WIN32)
@@ -34,11 +33,11 @@ FileStream::~FileStream() {
 #if defined(_WIN32)
 
 Status FileStream::openBytesForReading() {
-  HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  HANDLE file = CreateFileW(wideName(path_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kErrFileAccess;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size)) {
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
     CloseHandle(file);
     return kErrFileAccess;
   }
@@ -47,7 +46,7 @@ Status FileStream::openBytesForReading() {
   shown_ = static_cast<std::uint32_t>(bytes < kLargestShownSize ? bytes : kLargestShownSize);
   // An empty file cannot be mapped; it has nothing to read either.
   if (shown_ == 0 || avoidMapping_) return wavread::kStatusOk;
-  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   if (mapping == nullptr) return wavread::kStatusOk;  // positioned reads instead
   void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, shown_);
   if (view == nullptr) {
@@ -60,7 +59,7 @@ Status FileStream::openBytesForReading() {
 }
 
 Status FileStream::openBytesForWriting() {
-  HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(wideName(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kErrFileAccess;
   file_ = file;
@@ -87,6 +86,7 @@ std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::u
     std::memcpy(buffer, map_ + position, count);
     return count;
   }
+  // Positioned reads deliver short only when the file became shorter than it was.
   std::uint32_t copied = 0;
   while (copied < count) {
     const std::uint64_t offset = static_cast<std::uint64_t>(position) + copied;
@@ -105,7 +105,8 @@ std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::u
 #else
 
 Status FileStream::openBytesForReading() {
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: opening a FIFO would wait for a writer before the type check below.
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return kErrFileAccess;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -136,6 +137,7 @@ void FileStream::closeBytes() {
   if (map_ != nullptr) ::munmap(const_cast<std::uint8_t*>(map_), shown_);
   if (fd_ >= 0) ::close(fd_);
   map_ = nullptr;
+  mapLost_ = false;
   fd_ = -1;
   shown_ = 0;
 }
@@ -143,9 +145,11 @@ void FileStream::closeBytes() {
 Status FileStream::flushBytes() { return ::fsync(fd_) == 0 ? wavread::kStatusOk : kErrFileAccess; }
 
 std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) {
-  if (map_ != nullptr && count < (256u << 10)) {
-    std::memcpy(buffer, map_ + position, count);
-    return count;
+  if (map_ != nullptr && !mapLost_ && count < (256u << 10)) {
+    if (guardedMapCopy(buffer, map_ + position, count, map_, shown_)) return count;
+    // The file was cut short under the map: from now on positioned reads tell what
+    // is still there.
+    mapLost_ = true;
   }
   std::uint32_t copied = 0;
   while (copied < count) {

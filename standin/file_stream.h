@@ -17,7 +17,7 @@ class FileStream final : public ByteStream {
 
   const std::string& path() const { return path_; }
   // Whether the bytes being read come from a map (false: positioned reads).
-  bool mapped() const { return map_ != nullptr; }
+  bool mapped() const { return map_ != nullptr && !mapLost_; }
 
   // For tests of the fallback: read with positioned reads even when mapping works.
   void avoidMapping(bool avoid = true) { avoidMapping_ = avoid; }
@@ -36,6 +36,7 @@ class FileStream final : public ByteStream {
   bool avoidMapping_ = false;
   std::uint32_t shown_ = 0;
   const std::uint8_t* map_ = nullptr;
+  bool mapLost_ = false;  // the file was cut short under the map, which now holds zeros
 #if defined(_WIN32)
   void* file_ = nullptr;     // HANDLE; null when closed
   void* mapping_ = nullptr;  // HANDLE of the file mapping

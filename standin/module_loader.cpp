@@ -5,18 +5,21 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <stdlib.h>
 #include <unistd.h>
 #endif
 
 #include <climits>
+
+#include "standin/wide_names.h"
 
 namespace standin {
 namespace {
 
 void* openLibrary(const std::string& path, std::string* error) {
 #if defined(_WIN32)
-  HMODULE module = LoadLibraryA(path.c_str());
-  if (module == nullptr) *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+  HMODULE module = LoadLibraryW(wideName(path).c_str());
+  if (module == nullptr) *error = "cannot load " + path + ": " + systemErrorWords(GetLastError());
   return reinterpret_cast<void*>(module);
 #else
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -81,6 +84,21 @@ void LoadedModule::unload() {
   dllMain = nullptr;
 }
 
+std::string LoadedModule::loadedPath() const {
+  if (handle_ == nullptr) return std::string();
+#if defined(_WIN32)
+  wchar_t buffer[32768];
+  const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(handle_), buffer, 32768);
+  return utf8Name(buffer, length);
+#else
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(getClassInfo), &info) == 0 || info.dli_fname == nullptr) return std::string();
+  char resolved[PATH_MAX];
+  if (realpath(info.dli_fname, resolved) != nullptr) return resolved;
+  return info.dli_fname;
+#endif
+}
+
 const char* moduleFileName() {
 #if defined(_WIN32)
   return "WAVRead.dll";
@@ -92,9 +110,9 @@ const char* moduleFileName() {
 std::string moduleBesideExecutable() {
   std::string self;
 #if defined(_WIN32)
-  char buffer[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  self.assign(buffer, length);
+  wchar_t buffer[32768];
+  const DWORD length = GetModuleFileNameW(nullptr, buffer, 32768);
+  self = utf8Name(buffer, length);
 #else
   char buffer[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer));

@@ -19,6 +19,8 @@ class LoadedModule {
   bool load(const std::string& path, std::string* error);
   void unload();
   bool loaded() const { return handle_ != nullptr; }
+  // The file the system loaded, as it names it (a full path), or "" when none is loaded.
+  std::string loadedPath() const;
 
   wavread::DllGetClassInfoProc getClassInfo = nullptr;
   wavread::DllGetClassFormProc getClassForm = nullptr;

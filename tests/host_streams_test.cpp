@@ -107,6 +107,33 @@ TEST_F(HostStreamsTest, AFileLargerThan4GiBShowsItsFirst4GiBMinus1) {
   EXPECT_EQ(got, Bytes(15, 0));
 }
 
+// A file cut short by someone else while it is open: reading where its bytes were
+// answers a read failure, mapped or not, and never raises a signal; what is still
+// there reads as before.
+TEST_F(HostStreamsTest, AFileThatShrinksWhileOpenAnswersAReadFailure) {
+  for (const bool avoidMapping : {false, true}) {
+    SCOPED_TRACE(avoidMapping ? "positioned reads" : "mapped");
+    TempFile file("host-streams-shrinking");
+    const Bytes bytes = pattern(1 << 20, 3);
+    file.write(bytes);
+    Ref<standin::FileStream> stream = fileStream(file.path());
+    stream->avoidMapping(avoidMapping);
+    ASSERT_EQ(stream->Open(0, 2), kStatusOk);
+    Bytes got;
+    ASSERT_EQ(readAt(*stream, 0, 4096, got), kStatusOk);
+    std::error_code error;
+    fs::resize_file(file.path(), 8192, error);
+    if (error) GTEST_SKIP() << "an open file cannot be cut short here: " << error.message();
+    for (const std::uint32_t count : {512u, 4096u, 300000u}) {
+      SCOPED_TRACE(count);
+      EXPECT_EQ(readAt(*stream, 600000, count, got), standin::kErrFileAccess);
+    }
+    EXPECT_EQ(readAt(*stream, 0, 4096, got), kStatusOk);
+    EXPECT_EQ(got, Bytes(bytes.begin(), bytes.begin() + 4096));
+    EXPECT_EQ(stream->Close(), kStatusOk);
+  }
+}
+
 TEST_F(HostStreamsTest, AMissingFileCannotBeOpened) {
   Ref<standin::FileStream> stream = fileStream((fs::temp_directory_path() / "no-such-file-here.wav").string());
   EXPECT_EQ(stream->Open(0, 2), standin::kErrFileAccess);

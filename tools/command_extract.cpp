@@ -9,8 +9,10 @@
 #include "standin/receptors.h"
 #include "tools/command.h"
 #include "tools/exit_codes.h"
+#include "tools/input_file.h"
 #include "tools/messages.h"
 #include "tools/module_session.h"
+#include "tools/native_file.h"
 #include "tools/output_file.h"
 #include "tools/progress_bar.h"
 #include "tools/sound_session.h"
@@ -31,6 +33,7 @@ struct ExtractRequest {
   ReceptorMode mode = ReceptorMode::SampleData;
   bool stream = false;
   std::uint32_t piece = kDefaultPiece;
+  bool quiet = false;  // no progress bar, no summary
 };
 
 // How far a delivery came.
@@ -55,7 +58,9 @@ Delivery pushPieces(standin::StandinHost& host, SoundSession& session, const Ext
   auto receptor = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
       host, request.piece, request.mode, [&](const std::uint8_t* bytes, std::uint32_t count) {
         // The description came before the first buffer was lent.
-        if (!progress) progress = std::make_unique<ProgressBar>(request.file, promisedBytes(receptorSeen->describedAs()));
+        if (!progress)
+          progress = std::make_unique<ProgressBar>(request.file, promisedBytes(receptorSeen->describedAs()),
+                                                   !request.quiet);
         output.write(bytes, count);
         progress->advance(count);
       }));
@@ -91,7 +96,7 @@ Delivery readStream(standin::StandinHost& host, SoundSession& session, const Ext
     delivery.status = wavread::kErrStreamNotSet;
     return delivery;
   }
-  ProgressBar progress(request.file, delivery.expected);
+  ProgressBar progress(request.file, delivery.expected, !request.quiet);
   std::vector<std::uint8_t> buffer(request.piece);
   for (;;) {
     std::uint32_t delivered = 0;
@@ -110,6 +115,26 @@ Delivery readStream(standin::StandinHost& host, SoundSession& session, const Ext
 }
 
 int extract(const ExtractRequest& request, const std::string& modulePath) {
+  // What cannot work is refused before any work: a folder as OUT, an input that is
+  // not a regular file, an OUT that is the input itself (which the output would
+  // destroy).
+  if (const std::optional<std::string> refusal = OutputFile::refusal(request.out)) {
+    reportFailure(request.out, *refusal);
+    return kExitFileFailed;
+  }
+  InputFile input(request.file);
+  const Status opened = input.open();
+  if (opened != wavread::kStatusOk) {
+    reportFailure(request.file, input.failureText(opened));
+    return kExitFileFailed;
+  }
+  if (input.facts() && request.out != "-") {
+    const std::optional<FileFacts> out = fileFacts(request.out);
+    if (out && sameFile(*input.facts(), *out)) {
+      reportFailure(request.out, "is the input file itself; give another output");
+      return kExitFileFailed;
+    }
+  }
   standin::StandinHost host;
   if (!loadModule(host, modulePath)) return kExitNoModule;
 
@@ -118,7 +143,7 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
     reportFailure(request.out, output.error());
     return kExitFileFailed;
   }
-  SoundSession session(host, request.file);
+  SoundSession session(host, input.source());
   Delivery delivery;
   delivery.status = session.open();
   if (delivery.status == wavread::kStatusOk)
@@ -134,7 +159,7 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   }
   if (delivery.status != wavread::kStatusOk) {
     output.abandon();
-    reportFailure(request.file, failureText(request.file, delivery.status));
+    reportFailure(request.file, input.failureText(delivery.status));
     return kExitFileFailed;
   }
   if (!output.commit()) {
@@ -147,8 +172,11 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   if (output.written() < delivery.expected)
     reportFailure(request.file, "warning: the file ends " + std::to_string(delivery.expected - output.written()) +
                                     " bytes before its sample data does");
-  std::printf("%s: %llu bytes written to %s\n", request.file.c_str(),
-              static_cast<unsigned long long>(output.written()), request.out.c_str());
+  if (!request.quiet)
+    // With the sound on standard output, the summary goes to stderr.
+    std::fprintf(output.toStandardOutput() ? stderr : stdout, "%s: %llu bytes written to %s\n",
+                 request.file.c_str(), static_cast<unsigned long long>(output.written()),
+                 output.toStandardOutput() ? "standard output" : request.out.c_str());
   return kExitSuccess;
 }
 
@@ -163,6 +191,7 @@ int runExtract(const Invocation& invocation) {
   request.out = *out;
   if (arguments.has("--whole-file")) request.mode = ReceptorMode::WholeFile;
   request.stream = arguments.has("--stream");
+  request.quiet = arguments.has("--quiet");
   if (const std::optional<std::string> piece = arguments.value("--piece")) {
     const std::optional<std::uint64_t> bytes = parseCount(*piece, kLargestPiece);
     if (!bytes)
@@ -177,13 +206,17 @@ int runExtract(const Invocation& invocation) {
 const Command& extractCommand() {
   static const Command command{
       "extract",
-      "extract FILE -o OUT [--whole-file] [--stream] [--piece BYTES]",
+      "extract FILE -o OUT [--whole-file] [--stream] [--piece BYTES] [-q]",
       "deliver a file's sound through the module into OUT",
       "Has the module's reader deliver the sound of FILE and writes exactly the bytes\n"
       "delivered to OUT. OUT appears only when complete: the bytes go to a temporary\n"
-      "file beside it, which is renamed to OUT at the end and removed on failure.\n"
+      "file in OUT's folder, which is renamed to OUT at the end and removed on failure\n"
+      "and on interruption. A replaced OUT keeps its permission bits; a symbolic link\n"
+      "is followed. A device or FIFO is written in place. OUT may not be FILE itself.\n"
+      "FILE is a regular file, or - for standard input.\n"
       "\n"
-      "  -o, --output OUT  the file to write\n"
+      "  -o, --output OUT  the file to write; - writes to standard output (the summary\n"
+      "                    then goes to stderr)\n"
       "  --whole-file      ask for the whole file up to the end of the sample data (the\n"
       "                    receptor leaves the reader's proposal in place); by default\n"
       "                    only the sample data is delivered\n"
@@ -191,12 +224,13 @@ const Command& extractCommand() {
       "                    instead of having the pieces pushed\n"
       "  --piece BYTES     the buffer lent for each pushed piece, or the size of each\n"
       "                    read from the view (default 65536)\n"
+      "  -q, --quiet       no progress bar and no summary\n"
       "\n"
       "A progress bar is shown on stderr when stderr is a terminal and the transfer is\n"
       "larger than 8 MiB. A file whose sample data ends early is delivered as far as it\n"
       "goes, with a warning on stderr.\n",
       {{"--output", "-o", true}, {"--whole-file", nullptr, false}, {"--stream", nullptr, false},
-       {"--piece", nullptr, true}},
+       {"--piece", nullptr, true}, {"--quiet", "-q", false}},
       runExtract,
   };
   return command;

@@ -8,6 +8,7 @@
 #include "standin/registry.h"
 #include "tools/command.h"
 #include "tools/exit_codes.h"
+#include "tools/input_file.h"
 #include "tools/json_line.h"
 #include "tools/known_ids.h"
 #include "tools/messages.h"
@@ -31,9 +32,11 @@ std::string extensionHex(const SoundDescription& sound) {
 
 // Prepares a sound receptor in sample-data mode that lends no bytes, so that the
 // reader scans and describes the file but delivers nothing of it.
-Status describe(standin::StandinHost& host, const std::string& path, SoundState* state) {
-  SoundSession session(host, path);
-  Status status = session.open();
+Status describe(standin::StandinHost& host, InputFile& input, SoundState* state) {
+  Status status = input.open();
+  if (status != wavread::kStatusOk) return status;
+  SoundSession session(host, input.source());
+  status = session.open();
   if (status != wavread::kStatusOk) return status;
   auto receptor = Ref<standin::SoundReceptor>::adopt(
       new standin::SoundReceptor(host, 0, standin::ReceptorMode::SampleData));
@@ -77,8 +80,9 @@ void printText(const std::string& path, const SoundState& state) {
 void printJson(const std::string& path, const SoundState& state) {
   const SoundDescription& sound = state.sound;
   JsonObject object;
-  object.text("path", path)
+  object.name("path", path)
       .text("status", statusHex(wavread::kStatusOk))
+      .text("statusName", statusName(wavread::kStatusOk))
       .number("dataOffset", sound.dataOffset)
       .number("dataLength", sound.dataLength)
       .number("soundStart", sound.soundStart)
@@ -100,8 +104,13 @@ void printJson(const std::string& path, const SoundState& state) {
 }
 
 void printJsonFailure(const std::string& path, Status status, const std::string& words) {
-  std::printf("%s\n",
-              JsonObject().text("path", path).text("status", statusHex(status)).text("error", words).str().c_str());
+  std::printf("%s\n", JsonObject()
+                         .name("path", path)
+                         .text("status", statusHex(status))
+                         .text("statusName", statusName(status))
+                         .text("error", words)
+                         .str()
+                         .c_str());
 }
 
 int runInfo(const Invocation& invocation) {
@@ -115,10 +124,14 @@ int runInfo(const Invocation& invocation) {
   bool first = true;
   for (const std::string& path : files) {
     SoundState state;
-    const Status status = describe(host, path, &state);
+    InputFile input(path);
+    const Status status = describe(host, input, &state);
     if (status != wavread::kStatusOk) {
-      reportFailure(path, failureText(path, status));
-      if (json) printJsonFailure(path, status, failureWords(path, status));
+      // With --json the object says it all; stderr stays for what is not about a file.
+      if (json)
+        printJsonFailure(path, status, input.failureWords(status));
+      else
+        reportFailure(path, input.failureText(status));
       exitCode = kExitFileFailed;
       continue;
     }
@@ -145,15 +158,18 @@ const Command& infoCommand() {
       "compressed (with the compression id), sample rate, channels, bits per sample,\n"
       "block align, frames, duration, where the sample data lies in the file and how\n"
       "long it is, and the format chunk's extension bytes in hex. A file that fails is\n"
-      "named on stderr with the reason; the other files are still read.\n"
+      "named on stderr with the reason; the other files are still read. FILE is a\n"
+      "regular file, or - for standard input.\n"
       "\n"
       "  --json   one JSON object per file, on one line, with the description's fields\n"
       "           (dataOffset, dataLength, soundStart, soundEnd, frameCount, sampleRate,\n"
       "           bytesPerSecond, bitsPerSample, bytesPerSample, channelCount,\n"
       "           blockAlign, encodingId, transferFormatId, formatExtension), the\n"
       "           instance's fileDataOffset, fileDataLength and compressionId, \"path\",\n"
-      "           and \"status\" in hex (\"0x00000000\"), with \"error\" in words when it\n"
-      "           is not 0. GUIDs are in registry form. dataOffset is 0 in sample-data\n"
+      "           \"status\" in hex (\"0x00000000\") and \"statusName\" (\"ok\"). A file\n"
+      "           that fails is one object too, with \"error\" in words, and nothing on\n"
+      "           stderr. A name that is not UTF-8 has its bytes in \"pathHex\" as well.\n"
+      "           GUIDs are in registry form. dataOffset is 0 in sample-data\n"
       "           mode; fileDataOffset is the absolute position of the sample data.\n"
       "           formatExtension is the extension area in hex up to its last non-zero\n"
       "           byte (the record does not say how many bytes the file supplied).\n",

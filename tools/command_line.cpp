@@ -56,6 +56,11 @@ std::optional<ParsedArguments> parseArguments(const std::vector<std::string>& ar
       *error = std::string("option ") + spec->name + " takes no value";
       return std::nullopt;
     }
+    // A second value would silently win over the first one.
+    if (parsed.has(spec->name)) {
+      *error = std::string("option ") + spec->name + " given twice";
+      return std::nullopt;
+    }
     parsed.options[spec->name] = value;
   }
   return parsed;

@@ -26,7 +26,8 @@ struct ParsedArguments {
 };
 
 // Parses `args` against `specs`. "--name=value" and "--name value" both work; "--"
-// ends the options. On failure returns nothing and says why in `error`.
+// ends the options wherever it stands; "-" alone is an operand. An option given twice
+// is an error. On failure returns nothing and says why in `error`.
 std::optional<ParsedArguments> parseArguments(const std::vector<std::string>& args,
                                               const std::vector<OptionSpec>& specs,
                                               std::string* error);

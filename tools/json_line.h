@@ -8,8 +8,13 @@
 
 namespace wavhost {
 
-// `text` as a quoted JSON string, with quotes, backslashes and control characters escaped.
+// `text` as a quoted JSON string, with quotes, backslashes and control characters
+// escaped, and each byte that is not part of well-formed UTF-8 written as U+FFFD, so
+// that the output is always valid UTF-8.
 std::string jsonString(std::string_view text);
+
+// Whether `text` is well-formed UTF-8.
+bool isUtf8(std::string_view text);
 
 // Items that are already JSON, as an array.
 std::string jsonArray(const std::vector<std::string>& items);
@@ -19,6 +24,9 @@ class JsonObject {
  public:
   JsonObject& text(std::string_view key, std::string_view value);
   JsonObject& number(std::string_view key, std::uint64_t value);
+  // A file name: as text, and when it is not UTF-8 (some bytes became U+FFFD) also its
+  // exact bytes in lower-case hex under KEY + "Hex" ("pathHex").
+  JsonObject& name(std::string_view key, std::string_view value);
   // A value that is already JSON (an array, an object).
   JsonObject& raw(std::string_view key, std::string_view json);
   std::string str() const { return "{" + members_ + "}"; }

@@ -7,10 +7,27 @@
 
 namespace wavhost {
 
+namespace {
+
+// A bare name would send the loader down its search path (and find a library of the
+// same name elsewhere, or the program itself for an empty name): it names a file in
+// the current folder instead.
+std::string asFileName(const std::string& name) {
+#if defined(_WIN32)
+  if (name.find_first_of("/\\:") != std::string::npos) return name;
+  return ".\\" + name;
+#else
+  if (name.find('/') != std::string::npos) return name;
+  return "./" + name;
+#endif
+}
+
+}  // namespace
+
 std::string chooseModulePath(const std::optional<std::string>& option) {
-  if (option) return *option;
+  if (option) return asFileName(*option);
   const char* fromEnvironment = std::getenv("WAVREAD_MODULE");
-  if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
+  if (fromEnvironment != nullptr && *fromEnvironment != '\0') return asFileName(fromEnvironment);
   return standin::moduleBesideExecutable();
 }
 

@@ -9,7 +9,8 @@
 namespace wavhost {
 
 // The module path: --module when given, else the environment variable
-// WAVREAD_MODULE when set and not empty, else the module beside the executable.
+// WAVREAD_MODULE when set and not empty, else the module beside the executable. A
+// name without a folder names a file in the current folder.
 std::string chooseModulePath(const std::optional<std::string>& option);
 
 // Loads the module into `host`; on failure says why on stderr and returns false

@@ -1,14 +1,25 @@
-// Writing through a temporary file and renaming it into place.
+// Writing through a temporary file and renaming it into place; writing devices and
+// standard output in place.
 #include "tools/output_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "tools/interrupt_cleanup.h"
+#include "tools/native_file.h"
+
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
 #include <windows.h>
+
+#include "standin/wide_names.h"
 #else
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -23,19 +34,48 @@ unsigned processId() {
 #endif
 }
 
+bool isSeparator(char c) {
+#if defined(_WIN32)
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
+// The folder part of `path` with its separator ("dir/"), or "" for the current folder.
+std::string folderOf(const std::string& path) {
+  for (std::size_t i = path.size(); i > 0; --i)
+    if (isSeparator(path[i - 1]) || (i == 2 && path[1] == ':')) return path.substr(0, i);
+  return std::string();
+}
+
+// The file that `path` leads to when it is a symbolic link (also one that leads
+// nowhere yet), else `path`.
+std::string followLinks(const std::string& path) {
+#if defined(_WIN32)
+  return path;
+#else
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    char link[PATH_MAX];
+    const ssize_t length = ::readlink(target.c_str(), link, sizeof(link));
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof(link)) return target;
+    const std::string leadsTo(link, static_cast<std::size_t>(length));
+    target = leadsTo[0] == '/' ? leadsTo : folderOf(target) + leadsTo;
+  }
+  return target;
+#endif
+}
+
 // Replaces `target` by `source`; on failure returns the system's reason.
 bool replaceFile(const std::string& source, const std::string& target, std::string* reason) {
 #if defined(_WIN32)
   // rename() on Windows refuses an existing target; MoveFileEx replaces it.
-  if (MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  const DWORD code = GetLastError();
-  char text[256] = {};
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, code, 0, text, sizeof(text), nullptr);
-  std::string words(text, length);
-  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.'))
-    words.pop_back();
-  *reason = words.empty() ? "system error " + std::to_string(code) : words;
+  if (MoveFileExW(standin::wideName(source).c_str(), standin::wideName(target).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return true;
+  *reason = standin::systemErrorWords(GetLastError());
   return false;
 #else
   if (std::rename(source.c_str(), target.c_str()) == 0) return true;
@@ -44,10 +84,54 @@ bool replaceFile(const std::string& source, const std::string& target, std::stri
 #endif
 }
 
+// Creates `name` anew, failing when it exists; a stream for writing it, or null.
+std::FILE* createNew(const std::string& name, std::string* reason, bool* exists) {
+#if defined(_WIN32)
+  // Shared for deletion, so that an interruption can remove it while it is open.
+  HANDLE handle = CreateFileW(standin::wideName(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    *exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    *reason = standin::systemErrorWords(code);
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+  if (file == nullptr) {
+    *reason = std::strerror(errno);
+    if (fd >= 0) _close(fd); else CloseHandle(handle);
+    DeleteFileW(standin::wideName(name).c_str());
+  }
+  return file;
+#else
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *exists = errno == EEXIST;
+    *reason = std::strerror(errno);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    *reason = std::strerror(errno);
+    ::close(fd);
+    ::unlink(name.c_str());
+  }
+  return file;
+#endif
+}
+
+void removeFile(const std::string& name) {
+#if defined(_WIN32)
+  DeleteFileW(standin::wideName(name).c_str());
+#else
+  ::unlink(name.c_str());
+#endif
+}
+
 }  // namespace
 
-OutputFile::OutputFile(std::string path)
-    : path_(std::move(path)), temporaryPath_(path_ + ".part-" + std::to_string(processId())) {}
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
 
 OutputFile::~OutputFile() { abandon(); }
 
@@ -55,14 +139,72 @@ void OutputFile::fail(const std::string& what) {
   if (error_.empty()) error_ = what;
 }
 
+std::optional<std::string> OutputFile::refusal(const std::string& path) {
+  if (path == "-") return std::nullopt;
+  const std::optional<FileFacts> facts = fileFacts(path);
+  if ((facts && facts->kind == FileKind::Directory) || (!path.empty() && isSeparator(path.back())))
+    return std::string("is a folder, not a file");
+  return std::nullopt;
+}
+
 bool OutputFile::open() {
-  file_ = std::fopen(temporaryPath_.c_str(), "wb");
-  if (file_ == nullptr) {
-    fail(std::string("cannot create the output: ") + std::strerror(errno));
-    return false;
+  if (toStandardOutput()) {
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    file_ = stdout;
+    return true;
   }
-  created_ = true;
+  target_ = followLinks(path_);
+  const std::optional<FileFacts> existing = fileFacts(target_);
+  if (existing && existing->kind == FileKind::Other) {
+    // A device, FIFO or socket: written where it is.
+#if defined(_WIN32)
+    file_ = openFile(target_, "wb");
+#else
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (file_ == nullptr && fd >= 0) ::close(fd);
+#endif
+    if (file_ == nullptr) {
+      fail(std::string("cannot open the output: ") + std::strerror(errno));
+      return false;
+    }
+    return true;
+  }
+  if (!openTemporary()) return false;
+#if !defined(_WIN32)
+  // The replaced file's permission bits (and, for root, its owner) carry over.
+  if (existing) {
+    const int fd = ::fileno(file_);
+    if (::geteuid() == 0) (void)::fchown(fd, existing->owner, existing->group);
+    (void)::fchmod(fd, existing->mode);
+  }
+#endif
   return true;
+}
+
+bool OutputFile::openTemporary() {
+  const std::string folder = folderOf(target_);
+  std::string reason;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = folder + ".wavhost-" + std::to_string(processId()) + "-" + std::to_string(counter++);
+    bool exists = false;
+    // Registered first: an interruption between the creation and the registration
+    // would leave the file.
+    removeOnInterrupt(name);
+    file_ = createNew(name, &reason, &exists);
+    if (file_ != nullptr) {
+      temporaryPath_ = name;
+      created_ = true;
+      return true;
+    }
+    forgetOnInterrupt(name);
+    if (!exists) break;
+  }
+  fail("cannot create the output: " + reason);
+  return false;
 }
 
 void OutputFile::write(const void* bytes, std::size_t count) {
@@ -80,25 +222,30 @@ bool OutputFile::commit() {
     return false;
   }
   if (std::fflush(file_) != 0) fail(std::string("cannot write the output: ") + std::strerror(errno));
+  if (toStandardOutput()) {
+    file_ = nullptr;
+    return !failed();
+  }
   if (std::fclose(file_) != 0) fail(std::string("cannot write the output: ") + std::strerror(errno));
   file_ = nullptr;
+  if (temporaryPath_.empty()) return !failed();
   std::string reason;
-  if (!failed() && !replaceFile(temporaryPath_, path_, &reason)) fail("cannot replace the output: " + reason);
+  if (!failed() && !replaceFile(temporaryPath_, target_, &reason)) fail("cannot replace the output: " + reason);
   if (failed()) {
     abandon();
     return false;
   }
+  forgetOnInterrupt(temporaryPath_);
   created_ = false;
   return true;
 }
 
 void OutputFile::abandon() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+  file_ = nullptr;
   if (created_) {
-    std::remove(temporaryPath_.c_str());
+    removeFile(temporaryPath_);
+    forgetOnInterrupt(temporaryPath_);
     created_ = false;
   }
 }

@@ -23,8 +23,8 @@ bool stderrIsTerminal() {
 
 }  // namespace
 
-ProgressBar::ProgressBar(std::string label, std::uint64_t total)
-    : label_(std::move(label)), total_(total), shown_(total > kProgressThreshold && stderrIsTerminal()) {
+ProgressBar::ProgressBar(std::string label, std::uint64_t total, bool enabled)
+    : label_(std::move(label)), total_(total), shown_(enabled && total > kProgressThreshold && stderrIsTerminal()) {
   draw();
 }
 
@@ -47,8 +47,16 @@ void ProgressBar::draw() {
   char bar[kWidth + 1];
   for (int i = 0; i < kWidth; ++i) bar[i] = i < percent * kWidth / 100 ? '#' : '.';
   bar[kWidth] = '\0';
-  std::fprintf(stderr, "\r%s [%s] %3d%% %.1f/%.1f MiB", label_.c_str(), bar, percent,
-               static_cast<double>(done) / (1 << 20), static_cast<double>(total_) / (1 << 20));
+  // The rate so far, and the time left at that rate once there is one to tell.
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  char pace[64] = "";
+  if (seconds > 0 && done > 0) {
+    const double rate = static_cast<double>(done) / seconds;
+    const unsigned left = static_cast<unsigned>(static_cast<double>(total_ - done) / rate + 0.5);
+    std::snprintf(pace, sizeof(pace), " %.1f MiB/s, %u:%02u left", rate / (1 << 20), left / 60, left % 60);
+  }
+  std::fprintf(stderr, "\r%s [%s] %3d%% %.1f/%.1f MiB%s   ", label_.c_str(), bar, percent,
+               static_cast<double>(done) / (1 << 20), static_cast<double>(total_) / (1 << 20), pace);
   std::fflush(stderr);
 }
 

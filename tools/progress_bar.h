@@ -1,6 +1,7 @@
 // A progress bar on stderr for long transfers, shown only when stderr is a terminal.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -11,8 +12,9 @@ inline constexpr std::uint64_t kProgressThreshold = 8ull << 20;
 
 class ProgressBar {
  public:
-  // Shows nothing unless stderr is a terminal and `total` exceeds kProgressThreshold.
-  ProgressBar(std::string label, std::uint64_t total);
+  // Shows nothing unless `enabled`, stderr is a terminal and `total` exceeds
+  // kProgressThreshold.
+  ProgressBar(std::string label, std::uint64_t total, bool enabled = true);
   ~ProgressBar();  // ends the bar's line
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
@@ -27,6 +29,7 @@ class ProgressBar {
   std::uint64_t done_ = 0;
   bool shown_ = false;
   int lastPercent_ = -1;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace wavhost

@@ -11,6 +11,7 @@
 #include "reader/sound_description.h"
 #include "standin/byte_stream.h"
 #include "standin/sources.h"
+#include "tools/native_file.h"
 #include "tools/status_words.h"
 
 namespace wavhost {
@@ -25,7 +26,7 @@ void copyField(const std::uint8_t* block, std::size_t offset, Field& field) {
 // stand-in host reports only that the file could not be opened.
 std::string systemReason(const std::string& path) {
   errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openFile(path, "rb");
   if (file == nullptr) return std::strerror(errno);
   std::fgetc(file);
   const bool failed = std::ferror(file) != 0;
@@ -40,10 +41,14 @@ std::string systemReason(const std::string& path) {
 SoundSession::SoundSession(standin::StandinHost& host, std::string path)
     : host_(host), path_(std::move(path)) {}
 
+SoundSession::SoundSession(standin::StandinHost& host, standin::Ref<standin::HostSource> source)
+    : host_(host), source_(std::move(source)) {}
+
 Status SoundSession::open() {
   instance_ = host_.createInstance();
   const Status status = instance_->get(wavread::kIWavReaderId, reader_);
   if (status != wavread::kStatusOk) return status;
+  if (source_) return reader_->SetSource(source_.get());
   auto source = standin::Ref<standin::FileSource>::adopt(new standin::FileSource(path_));
   return reader_->SetSource(source.get());
 }

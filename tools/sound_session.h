@@ -9,6 +9,7 @@
 #include "host/records.h"
 #include "standin/host_instance.h"
 #include "standin/ref.h"
+#include "standin/sources.h"
 #include "standin/standin_host.h"
 
 namespace wavhost {
@@ -26,6 +27,8 @@ struct SoundState {
 class SoundSession {
  public:
   SoundSession(standin::StandinHost& host, std::string path);
+  // Reads from `source` (for standard input held in memory, or any file).
+  SoundSession(standin::StandinHost& host, standin::Ref<standin::HostSource> source);
 
   // Makes the instance and the reader and hands the reader a FileSource for the path.
   Status open();
@@ -38,6 +41,7 @@ class SoundSession {
  private:
   standin::StandinHost& host_;
   std::string path_;
+  standin::Ref<standin::HostSource> source_;
   standin::Ref<standin::HostInstance> instance_;
   standin::Ref<wavread::IWavReader> reader_;
 };

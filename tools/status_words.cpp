@@ -27,6 +27,25 @@ const char* statusWords(Status status) {
   }
 }
 
+const char* statusName(Status status) {
+  switch (status) {
+    case wavread::kStatusOk: return "ok";
+    case wavread::kErrNotSupported: return "notSupported";
+    case wavread::kErrOutOfMemory: return "outOfMemory";
+    case wavread::kErrStillInUse: return "stillInUse";
+    case wavread::kErrNoSuchInterface: return "noSuchInterface";
+    case wavread::kErrNoSuchClass: return "noSuchClass";
+    case wavread::kErrStreamNotSet: return "streamNotSet";
+    case wavread::kErrEndOfStream: return "endOfStream";
+    case wavread::kStatusContinue: return "continue";
+    case wavread::kErrBadWaveFile: return "badWaveFile";
+    case wavread::kErrNoSoundReceptor: return "noSoundReceptor";
+    case standin::kErrFileAccess: return "fileAccess";
+    case standin::kInjectedFailure: return "injectedFailure";
+    default: return "unknown";
+  }
+}
+
 std::string statusHex(Status status) {
   char text[16];
   std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(status));

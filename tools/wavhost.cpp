@@ -9,6 +9,7 @@
 #include "tools/exit_codes.h"
 #include "tools/messages.h"
 #include "tools/module_session.h"
+#include "tools/program_arguments.h"
 
 namespace wavhost {
 namespace {
@@ -35,8 +36,25 @@ const char kCommonHelp[] =
     "  2  usage error\n"
     "  3  the module cannot be loaded\n";
 
+// The tool's version and the module it loads: the file the system loaded, or why
+// there is none.
+int printVersion(const std::optional<std::string>& modulePath) {
+  std::printf("wavhost %s\n", WAVREAD_VERSION);
+  standin::StandinHost host;
+  const std::string path = chooseModulePath(modulePath);
+  std::string error;
+  if (!host.load(path, &error)) {
+    std::fflush(stdout);
+    reportFailure("wavhost", "cannot load the module: " + error);
+    return kExitNoModule;
+  }
+  std::printf("module %s\n", host.module().loadedPath().c_str());
+  return kExitSuccess;
+}
+
 void printToolHelp() {
-  std::printf("Usage: wavhost [--module PATH] COMMAND [ARGUMENTS]\n\n");
+  std::printf("Usage: wavhost [--module PATH] COMMAND [ARGUMENTS]\n");
+  std::printf("       wavhost --version\n\n");
   std::printf("Reads WAV files through the WAVRead module in a stand-in host.\n\nCommands:\n");
   for (const Command* command : allCommands())
     std::printf("  %s\n      %s\n", command->synopsis, command->summary);
@@ -55,26 +73,46 @@ int run(const std::vector<std::string>& args) {
   std::optional<std::string> modulePath;
   std::vector<std::string> rest;
   bool helpAsked = false;
+  bool versionAsked = false;
   bool optionsEnded = false;
+  std::optional<std::string> nameAfterEnd;  // the command name, when it came after "--"
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    std::optional<std::string> module;
     if (optionsEnded) {
-      rest.push_back(arg);
+      // Before the command name, "--" makes the next word the command; its
+      // operands follow, and the command sees them after its own "--".
+      if (!nameAfterEnd && rest.empty()) {
+        nameAfterEnd = arg;
+        rest.push_back("--");
+      } else {
+        rest.push_back(arg);
+      }
     } else if (arg == "--") {
       optionsEnded = true;
-      rest.push_back(arg);
+      if (!rest.empty()) rest.push_back(arg);
     } else if (arg == "--module") {
       if (i + 1 == args.size()) return usageError("", "option --module needs a value");
-      modulePath = args[++i];
+      module = args[++i];
     } else if (arg.rfind("--module=", 0) == 0) {
-      modulePath = arg.substr(9);
+      module = arg.substr(9);
     } else if (isHelp(arg)) {
       helpAsked = true;
+    } else if (arg == "--version" && rest.empty()) {
+      versionAsked = true;
     } else {
       rest.push_back(arg);
     }
+    if (module) {
+      if (modulePath) return usageError("", "option --module given twice");
+      if (module->empty()) return usageError("", "option --module needs a file name");
+      modulePath = module;
+    }
   }
-  if (rest.empty() || rest.front() == "--") {
+  if (nameAfterEnd) rest.insert(rest.begin(), *nameAfterEnd);
+  if (versionAsked && rest.empty()) return printVersion(modulePath);
+  if (versionAsked) return usageError("", "--version takes no command");
+  if (rest.empty()) {
     if (helpAsked) {
       printToolHelp();
       return kExitSuccess;
@@ -109,7 +147,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace wavhost
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = wavhost::programArguments(argc, argv);
   const int code = wavhost::run(args);
   if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && code == wavhost::kExitSuccess) {
     std::fprintf(stderr, "wavhost: cannot write the output\n");

@@ -9,6 +9,7 @@
 
 #include "tools/command_line.h"
 #include "tools/output_file.h"
+#include "tools/program_arguments.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr int kExitUsage = 2;
 
 const char kHelp[] =
     "Usage: wavtone OUT [--seconds S] [--rate R] [--channels C] [--bits B] [--frequency F]\n"
+    "       wavtone --version\n"
     "\n"
     "Writes a sine tone at half of full scale as a PCM WAV file (format tag 1, a 44-byte\n"
     "header): every channel carries the same tone.\n"
@@ -97,12 +99,18 @@ std::optional<std::uint32_t> countOption(const wavhost::ParsedArguments& parsed,
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& arg : args)
+  const std::vector<std::string> args = wavhost::programArguments(argc, argv);
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
     if (arg == "--help" || arg == "-h") {
       std::printf("%s", kHelp);
       return kExitSuccess;
     }
+    if (arg == "--version") {
+      std::printf("wavtone %s\n", WAVREAD_VERSION);
+      return kExitSuccess;
+    }
+  }
   std::string error;
   const std::optional<wavhost::ParsedArguments> parsed =
       wavhost::parseArguments(args,

@@ -20,16 +20,17 @@ foreach(name pcm16 pcm8 not_a_wav.txt extensible24_48k missing)
 endforeach()
 
 # --- One bad file each: the line on stderr and the JSON object on stdout.
-# file | status | words
+# file | status | status name | words
 set(bad_files
-  "not_a_wav|0x800412C2|not a usable WAV file"
-  "extensible24_48k|0x800412C2|not a usable WAV file"
-  "missing|0x80041001|cannot open or read the file: No such file or directory")
+  "not_a_wav|0x800412C2|badWaveFile|not a usable WAV file"
+  "extensible24_48k|0x800412C2|badWaveFile|not a usable WAV file"
+  "missing|0x80041001|fileAccess|cannot open or read the file: No such file or directory")
 foreach(case IN LISTS bad_files)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 var)
   list(GET case 1 status)
-  list(GET case 2 words)
+  list(GET case 2 status_name)
+  list(GET case 3 words)
   set(file "${${var}}")
   run_wavhost(text info "${file}")
   expect_exit(text 1 "info ${var}")
@@ -43,8 +44,12 @@ foreach(case IN LISTS bad_files)
   expect_equal("${actual}" "${file}" "info --json ${var} path")
   string(JSON actual GET "${json}" status)
   expect_equal("${actual}" "${status}" "info --json ${var} status")
+  string(JSON actual GET "${json}" statusName)
+  expect_equal("${actual}" "${status_name}" "info --json ${var} statusName")
   string(JSON actual GET "${json}" error)
   expect_equal("${actual}" "${words}" "info --json ${var} error")
+  # The object says it all: stderr stays quiet for a file that fails.
+  expect_equal("${json_ERR}" "" "info --json ${var} stderr")
 
   # A failed extract leaves an existing OUT as it was.
   set(out "${work}/${var}.raw")
@@ -81,22 +86,22 @@ foreach(expected "${pcm16}|0x00000000" "${not_a_wav}|0x800412C2" "${pcm8}|0x0000
   expect_equal("${actual}" "${status}" "info --json object ${index} status")
   math(EXPR index "${index} + 1")
 endforeach()
-line_count("${json_ERR}" errors)
-expect_equal(${errors} 2 "stderr lines for two bad files")
-expect_match("${json_ERR}" "^[^\n]*not_a_wav\\.txt: not a usable WAV file \\(0x800412C2\\)\n[^\n]*missing\\.wav: "
-             "stderr for two bad files")
+expect_equal("${json_ERR}" "" "info --json stderr with two bad files")
 
 run_wavhost(text info "${pcm16}" "${missing}" "${pcm8}")
 expect_exit(text 1 "info for a person with a missing file")
 expect_match("${text_OUT}" "^[^\n]*pcm16\\.wav\n.*\n\n[^\n]*pcm8\\.wav\n" "info for a person shows both good files")
 
 # --- Outputs that cannot be written: nothing is left behind.
-# An existing folder as OUT: the bytes are written, the rename fails.
+# An existing folder as OUT, also written with a trailing slash: refused before any work.
 file(MAKE_DIRECTORY "${work}/folder")
-tool_path("${work}/folder" tool_out)
-run_wavhost(extract extract "${pcm16}" -o "${tool_out}")
-expect_exit(extract 1 "extract onto a folder")
-expect_match("${extract_ERR}" "^[^\n]*folder: cannot replace the output: [^\n]+\n$" "extract onto a folder stderr")
+foreach(name "folder" "folder/" "no-folder-yet/")
+  tool_path("${work}/${name}" tool_out)
+  run_wavhost(extract extract "${pcm16}" -o "${tool_out}")
+  expect_exit(extract 1 "extract onto ${name}")
+  expect_equal("${extract_ERR}" "${tool_out}: is a folder, not a file\n" "extract onto ${name} stderr")
+  expect_equal("${extract_OUT}" "" "extract onto ${name} stdout")
+endforeach()
 if(NOT IS_DIRECTORY "${work}/folder")
   fail("extract replaced the folder")
 endif()

@@ -80,7 +80,7 @@ endfunction()
 
 # Fails when a temporary output file of the tool was left in `folder`.
 function(expect_no_leftovers folder what)
-  file(GLOB leftovers "${folder}/*.part-*")
+  file(GLOB leftovers "${folder}/.wavhost-*" "${folder}/*.part-*")
   if(leftovers)
     fail("${what}: left behind ${leftovers}")
   endif()

@@ -33,7 +33,11 @@ set(usage_errors
   "extract,${wav},${wav},-o,${out}|give exactly one file"
   "extract,${wav},-o,${out},--piece,0|--piece needs a byte count"
   "extract,${wav},-o,${out},--piece,12k|--piece needs a byte count"
-  "extract,${wav},-o,${out},--json|unknown option --json")
+  "extract,${wav},-o,${out},--json|unknown option --json"
+  "extract,${wav},-o,${out},-o,${out}.2|option --output given twice"
+  "extract,${wav},--output=${out},-o,${out}|option --output given twice"
+  "info,${wav},--json,--json|option --json given twice"
+  "--module,${MODULE},--module,${MODULE},catalogue|option --module given twice")
 foreach(case IN LISTS usage_errors)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 arguments)

@@ -1,0 +1,90 @@
+// A SIGBUS handler, installed once, that knows the copy the faulting thread is making.
+// A fault inside that copy's map replaces the map with zero pages (the same address
+// range, so the copy continues) and notes it; any other SIGBUS goes to the handler that
+// was there before, or ends the process as it would have.
+#include "standin/guarded_map_copy.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
+
+namespace standin {
+
+#if defined(_WIN32)
+
+// Windows refuses to cut short a file that has a mapped view, so a plain copy is safe.
+bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t*, std::size_t) {
+  std::memcpy(to, from, count);
+  return true;
+}
+
+#else
+
+namespace {
+
+struct ActiveCopy {
+  const std::uint8_t* mapBegin = nullptr;
+  std::size_t mapSize = 0;
+  volatile std::sig_atomic_t faulted = 0;
+};
+
+thread_local ActiveCopy activeCopy;
+struct sigaction previousAction;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+  ActiveCopy& copy = activeCopy;
+  const auto* address = static_cast<const std::uint8_t*>(info->si_addr);
+  if (copy.mapBegin != nullptr && address >= copy.mapBegin && address < copy.mapBegin + copy.mapSize) {
+    void* zeros = ::mmap(const_cast<std::uint8_t*>(copy.mapBegin), copy.mapSize, PROT_READ,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (zeros != MAP_FAILED) {
+      copy.faulted = 1;
+      return;  // the faulting read runs again and finds a zero page
+    }
+  }
+  if (previousAction.sa_flags & SA_SIGINFO) {
+    previousAction.sa_sigaction(signal, info, context);
+    return;
+  }
+  if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
+    previousAction.sa_handler(signal);
+    return;
+  }
+  // Not ours and nobody else's: with the default action back, the faulting read
+  // runs again and ends the process as it would have without us.
+  ::sigaction(SIGBUS, &previousAction, nullptr);
+}
+
+void installHandler() {
+  struct sigaction action {};
+  action.sa_sigaction = onBusError;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGBUS, &action, &previousAction);
+}
+
+}  // namespace
+
+bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t* mapBegin,
+                    std::size_t mapSize) {
+  static std::once_flag installed;
+  std::call_once(installed, installHandler);
+  ActiveCopy& copy = activeCopy;
+  copy.faulted = 0;
+  copy.mapBegin = mapBegin;
+  copy.mapSize = mapSize;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(to, from, count);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  copy.mapBegin = nullptr;
+  return copy.faulted == 0;
+}
+
+#endif
+
+}  // namespace standin

@@ -1,0 +1,174 @@
+// Checking a named input and taking in standard input.
+#include "tools/input_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "standin/byte_stream.h"
+#include "tools/interrupt_cleanup.h"
+#include "tools/output_file.h"
+#include "tools/status_words.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+
+#include "standin/wide_names.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace wavhost {
+namespace {
+
+bool standardInputTaken = false;
+
+std::string temporaryFolder() {
+#if defined(_WIN32)
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  return length == 0 ? std::string() : standin::utf8Name(buffer, length);
+#else
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  if (name.back() != '/') name += '/';
+  return name;
+#endif
+}
+
+unsigned processId() {
+#if defined(_WIN32)
+  return static_cast<unsigned>(_getpid());
+#else
+  return static_cast<unsigned>(getpid());
+#endif
+}
+
+const char* kindWords(FileKind kind) {
+  return kind == FileKind::Directory ? "is a folder, not a regular file"
+                                     : "is not a regular file (a FIFO, device or socket)";
+}
+
+}  // namespace
+
+InputFile::InputFile(std::string name) : name_(std::move(name)) {}
+
+InputFile::~InputFile() {
+  if (spillPath_.empty()) return;
+#if defined(_WIN32)
+  DeleteFileW(standin::wideName(spillPath_).c_str());
+#else
+  ::unlink(spillPath_.c_str());
+#endif
+  forgetOnInterrupt(spillPath_);
+}
+
+wavread::Status InputFile::open() {
+  if (isStandardInput()) {
+    if (standardInputTaken) {
+      refusal_ = "standard input can be read only once";
+      return standin::kErrFileAccess;
+    }
+    standardInputTaken = true;
+    return readStandardInput() ? wavread::kStatusOk : standin::kErrFileAccess;
+  }
+  std::string reason;
+  facts_ = fileFacts(name_, &reason);
+  if (!facts_) {
+    refusal_ = reason;
+    return standin::kErrFileAccess;
+  }
+  if (facts_->kind != FileKind::Regular) {
+    refusal_ = kindWords(facts_->kind);
+    return standin::kErrFileAccess;
+  }
+  return wavread::kStatusOk;
+}
+
+bool InputFile::readStandardInput() {
+#if defined(_WIN32)
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+  std::unique_ptr<OutputFile> spill;
+  std::vector<std::uint8_t> block(1 << 16);
+  for (;;) {
+    const std::size_t got = std::fread(block.data(), 1, block.size(), stdin);
+    if (got == 0) break;
+    if (!spill && bytes->size() + got > kInputInMemory) {
+      spill = std::make_unique<OutputFile>(temporaryFolder() + "wavhost-input-" + std::to_string(processId()));
+      if (!spill->open()) {
+        refusal_ = "cannot keep standard input: " + spill->error();
+        return false;
+      }
+      spill->write(bytes->data(), bytes->size());
+      bytes->clear();
+      bytes->shrink_to_fit();
+    }
+    if (spill)
+      spill->write(block.data(), got);
+    else
+      bytes->insert(bytes->end(), block.data(), block.data() + got);
+    if (spill && spill->failed()) break;
+  }
+  if (std::ferror(stdin) != 0) {
+    refusal_ = std::string("cannot read standard input: ") + std::strerror(errno);
+    return false;
+  }
+  if (!spill) {
+    bytes_ = std::move(bytes);
+    return true;
+  }
+  // Registered before it gets its name, so that an interruption leaves nothing.
+  removeOnInterrupt(spill->path());
+  if (!spill->commit()) {
+    forgetOnInterrupt(spill->path());
+    refusal_ = "cannot keep standard input: " + spill->error();
+    return false;
+  }
+  spillPath_ = spill->path();
+  return true;
+}
+
+standin::Ref<standin::HostSource> InputFile::source() const {
+  using standin::Ref;
+  if (bytes_) return Ref<standin::HostSource>::adopt(new standin::MemorySource(bytes_));
+  return Ref<standin::HostSource>::adopt(new standin::FileSource(spillPath_.empty() ? name_ : spillPath_));
+}
+
+std::string InputFile::accessReason() const {
+  if (!refusal_.empty()) return refusal_;
+  if (isStandardInput()) return "the copy of standard input could not be read";
+  std::string reason;
+  const std::optional<FileFacts> now = fileFacts(name_, &reason);
+  if (!now) return reason;
+  if (facts_ && now->size < facts_->size)
+    return "the file was cut short while it was read (" + std::to_string(facts_->size) + " bytes, now " +
+           std::to_string(now->size) + ")";
+  std::FILE* file = openFile(name_, "rb");
+  if (file == nullptr) return std::strerror(errno);
+  std::fgetc(file);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) return std::strerror(error);
+  return "the file changed while it was read";
+}
+
+std::string InputFile::failureWords(wavread::Status status) const {
+  std::string words = statusWords(status);
+  if (status == standin::kErrFileAccess) words += ": " + accessReason();
+  return words;
+}
+
+std::string InputFile::failureText(wavread::Status status) const {
+  return failureWords(status) + " (" + statusHex(status) + ")";
+}
+
+}  // namespace wavhost

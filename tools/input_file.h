@@ -1,0 +1,57 @@
+// The file a command reads: a regular file named on the command line, or "-" for
+// standard input. Anything else (a FIFO, a device, a folder) is refused at once, without
+// opening it, so that nothing blocks. Standard input is read before the module sees
+// it: into memory, or past kInputInMemory bytes into a temporary file that is removed
+// at the end and on interruption.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/status.h"
+#include "standin/ref.h"
+#include "standin/sources.h"
+#include "tools/native_file.h"
+
+namespace wavhost {
+
+inline constexpr std::uint64_t kInputInMemory = 64ull << 20;
+
+class InputFile {
+ public:
+  explicit InputFile(std::string name);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Checks the name and, for "-", reads standard input. Answers 0, or the file-access
+  // status with the reason in failureWords().
+  wavread::Status open();
+  const std::string& name() const { return name_; }
+  bool isStandardInput() const { return name_ == "-"; }
+  // The named file's facts at open() (nothing for standard input).
+  const std::optional<FileFacts>& facts() const { return facts_; }
+
+  // A new source over the bytes for the module's reader.
+  standin::Ref<standin::HostSource> source() const;
+
+  // The words for a failure of reading it: the status in words, with the reason when
+  // the file could not be opened or read (refused, missing, cut short meanwhile).
+  std::string failureWords(wavread::Status status) const;
+  // The same followed by the status in hex.
+  std::string failureText(wavread::Status status) const;
+
+ private:
+  std::string accessReason() const;
+  bool readStandardInput();
+
+  std::string name_;
+  std::optional<FileFacts> facts_;
+  std::string refusal_;
+  standin::SharedBytes bytes_;  // standard input held in memory
+  std::string spillPath_;       // standard input held in a temporary file
+};
+
+}  // namespace wavhost

@@ -1,0 +1,38 @@
+// What the system says about a file name, and opening one, the same way on every
+// target: names are UTF-8 and go to the wide API on Windows; sizes are 64-bit.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace wavhost {
+
+enum class FileKind { Regular, Directory, Other };  // Other: device, FIFO, socket
+
+struct FileFacts {
+  FileKind kind = FileKind::Other;
+  std::uint64_t size = 0;
+  unsigned mode = 0;  // permission bits
+  unsigned owner = 0;
+  unsigned group = 0;
+  // Together they tell one file from another, also through links and other names.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// The facts of the file `name` leads to (links followed), or nothing when there is
+// none; then `reason` (when given) holds the system's words.
+std::optional<FileFacts> fileFacts(const std::string& name, std::string* reason = nullptr);
+
+// Whether both are the same file.
+bool sameFile(const FileFacts& a, const FileFacts& b);
+
+// fopen with a UTF-8 name.
+std::FILE* openFile(const std::string& name, const char* mode);
+
+// The system's words for the last failure of a C library call (errno).
+std::string lastErrorWords();
+
+}  // namespace wavhost
