@@ -18,7 +18,19 @@ namespace {
 
 void* openLibrary(const std::string& path, std::string* error) {
 #if defined(_WIN32)
-  HMODULE module = LoadLibraryW(wideName(path).c_str());
+  // A full path, and a file that is there: given a name whose module is loaded
+  // already (kernel32.dll), the loader would hand out that one instead.
+  const std::wstring wide = wideName(path);
+  wchar_t full[32768];
+  const DWORD length = GetFullPathNameW(wide.c_str(), 32768, full, nullptr);
+  const std::wstring name = length > 0 && length < 32768 ? std::wstring(full, length) : wide;
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *error = "cannot load " + path + ": " +
+             systemErrorWords(attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  HMODULE module = LoadLibraryExW(name.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) *error = "cannot load " + path + ": " + systemErrorWords(GetLastError());
   return reinterpret_cast<void*>(module);
 #else

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/ids.h"
+#include "standin/byte_stream.h"
 #include "standin/receptors.h"
 #include "tools/command.h"
 #include "tools/exit_codes.h"
@@ -157,6 +158,8 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
     reportFailure(request.out, output.error());
     return kExitFileFailed;
   }
+  // A file cut short under way is a read failure, not a file that ends early.
+  if (delivery.status == wavread::kStatusOk && input.shrank()) delivery.status = standin::kErrFileAccess;
   if (delivery.status != wavread::kStatusOk) {
     output.abandon();
     reportFailure(request.file, input.failureText(delivery.status));

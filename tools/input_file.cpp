@@ -142,6 +142,12 @@ standin::Ref<standin::HostSource> InputFile::source() const {
   return Ref<standin::HostSource>::adopt(new standin::FileSource(spillPath_.empty() ? name_ : spillPath_));
 }
 
+bool InputFile::shrank() const {
+  if (!facts_) return false;
+  const std::optional<FileFacts> now = fileFacts(name_);
+  return !now || now->size < facts_->size;
+}
+
 std::string InputFile::accessReason() const {
   if (!refusal_.empty()) return refusal_;
   if (isStandardInput()) return "the copy of standard input could not be read";

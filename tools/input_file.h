@@ -34,6 +34,10 @@ class InputFile {
   // The named file's facts at open() (nothing for standard input).
   const std::optional<FileFacts>& facts() const { return facts_; }
 
+  // Whether the named file is now shorter than at open(): cut short while it was read,
+  // also before the module's stream opened it (which then saw a file cut short).
+  bool shrank() const;
+
   // A new source over the bytes for the module's reader.
   standin::Ref<standin::HostSource> source() const;
 

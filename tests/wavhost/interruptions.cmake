@@ -11,18 +11,20 @@ file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
 
 # Starts the extraction of a fresh input in the background, waits until its temporary
-# file appears, then runs `action` and reports the tool's exit status.
-function(interrupt prefix action)
+# file has its first bytes, then runs `action` and reports the tool's exit status.
+function(interrupt prefix action options)
   set(ENV{WAVHOST} "${WAVHOST}")
   # A background job of a shell without job control starts with SIGINT ignored: env
   # gives it the default back, as in a terminal.
   set(script [=[
+    rm -f .wavhost-* out.raw.part-* out.raw
     printf 'RIFF\044\000\000\004WAVEfmt \020\000\000\000\001\000\002\000\104\254\000\000\020\261\002\000\004\000\020\000data\000\000\000\004' > input.wav
     truncate -s 67108908 input.wav
-    env --default-signal=INT "$WAVHOST" extract input.wav -o out.raw --piece 4 2> err.txt &
+    env --default-signal=INT "$WAVHOST" extract input.wav -o out.raw --piece 4 OPTIONS 2> err.txt &
     pid=$!
     tries=0
-    until ls .wavhost-* > /dev/null 2>&1; do
+    # (also the temporary name of earlier versions, so that the test tells about them)
+    until set -- .wavhost-* out.raw.part-*; [ -s "$1" ] || [ -s "$2" ]; do
       tries=$((tries + 1))
       if [ $tries -gt 2000 ]; then echo "no temporary file appeared" >&2; kill $pid; exit 99; fi
       sleep 0.005
@@ -33,6 +35,7 @@ function(interrupt prefix action)
     cat err.txt >&2
   ]=])
   string(REPLACE "ACTION" "${action}" script "${script}")
+  string(REPLACE "OPTIONS" "${options}" script "${script}")
   execute_process(COMMAND sh -c "${script}" WORKING_DIRECTORY "${work}" TIMEOUT 120
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(STRIP "${out}" out)
@@ -48,7 +51,7 @@ foreach(case "INT|130" "TERM|143" "HUP|129")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 signal)
   list(GET case 1 status)
-  interrupt(run "kill -s ${signal} $pid")
+  interrupt(run "kill -s ${signal} $pid" "")
   expect_equal("${run_EXIT}" "${status}" "extract ended by SIG${signal}: ${run_ERR}")
   expect_no_leftovers("${work}" "extract ended by SIG${signal}")
   if(EXISTS "${work}/out.raw")
@@ -57,12 +60,14 @@ foreach(case "INT|130" "TERM|143" "HUP|129")
 endforeach()
 
 # The input cut short under way, pushed and through the view.
-interrupt(run "truncate -s 1000000 input.wav")
-expect_equal("${run_EXIT}" "1" "extract of an input cut short: ${run_ERR}")
-expect_match("${run_ERR}" "^input\\.wav: cannot open or read the file: the file was cut short while it was read \\(67108908 bytes, now 1000000\\) \\(0x80041001\\)\n$"
-             "extract of an input cut short stderr")
-expect_no_leftovers("${work}" "extract of an input cut short")
-if(EXISTS "${work}/out.raw")
-  fail("extract of an input cut short made its output")
-endif()
+foreach(mode "" "--stream")
+  interrupt(run "truncate -s 1000000 input.wav" "${mode}")
+  expect_equal("${run_EXIT}" "1" "extract ${mode} of an input cut short: ${run_ERR}")
+  expect_match("${run_ERR}" "^input\\.wav: cannot open or read the file: the file was cut short while it was read \\(67108908 bytes, now 1000000\\) \\(0x80041001\\)\n$"
+               "extract ${mode} of an input cut short stderr")
+  expect_no_leftovers("${work}" "extract ${mode} of an input cut short")
+  if(EXISTS "${work}/out.raw")
+    fail("extract ${mode} of an input cut short made its output")
+  endif()
+endforeach()
 file(REMOVE "${work}/input.wav")

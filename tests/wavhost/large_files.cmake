@@ -26,8 +26,12 @@ expect_equal("${length}" "${data_length}" "info of a file past 2 GiB: fileDataLe
 
 tool_path("${work}/big.raw" out)
 run_wavhost(extract extract "${in}" -o "${out}" --piece 1048576)
-file(SIZE "${work}/big.raw" written)
+set(written "nothing")
+if(EXISTS "${work}/big.raw")
+  file(SIZE "${work}/big.raw" written)
+endif()
 file(REMOVE "${work}/big.raw" "${big}")
 expect_exit(extract 0 "extract of 2 GiB + 1 MiB")
+expect_equal("${extract_ERR}" "" "extract of 2 GiB + 1 MiB stderr")
 expect_equal("${written}" "${data_length}" "the size of an output past 2 GiB")
 expect_no_leftovers("${work}" "extract of 2 GiB + 1 MiB")
