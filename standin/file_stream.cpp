@@ -118,6 +118,7 @@ Status FileStream::openBytesForReading() {
   shown_ = static_cast<std::uint32_t>(bytes < kLargestShownSize ? bytes : kLargestShownSize);
   // An empty file cannot be mapped; it has nothing to read either.
   if (shown_ == 0 || avoidMapping_) return wavread::kStatusOk;
+  prepareGuardedMapCopies();
   void* view = ::mmap(nullptr, shown_, PROT_READ, MAP_PRIVATE, fd, 0);
   if (view == MAP_FAILED) return wavread::kStatusOk;  // positioned reads instead
   ::madvise(view, shown_, MADV_SEQUENTIAL);

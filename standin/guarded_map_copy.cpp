@@ -18,6 +18,8 @@ namespace standin {
 #if defined(_WIN32)
 
 // Windows refuses to cut short a file that has a mapped view, so a plain copy is safe.
+void prepareGuardedMapCopies() {}
+
 bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t*, std::size_t) {
   std::memcpy(to, from, count);
   return true;
@@ -70,10 +72,13 @@ void installHandler() {
 
 }  // namespace
 
-bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t* mapBegin,
-                    std::size_t mapSize) {
+void prepareGuardedMapCopies() {
   static std::once_flag installed;
   std::call_once(installed, installHandler);
+}
+
+bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t* mapBegin,
+                    std::size_t mapSize) {
   ActiveCopy& copy = activeCopy;
   copy.faulted = 0;
   copy.mapBegin = mapBegin;

@@ -9,9 +9,14 @@
 
 namespace standin {
 
+// Installs the handler (once per process); called when a map is made, so that the
+// copies themselves pay nothing for it.
+void prepareGuardedMapCopies();
+
 // Copies `count` bytes at `from` (inside the map [mapBegin, mapBegin + mapSize)) into
 // `to`. Returns false when the file behind the map was cut short: the map then reads
-// as zeros and the caller reads the file another way.
+// as zeros and the caller reads the file another way. prepareGuardedMapCopies() must
+// have been called.
 bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t* mapBegin,
                     std::size_t mapSize);
 

@@ -14,6 +14,11 @@
 #include "standin/stream_service.h"
 #include "support/road_fixture.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace wavread_test {
 namespace {
 
@@ -133,6 +138,19 @@ TEST_F(HostStreamsTest, AFileThatShrinksWhileOpenAnswersAReadFailure) {
     EXPECT_EQ(stream->Close(), kStatusOk);
   }
 }
+
+#if !defined(_WIN32)
+// A FIFO is refused at the open, without waiting for a writer that never comes.
+TEST_F(HostStreamsTest, AFifoIsRefusedWithoutBlocking) {
+  const fs::path fifo = fs::temp_directory_path() / ("host-streams-fifo-" + std::to_string(::getpid()));
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Ref<standin::FileStream> stream = fileStream(fifo.string());
+  EXPECT_EQ(stream->Open(0, 2), standin::kErrFileAccess);
+  EXPECT_FALSE(stream->openForReading());
+  fs::remove(fifo);
+}
+#endif
 
 TEST_F(HostStreamsTest, AMissingFileCannotBeOpened) {
   Ref<standin::FileStream> stream = fileStream((fs::temp_directory_path() / "no-such-file-here.wav").string());

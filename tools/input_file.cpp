@@ -10,7 +10,6 @@
 
 #include "standin/byte_stream.h"
 #include "tools/interrupt_cleanup.h"
-#include "tools/output_file.h"
 #include "tools/status_words.h"
 
 #if defined(_WIN32)
@@ -96,44 +95,59 @@ bool InputFile::readStandardInput() {
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
   auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-  std::unique_ptr<OutputFile> spill;
+  std::FILE* spill = nullptr;
   std::vector<std::uint8_t> block(1 << 16);
+  bool written = true;
   for (;;) {
     const std::size_t got = std::fread(block.data(), 1, block.size(), stdin);
     if (got == 0) break;
-    if (!spill && bytes->size() + got > kInputInMemory) {
-      spill = std::make_unique<OutputFile>(temporaryFolder() + "wavhost-input-" + std::to_string(processId()));
-      if (!spill->open()) {
-        refusal_ = "cannot keep standard input: " + spill->error();
-        return false;
-      }
-      spill->write(bytes->data(), bytes->size());
+    if (spill == nullptr && bytes->size() + got > kInputInMemory) {
+      spill = createSpill();
+      if (spill == nullptr) return false;
+      written = std::fwrite(bytes->data(), 1, bytes->size(), spill) == bytes->size();
       bytes->clear();
       bytes->shrink_to_fit();
     }
-    if (spill)
-      spill->write(block.data(), got);
+    if (spill != nullptr)
+      written = written && std::fwrite(block.data(), 1, got, spill) == got;
     else
       bytes->insert(bytes->end(), block.data(), block.data() + got);
-    if (spill && spill->failed()) break;
   }
-  if (std::ferror(stdin) != 0) {
-    refusal_ = std::string("cannot read standard input: ") + std::strerror(errno);
+  const bool readFailed = std::ferror(stdin) != 0;
+  const int readError = errno;
+  if (spill != nullptr && std::fclose(spill) != 0) written = false;
+  if (readFailed) {
+    refusal_ = std::string("cannot read standard input: ") + std::strerror(readError);
     return false;
   }
-  if (!spill) {
-    bytes_ = std::move(bytes);
-    return true;
-  }
-  // Registered before it gets its name, so that an interruption leaves nothing.
-  removeOnInterrupt(spill->path());
-  if (!spill->commit()) {
-    forgetOnInterrupt(spill->path());
-    refusal_ = "cannot keep standard input: " + spill->error();
+  if (!written) {
+    refusal_ = "cannot keep standard input in " + spillPath_ + ": " + std::strerror(errno);
     return false;
   }
-  spillPath_ = spill->path();
+  if (spill == nullptr) bytes_ = std::move(bytes);
   return true;
+}
+
+// A new file of our own in the temporary folder for standard input, registered for
+// removal (at the end and on interruption) before it exists.
+std::FILE* InputFile::createSpill() {
+  const std::string folder = temporaryFolder();
+  std::string reason;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name =
+        folder + "wavhost-input-" + std::to_string(processId()) + "-" + std::to_string(attempt);
+    bool exists = false;
+    removeOnInterrupt(name);
+    std::FILE* file = createNewFile(name, &reason, &exists, true);
+    if (file != nullptr) {
+      spillPath_ = name;
+      return file;
+    }
+    forgetOnInterrupt(name);
+    if (!exists) break;
+  }
+  refusal_ = "cannot keep standard input in " + folder + ": " + reason;
+  return nullptr;
 }
 
 standin::Ref<standin::HostSource> InputFile::source() const {
@@ -157,6 +171,8 @@ std::string InputFile::accessReason() const {
   if (facts_ && now->size < facts_->size)
     return "the file was cut short while it was read (" + std::to_string(facts_->size) + " bytes, now " +
            std::to_string(now->size) + ")";
+  // Never opened unless regular: opening a FIFO to ask would wait for a writer.
+  if (now->kind != FileKind::Regular) return kindWords(now->kind);
   std::FILE* file = openFile(name_, "rb");
   if (file == nullptr) return std::strerror(errno);
   std::fgetc(file);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,7 @@ class InputFile {
  private:
   std::string accessReason() const;
   bool readStandardInput();
+  std::FILE* createSpill();
 
   std::string name_;
   std::optional<FileFacts> facts_;

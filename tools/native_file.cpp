@@ -9,9 +9,14 @@
 #include <sys/types.h>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include "standin/wide_names.h"
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace wavhost {
@@ -77,6 +82,43 @@ std::FILE* openFile(const std::string& name, const char* mode) { return std::fop
 bool sameFile(const FileFacts& a, const FileFacts& b) { return a.device == b.device && a.inode == b.inode; }
 
 #endif
+
+std::FILE* createNewFile(const std::string& name, std::string* reason, bool* exists, bool onlyForUs) {
+  (void)onlyForUs;  // on Windows the user's temporary folder is the user's own
+#if defined(_WIN32)
+  // Shared for deletion, so that an interruption can remove it while it is open.
+  HANDLE handle = CreateFileW(standin::wideName(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    *exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    *reason = standin::systemErrorWords(code);
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+  if (file == nullptr) {
+    *reason = std::strerror(errno);
+    if (fd >= 0) _close(fd); else CloseHandle(handle);
+    DeleteFileW(standin::wideName(name).c_str());
+  }
+  return file;
+#else
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, onlyForUs ? 0600 : 0666);
+  if (fd < 0) {
+    *exists = errno == EEXIST;
+    *reason = std::strerror(errno);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    *reason = std::strerror(errno);
+    ::close(fd);
+    ::unlink(name.c_str());
+  }
+  return file;
+#endif
+}
 
 std::string lastErrorWords() { return std::strerror(errno); }
 

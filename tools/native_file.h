@@ -32,6 +32,12 @@ bool sameFile(const FileFacts& a, const FileFacts& b);
 // fopen with a UTF-8 name.
 std::FILE* openFile(const std::string& name, const char* mode);
 
+// Creates `name` anew, never through an existing file or link: fails when the name
+// exists (`exists` then holds). Readable only by its owner when `onlyForUs`, else as
+// the umask allows. A stream for writing it, or null with the system's words in
+// `reason`.
+std::FILE* createNewFile(const std::string& name, std::string* reason, bool* exists, bool onlyForUs = false);
+
 // The system's words for the last failure of a C library call (errno).
 std::string lastErrorWords();
 

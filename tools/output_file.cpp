@@ -84,43 +84,6 @@ bool replaceFile(const std::string& source, const std::string& target, std::stri
 #endif
 }
 
-// Creates `name` anew, failing when it exists; a stream for writing it, or null.
-std::FILE* createNew(const std::string& name, std::string* reason, bool* exists) {
-#if defined(_WIN32)
-  // Shared for deletion, so that an interruption can remove it while it is open.
-  HANDLE handle = CreateFileW(standin::wideName(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    *exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
-    *reason = standin::systemErrorWords(code);
-    return nullptr;
-  }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
-  if (file == nullptr) {
-    *reason = std::strerror(errno);
-    if (fd >= 0) _close(fd); else CloseHandle(handle);
-    DeleteFileW(standin::wideName(name).c_str());
-  }
-  return file;
-#else
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *exists = errno == EEXIST;
-    *reason = std::strerror(errno);
-    return nullptr;
-  }
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    *reason = std::strerror(errno);
-    ::close(fd);
-    ::unlink(name.c_str());
-  }
-  return file;
-#endif
-}
-
 void removeFile(const std::string& name) {
 #if defined(_WIN32)
   DeleteFileW(standin::wideName(name).c_str());
@@ -155,14 +118,15 @@ bool OutputFile::open() {
     file_ = stdout;
     return true;
   }
-  target_ = followLinks(path_);
-  const std::optional<FileFacts> existing = fileFacts(target_);
+  // The system follows the links itself here, also those that name no path, as
+  // /dev/stdout does when it leads to a pipe.
+  const std::optional<FileFacts> existing = fileFacts(path_);
   if (existing && existing->kind == FileKind::Other) {
     // A device, FIFO or socket: written where it is.
 #if defined(_WIN32)
-    file_ = openFile(target_, "wb");
+    file_ = openFile(path_, "wb");
 #else
-    const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
     file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (file_ == nullptr && fd >= 0) ::close(fd);
 #endif
@@ -172,6 +136,7 @@ bool OutputFile::open() {
     }
     return true;
   }
+  target_ = followLinks(path_);
   if (!openTemporary()) return false;
 #if !defined(_WIN32)
   // The replaced file's permission bits (and, for root, its owner) carry over.
@@ -194,7 +159,7 @@ bool OutputFile::openTemporary() {
     // Registered first: an interruption between the creation and the registration
     // would leave the file.
     removeOnInterrupt(name);
-    file_ = createNew(name, &reason, &exists);
+    file_ = createNewFile(name, &reason, &exists);
     if (file_ != nullptr) {
       temporaryPath_ = name;
       created_ = true;
