@@ -46,6 +46,7 @@ Status FileStream::openBytesForReading() {
   shown_ = static_cast<std::uint32_t>(bytes < kLargestShownSize ? bytes : kLargestShownSize);
   // An empty file cannot be mapped; it has nothing to read either.
   if (shown_ == 0 || avoidMapping_) return wavread::kStatusOk;
+  prepareGuardedMapCopies();
   HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   if (mapping == nullptr) return wavread::kStatusOk;  // positioned reads instead
   void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, shown_);
@@ -68,10 +69,13 @@ Status FileStream::openBytesForWriting() {
 }
 
 void FileStream::closeBytes() {
-  if (map_ != nullptr) UnmapViewOfFile(map_);
+  // A lost map was replaced by memory of our own (see guarded_map_copy.cpp).
+  if (map_ != nullptr && mapLost_) VirtualFree(const_cast<std::uint8_t*>(map_), 0, MEM_RELEASE);
+  if (map_ != nullptr && !mapLost_) UnmapViewOfFile(map_);
   if (mapping_ != nullptr) CloseHandle(mapping_);
   if (file_ != nullptr) CloseHandle(file_);
   map_ = nullptr;
+  mapLost_ = false;
   mapping_ = nullptr;
   file_ = nullptr;
   shown_ = 0;
@@ -82,11 +86,10 @@ Status FileStream::flushBytes() {
 }
 
 std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) {
-  if (map_ != nullptr) {
-    std::memcpy(buffer, map_ + position, count);
-    return count;
+  if (map_ != nullptr && !mapLost_) {
+    if (guardedMapCopy(buffer, map_ + position, count, map_, shown_)) return count;
+    mapLost_ = true;  // positioned reads tell from now on what is still there
   }
-  // Positioned reads deliver short only when the file became shorter than it was.
   std::uint32_t copied = 0;
   while (copied < count) {
     const std::uint64_t offset = static_cast<std::uint64_t>(position) + copied;

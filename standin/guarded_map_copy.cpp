@@ -1,4 +1,5 @@
-// A SIGBUS handler, installed once, that knows the copy the faulting thread is making.
+// A SIGBUS handler (a vectored exception handler on Windows), installed once, that
+// knows the copy the faulting thread is making.
 // A fault inside that copy's map replaces the map with zero pages (the same address
 // range, so the copy continues) and notes it; any other SIGBUS goes to the handler that
 // was there before, or ends the process as it would have.
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <mutex>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #endif
 
@@ -17,12 +20,53 @@ namespace standin {
 
 #if defined(_WIN32)
 
-// Windows refuses to cut short a file that has a mapped view, so a plain copy is safe.
-void prepareGuardedMapCopies() {}
+// Windows refuses to cut short a file that has a view in this machine, but not a file
+// on a share that another machine cuts short (nor one under Wine that a Linux process
+// cuts short): a read from the view then raises an in-page error or an access
+// violation, which a vectored handler turns into zero pages in the same way.
+namespace {
 
-bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t*, std::size_t) {
+struct ActiveCopy {
+  const std::uint8_t* mapBegin = nullptr;
+  std::size_t mapSize = 0;
+  volatile LONG faulted = 0;
+};
+
+thread_local ActiveCopy activeCopy;
+
+LONG WINAPI onPageFault(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+  if (record.ExceptionCode != EXCEPTION_IN_PAGE_ERROR && record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION)
+    return EXCEPTION_CONTINUE_SEARCH;
+  ActiveCopy& copy = activeCopy;
+  const auto* address = reinterpret_cast<const std::uint8_t*>(record.ExceptionInformation[1]);
+  if (copy.mapBegin == nullptr || address < copy.mapBegin || address >= copy.mapBegin + copy.mapSize)
+    return EXCEPTION_CONTINUE_SEARCH;
+  void* at = const_cast<std::uint8_t*>(copy.mapBegin);
+  if (!UnmapViewOfFile(at)) return EXCEPTION_CONTINUE_SEARCH;
+  if (VirtualAlloc(at, copy.mapSize, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY) != at) return EXCEPTION_CONTINUE_SEARCH;
+  copy.faulted = 1;
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+}  // namespace
+
+void prepareGuardedMapCopies() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { AddVectoredExceptionHandler(1, onPageFault); });
+}
+
+bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t* mapBegin,
+                    std::size_t mapSize) {
+  ActiveCopy& copy = activeCopy;
+  copy.faulted = 0;
+  copy.mapBegin = mapBegin;
+  copy.mapSize = mapSize;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(to, from, count);
-  return true;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  copy.mapBegin = nullptr;
+  return copy.faulted == 0;
 }
 
 #else

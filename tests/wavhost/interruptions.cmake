@@ -1,6 +1,8 @@
-# extract interrupted on the way, natively on Linux: SIGINT, SIGTERM and SIGHUP end it
-# as they would, with the temporary file removed and OUT not made; an input cut short
-# while it is read ends in a read failure that says so, never in a signal. The input
+# extract interrupted on the way: SIGINT, SIGTERM and SIGHUP end it as they would, with
+# the temporary file removed and OUT not made (under Wine, SIGINT arrives as Ctrl-C;
+# SIGTERM and SIGHUP end a Windows program without telling it, so they are left out);
+# an input cut short while it is read ends in a read failure that says so, never in a
+# signal or an exception. The input
 # is 64 MiB of sample data (sparse), taken in pieces of 4 bytes so that the transfer
 # lasts long enough to be caught under way. Expects what tool_run.cmake expects.
 cmake_minimum_required(VERSION 3.25)
@@ -14,13 +16,14 @@ file(MAKE_DIRECTORY "${work}")
 # file has its first bytes, then runs `action` and reports the tool's exit status.
 function(interrupt prefix action options)
   set(ENV{WAVHOST} "${WAVHOST}")
+  set(ENV{EMULATOR} "${EMULATOR}")
   # A background job of a shell without job control starts with SIGINT ignored: env
   # gives it the default back, as in a terminal.
   set(script [=[
     rm -f .wavhost-* out.raw.part-* out.raw
     printf 'RIFF\044\000\000\004WAVEfmt \020\000\000\000\001\000\002\000\104\254\000\000\020\261\002\000\004\000\020\000data\000\000\000\004' > input.wav
     truncate -s 67108908 input.wav
-    env --default-signal=INT "$WAVHOST" extract input.wav -o out.raw --piece 4 OPTIONS 2> err.txt &
+    env --default-signal=INT $EMULATOR "$WAVHOST" extract input.wav -o out.raw --piece 4 OPTIONS 2> err.txt &
     pid=$!
     tries=0
     # (also the temporary name of earlier versions, so that the test tells about them)
@@ -47,12 +50,19 @@ function(interrupt prefix action options)
 endfunction()
 
 # signal | the exit status of a process it ends (128 + its number)
-foreach(case "INT|130" "TERM|143" "HUP|129")
+set(signals "INT|130" "TERM|143" "HUP|129")
+if(EMULATOR)
+  run_wavhost(server --help)  # a wine server up before the timing starts
+  set(signals "INT|")  # and the exit status is Wine's
+endif()
+foreach(case IN LISTS signals)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 signal)
   list(GET case 1 status)
   interrupt(run "kill -s ${signal} $pid" "")
-  expect_equal("${run_EXIT}" "${status}" "extract ended by SIG${signal}: ${run_ERR}")
+  if(NOT EMULATOR)
+    expect_equal("${run_EXIT}" "${status}" "extract ended by SIG${signal}: ${run_ERR}")
+  endif()
   expect_no_leftovers("${work}" "extract ended by SIG${signal}")
   if(EXISTS "${work}/out.raw")
     fail("extract ended by SIG${signal} made its output")
@@ -63,6 +73,7 @@ endforeach()
 foreach(mode "" "--stream")
   interrupt(run "truncate -s 1000000 input.wav" "${mode}")
   expect_equal("${run_EXIT}" "1" "extract ${mode} of an input cut short: ${run_ERR}")
+  string(REPLACE "\r" "" run_ERR "${run_ERR}")
   expect_match("${run_ERR}" "^input\\.wav: cannot open or read the file: the file was cut short while it was read \\(67108908 bytes, now 1000000\\) \\(0x80041001\\)\n$"
                "extract ${mode} of an input cut short stderr")
   expect_no_leftovers("${work}" "extract ${mode} of an input cut short")
