@@ -70,8 +70,11 @@ mkdir -p "$check"
 (cd "$check"/*/ && sha256sum --quiet -c SHA256SUMS)
 echo "the ZIP's SHA256SUMS matches its $(wc -l <"$check"/*/SHA256SUMS) files"
 deb=$(ls "$out"/*.deb)
-dpkg-deb --contents "$deb" | grep -q '/usr/lib/wavread/WAVRead.so$'
-dpkg-deb --contents "$deb" | grep -q '/usr/lib/cmake/WAVRead/WAVReadConfig.cmake$'
+contents=$(dpkg-deb --contents "$deb")
+for file in /usr/lib/wavread/WAVRead.so /usr/bin/wavhost /usr/include/wavread/host/exports.h \
+            /usr/lib/cmake/WAVRead/WAVReadConfig.cmake; do
+  grep -q " \.$file\$" <<<"$contents" || { echo "package: $deb has no $file" >&2; exit 1; }
+done
 echo "the Debian package holds the module and the package configuration"
 
 echo "=== packages in ${out#$PWD/}"
