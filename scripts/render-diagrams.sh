@@ -52,7 +52,9 @@ done
 for diagram in "$out"/*.mmd; do
   [ -e "$diagram" ] || break
   for format in svg png; do
-    if ! "$mmdc" -q -p "$puppeteer_config" -i "$diagram" -o "${diagram%.mmd}.$format" -b white; then
+    scale=1
+    [ "$format" = png ] && scale=2  # readable when looked at
+    if ! "$mmdc" -q -p "$puppeteer_config" -i "$diagram" -o "${diagram%.mmd}.$format" -b white -s "$scale"; then
       echo "render-diagrams: ${diagram} does not render" >&2
       exit 1
     fi
