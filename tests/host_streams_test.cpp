@@ -1,7 +1,7 @@
 // The stand-in host's streams and stream services, which the reading road, the tool
 // and the benchmarks stand on: file streams (mapped and positioned reads, files past
-// 4 GiB, write mode), their fault hooks, the services' refusals, and a file read
-// through the module from disk.
+// 4 GiB, files cut short while open, FIFOs refused, write mode), their fault hooks,
+// the services' refusals, and a file read through the module from disk.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
