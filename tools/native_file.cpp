@@ -24,29 +24,31 @@ namespace wavhost {
 #if defined(_WIN32)
 
 std::optional<FileFacts> fileFacts(const std::string& name, std::string* reason) {
+  // Through a handle, which also knows devices (NUL, CON) that _wstat64 does not, and
+  // the index of the file on its volume (st_ino is always 0 here).
   const std::wstring wide = standin::wideName(name);
-  struct _stat64 info;
-  if (_wstat64(wide.c_str(), &info) != 0) {
-    if (reason != nullptr) *reason = lastErrorWords();
+  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (reason != nullptr) {
+      const DWORD code = GetLastError();
+      *reason = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? std::string("No such file or directory")
+                                                                            : standin::systemErrorWords(code);
+    }
     return std::nullopt;
   }
   FileFacts facts;
-  facts.kind = (info.st_mode & _S_IFMT) == _S_IFREG   ? FileKind::Regular
-               : (info.st_mode & _S_IFMT) == _S_IFDIR ? FileKind::Directory
-                                                      : FileKind::Other;
-  facts.size = static_cast<std::uint64_t>(info.st_size);
-  facts.mode = static_cast<unsigned>(info.st_mode & 0777);
-  // The index of the file on its volume: st_ino is always 0 here.
-  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    BY_HANDLE_FILE_INFORMATION about;
-    if (GetFileInformationByHandle(file, &about)) {
-      facts.device = about.dwVolumeSerialNumber;
-      facts.inode = (static_cast<std::uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
-    }
+  BY_HANDLE_FILE_INFORMATION about;
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &about)) {
     CloseHandle(file);
+    return facts;  // a device: FileKind::Other
   }
+  CloseHandle(file);
+  facts.kind = (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Regular;
+  facts.size = (static_cast<std::uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
+  facts.mode = (about.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+  facts.device = about.dwVolumeSerialNumber;
+  facts.inode = (static_cast<std::uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
   return facts;
 }
 
