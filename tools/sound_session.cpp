@@ -25,6 +25,9 @@ void copyField(const std::uint8_t* block, std::size_t offset, Field& field) {
 // Why the system would not let us read `path`, found by trying it ourselves: the
 // stand-in host reports only that the file could not be opened.
 std::string systemReason(const std::string& path) {
+  // Never opened unless regular: opening a FIFO to ask would wait for a writer.
+  const std::optional<FileFacts> facts = fileFacts(path);
+  if (facts && facts->kind != FileKind::Regular) return "not a regular file";
   errno = 0;
   std::FILE* file = openFile(path, "rb");
   if (file == nullptr) return std::strerror(errno);
