@@ -82,3 +82,31 @@ foreach(mode "" "--stream")
   endif()
 endforeach()
 file(REMOVE "${work}/input.wav")
+
+# Standard input held in a temporary file (past 64 MiB) is removed on interruption too:
+# the tool reads a FIFO that the test keeps open after 72 MiB, so that it waits for
+# more with the temporary file made, and is interrupted there.
+if(NOT EMULATOR)
+  set(ENV{WAVHOST} "${WAVHOST}")
+  execute_process(COMMAND sh -c [=[
+    rm -rf spill input.fifo && mkdir spill && mkfifo input.fifo
+    TMPDIR=$PWD/spill env --default-signal=INT "$WAVHOST" info - < input.fifo > /dev/null 2>&1 &
+    pid=$!
+    exec 3> input.fifo
+    head -c 75497472 /dev/zero >&3
+    tries=0
+    until [ -n "$(ls spill)" ]; do
+      tries=$((tries + 1))
+      if [ $tries -gt 2000 ]; then echo "no temporary file appeared" >&2; kill $pid; exit 99; fi
+      sleep 0.005
+    done
+    kill -s INT $pid
+    wait $pid
+    echo $?
+    exec 3>&-
+    ls spill
+  ]=] WORKING_DIRECTORY "${work}" TIMEOUT 60 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  expect_equal("${code}" "0" "info - interrupted: ${err}")
+  expect_equal("${out}" "130\n" "info - interrupted: its exit status, then what is left of standard input")
+  file(REMOVE "${work}/input.fifo")
+endif()
