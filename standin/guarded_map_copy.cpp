@@ -18,6 +18,8 @@
 
 namespace standin {
 
+constinit thread_local ActiveMapCopy activeMapCopy;
+
 #if defined(_WIN32)
 
 // Windows refuses to cut short a file that has a view in this machine, but not a file
@@ -26,19 +28,11 @@ namespace standin {
 // violation, which a vectored handler turns into zero pages in the same way.
 namespace {
 
-struct ActiveCopy {
-  const std::uint8_t* mapBegin = nullptr;
-  std::size_t mapSize = 0;
-  volatile LONG faulted = 0;
-};
-
-thread_local ActiveCopy activeCopy;
-
 LONG WINAPI onPageFault(EXCEPTION_POINTERS* exception) {
   const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
   if (record.ExceptionCode != EXCEPTION_IN_PAGE_ERROR && record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION)
     return EXCEPTION_CONTINUE_SEARCH;
-  ActiveCopy& copy = activeCopy;
+  ActiveMapCopy& copy = activeMapCopy;
   const auto* address = reinterpret_cast<const std::uint8_t*>(record.ExceptionInformation[1]);
   if (copy.mapBegin == nullptr || address < copy.mapBegin || address >= copy.mapBegin + copy.mapSize)
     return EXCEPTION_CONTINUE_SEARCH;
@@ -56,34 +50,14 @@ void prepareGuardedMapCopies() {
   std::call_once(installed, [] { AddVectoredExceptionHandler(1, onPageFault); });
 }
 
-bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t* mapBegin,
-                    std::size_t mapSize) {
-  ActiveCopy& copy = activeCopy;
-  copy.faulted = 0;
-  copy.mapBegin = mapBegin;
-  copy.mapSize = mapSize;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(to, from, count);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  copy.mapBegin = nullptr;
-  return copy.faulted == 0;
-}
-
 #else
 
 namespace {
 
-struct ActiveCopy {
-  const std::uint8_t* mapBegin = nullptr;
-  std::size_t mapSize = 0;
-  volatile std::sig_atomic_t faulted = 0;
-};
-
-thread_local ActiveCopy activeCopy;
 struct sigaction previousAction;
 
 void onBusError(int signal, siginfo_t* info, void* context) {
-  ActiveCopy& copy = activeCopy;
+  ActiveMapCopy& copy = activeMapCopy;
   const auto* address = static_cast<const std::uint8_t*>(info->si_addr);
   if (copy.mapBegin != nullptr && address >= copy.mapBegin && address < copy.mapBegin + copy.mapSize) {
     void* zeros = ::mmap(const_cast<std::uint8_t*>(copy.mapBegin), copy.mapSize, PROT_READ,
@@ -119,19 +93,6 @@ void installHandler() {
 void prepareGuardedMapCopies() {
   static std::once_flag installed;
   std::call_once(installed, installHandler);
-}
-
-bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t* mapBegin,
-                    std::size_t mapSize) {
-  ActiveCopy& copy = activeCopy;
-  copy.faulted = 0;
-  copy.mapBegin = mapBegin;
-  copy.mapSize = mapSize;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(to, from, count);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  copy.mapBegin = nullptr;
-  return copy.faulted == 0;
 }
 
 #endif

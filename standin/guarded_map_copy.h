@@ -4,10 +4,22 @@
 // end, and the caller learns that the map can no longer be trusted.
 #pragma once
 
+#include <atomic>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace standin {
+
+// The copy a thread is making from a map, for the fault handler; inline, so that a
+// copy costs a few stores and a load beside the memcpy.
+struct ActiveMapCopy {
+  const std::uint8_t* mapBegin = nullptr;
+  std::size_t mapSize = 0;
+  volatile std::sig_atomic_t faulted = 0;
+};
+extern constinit thread_local ActiveMapCopy activeMapCopy;
 
 // Installs the handler (once per process); called when a map is made, so that the
 // copies themselves pay nothing for it.
@@ -17,7 +29,17 @@ void prepareGuardedMapCopies();
 // `to`. Returns false when the file behind the map was cut short: the map then reads
 // as zeros and the caller reads the file another way. prepareGuardedMapCopies() must
 // have been called.
-bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t* mapBegin,
-                    std::size_t mapSize);
+inline bool guardedMapCopy(void* to, const std::uint8_t* from, std::size_t count, const std::uint8_t* mapBegin,
+                           std::size_t mapSize) {
+  ActiveMapCopy& copy = activeMapCopy;
+  copy.faulted = 0;
+  copy.mapBegin = mapBegin;
+  copy.mapSize = mapSize;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(to, from, count);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  copy.mapBegin = nullptr;
+  return copy.faulted == 0;
+}
 
 }  // namespace standin
