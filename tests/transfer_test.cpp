@@ -729,5 +729,79 @@ TEST_F(TransferTest, ASourceTheHostDoesNotKnowIsRefusedByItsStreamService) {
   releaseAll();
 }
 
+// --- Receptors that call back into the reader ------------------------------------
+
+// A receptor that, inside one of its operations, gives the reader no source or its
+// source again (as a host does on a user's cancel or restart). The call goes on with
+// the view it holds and answers the piece's status; the reader is left as the
+// re-entrant call left it.
+struct ReentryCase {
+  const char* name;
+  HostCall at;
+  int onCall;                // the ReadSound call in which the receptor re-enters
+  Status expected;           // what that call answers
+  std::size_t deliveredBytes;  // pushed up to and including that call
+  std::uint32_t descriptions;
+};
+
+TEST_F(TransferTest, AReceptorThatReentersTheReaderLeavesItAsTheReentryLeftIt) {
+  const Bytes samples = pattern(10000, 3);
+  const Bytes file = canonicalWav(pcm(1, 8000, 8), samples);
+  // Pieces of 4096: the calls answer kStatusContinue, kStatusContinue, 0.
+  const ReentryCase cases[] = {
+      {"the negotiation", HostCall::ReceptorNegotiateFormat, 1, kStatusOk, 0, 0},
+      {"the description", HostCall::ReceptorSetDescription, 1, kStatusOk, 0, 1},
+      {"the first piece's buffer", HostCall::ReceptorGetBuffer, 1, kStatusContinue, 4096, 1},
+      {"a later piece's buffer", HostCall::ReceptorGetBuffer, 2, kStatusContinue, 8192, 1},
+      {"a middle commit", HostCall::ReceptorCommitBuffer, 2, kStatusContinue, 8192, 1},
+      {"the last commit", HostCall::ReceptorCommitBuffer, 3, kStatusOk, 10000, 1},
+  };
+  for (const bool restart : {false, true}) {
+    for (const ReentryCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (restart ? ", source given again" : ", no source"));
+      reader = makeInterface<IWavReader>(kIWavReaderId);
+      useFile(file);
+      delivered.clear();
+      sound = soundReceptor(4096, ReceptorMode::SampleData);
+      IWavReader* const target = reader.get();
+      IComponent* const again = restart ? source.get() : nullptr;
+      for (int call = 1; call < c.onCall; ++call) ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+      sound->reenterAt(c.at, [target, again] { EXPECT_EQ(target->SetSource(again), kStatusOk); });
+      EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), c.expected);
+      EXPECT_EQ(delivered, firstBytes(samples, c.deliveredBytes));
+      EXPECT_EQ(sound->descriptions(), c.descriptions);
+      // The view the reader dropped is gone; only the reader remains.
+      EXPECT_EQ(host.allocator().liveBlocks(), 1u);
+
+      delivered.clear();
+      if (restart) {
+        // Idle with the source: the next call starts over from the first sample byte.
+        EXPECT_EQ(pushAll(sound.get()), kStatusOk);
+        EXPECT_EQ(delivered, samples);
+      } else {
+        // No source: the host's stream service refuses to make a stream.
+        EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrNotSupported);
+        EXPECT_TRUE(delivered.empty());
+      }
+      releaseAll();
+    }
+  }
+}
+
+TEST_F(TransferTest, AStreamReceptorThatDropsTheSourceInTakeStreamStillGetsTheView) {
+  const Bytes samples = pattern(3000, 8);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  stream = streamReceptor(ReceptorMode::SampleData);
+  IWavReader* const target = reader.get();
+  stream->reenterAt(HostCall::ReceptorTakeStream, [target] { EXPECT_EQ(target->SetSource(nullptr), kStatusOk); });
+  EXPECT_EQ(readSound(stream.get(), kStreamReceptorKind), kStatusOk);
+  ASSERT_NE(stream->stream(), nullptr);
+  // The receptor's reference is now the only one: the reader dropped its own.
+  EXPECT_EQ(readThrough(stream->stream()), samples);
+  stream->dropStream();
+  EXPECT_EQ(host.allocator().liveBlocks(), 1u);
+  releaseAll();
+}
+
 }  // namespace
 }  // namespace wavread_test
