@@ -450,6 +450,7 @@ RoadReport runWavRoad(const std::string& modulePath, const std::uint8_t* data, s
     report.findings.push_back("cannot load the module: " + error);
     return report;
   }
+  host.faults().answerReads(choices.readAnswer);
   if (choices.failingCall != 0)
     host.faults().failOverallNth(choices.failingCall, standin::kInjectedFailure,
                                  choices.faultByShortRead);
