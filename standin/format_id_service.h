@@ -1,7 +1,9 @@
 // The format id service: knows the one format name the reader asks for.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "host/format_id_service.h"
 #include "standin/call_log.h"
@@ -16,7 +18,9 @@ inline constexpr std::uint16_t kWaveFormatId = 0x5741;
 
 class FormatIdService final : public HostObject<wavread::IFormatIdService> {
  public:
-  FormatIdService(FaultPlan& faults, CallLog& log) : faults_(faults), log_(log) {}
+  // Every spec received is recorded in `received` as it arrived.
+  FormatIdService(FaultPlan& faults, CallLog& log, std::vector<std::array<std::uint8_t, 20>>& received)
+      : faults_(faults), log_(log), received_(received) {}
   // Fills spec->formatId for "kQelCfFormat_WAV"; any other name is kErrNotSupported
   // and leaves the record alone.
   Status WAVR_CALL LookupFormatId(const char* name, wavread::StreamFormatSpec* spec) override;
@@ -25,6 +29,7 @@ class FormatIdService final : public HostObject<wavread::IFormatIdService> {
   ~FormatIdService() override = default;
   FaultPlan& faults_;
   CallLog& log_;
+  std::vector<std::array<std::uint8_t, 20>>& received_;
 };
 
 }  // namespace standin

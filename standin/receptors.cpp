@@ -43,6 +43,8 @@ Status WAVR_CALL HostReceptor<Interface>::NegotiateFormat(
   else if (mode_ == ReceptorMode::SampleData)
     transferFormatIds[0] = wavread::kNullGuid;
   if (encodingAnswer_) *encodingId = *encodingAnswer_;
+  if (rewrittenRate_) *sampleRate = *rewrittenRate_;
+  if (rewrittenBits_) *bitsPerSample = *rewrittenBits_;
   return wavread::kStatusOk;
 }
 

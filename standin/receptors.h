@@ -49,6 +49,12 @@ class HostReceptor : public HostObject<Interface> {
   void answerTransferFormat(const Guid& id) { transferAnswer_ = id; }
   // The encoding id answered in NegotiateFormat (by default the offer stays).
   void answerEncoding(const Guid& id) { encodingAnswer_ = id; }
+  // Rewrites the proposed sample rate and bits per sample in NegotiateFormat (the
+  // reader must keep its own values: it passes copies).
+  void rewriteProposal(std::uint32_t sampleRate, std::uint32_t bitsPerSample) {
+    rewrittenRate_ = sampleRate;
+    rewrittenBits_ = bitsPerSample;
+  }
   // Runs `action` inside the next call of the receptor operation `call`
   // (ReceptorNegotiateFormat, ReceptorSetDescription, ReceptorGetBuffer,
   // ReceptorCommitBuffer or ReceptorTakeStream), before the operation answers: a
@@ -97,6 +103,8 @@ class HostReceptor : public HostObject<Interface> {
 
  private:
   ReceptorMode mode_;
+  std::optional<std::uint32_t> rewrittenRate_;
+  std::optional<std::uint32_t> rewrittenBits_;
   HostCall reentryCall_ = HostCall::Count;
   std::function<void()> reentry_;
   std::optional<Guid> transferAnswer_;

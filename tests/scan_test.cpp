@@ -267,6 +267,12 @@ TEST_F(ScanTest, PadByteCostsOneByteAndAFileWithoutItReadsAsBefore) {
   // After an even chunk a zero byte is no pad byte: the header is taken as it stands.
   const Scan even = scan(WavBuilder().riff().chunk("LIST", pattern(4, 1)).fmt(pcm(1, 8000, 8)).data(pattern(10)).bytes());
   EXPECT_EQ(readsIn(even.log), (std::vector<std::uint32_t>{8, 4, 8, 8, 16, 8}));
+  // Even when the byte after the even chunk is 0: it starts the next header.
+  const Scan zeroAfterEven = scan(WavBuilder().riff().chunk("LIST", pattern(4, 1))
+                                      .raw({0x00, 'a', 'b', 'c', 0, 0, 0, 0})
+                                      .fmt(pcm(1, 8000, 8)).data(pattern(10)).bytes());
+  ASSERT_EQ(zeroAfterEven.status, kStatusOk);
+  EXPECT_EQ(readsIn(zeroAfterEven.log), (std::vector<std::uint32_t>{8, 4, 8, 8, 8, 16, 8}));
 }
 
 // The record keeps no length of the extension: every byte past the ones copied

@@ -729,6 +729,69 @@ TEST_F(TransferTest, ASourceTheHostDoesNotKnowIsRefusedByItsStreamService) {
   releaseAll();
 }
 
+// --- What crosses to the host and the receptor, byte for byte ---------------------
+
+TEST_F(TransferTest, BothServicesReceiveTheFormatSpecWithItsFixedValues) {
+  useFile(canonicalWav(pcm(1, 8000, 8), pattern(10)));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  ASSERT_EQ(host.specsAtLookup().size(), 1u);
+  ASSERT_EQ(host.specsAtOpen().size(), 1u);
+  // Bytes 2 and 3 are the record's alignment, which the host does not read.
+  const auto fields = [](const standin::StandinHost::FormatSpecBytes& b) {
+    return std::vector<std::uint8_t>{b[0], b[1], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11],
+                                     b[12], b[13], b[14], b[15], b[16], b[17], b[18], b[19]};
+  };
+  const std::uint8_t id0 = standin::kWaveFormatId & 0xFF, id1 = standin::kWaveFormatId >> 8;
+  EXPECT_EQ(fields(host.specsAtLookup()[0]),
+            (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  EXPECT_EQ(fields(host.specsAtOpen()[0]),
+            (std::vector<std::uint8_t>{id0, id1, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  releaseAll();
+}
+
+TEST_F(TransferTest, AKindThatSharesOnlyItsFirstWordWithAServedKindIsRefused) {
+  useFile(canonicalWav(pcm(1, 8000, 8), pattern(10)));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  for (const Guid& served : {kSoundReceptorKind, kStreamReceptorKind}) {
+    for (int byte = 4; byte < 16; byte += 5) {
+      Guid kind = served;
+      reinterpret_cast<std::uint8_t*>(&kind)[byte] ^= 0x01;
+      EXPECT_EQ(readSound(sound.get(), kind), kErrNotSupported) << "byte " << byte;
+    }
+  }
+  EXPECT_EQ(sound->getBufferCalls(), 0u);
+  releaseAll();
+}
+
+TEST_F(TransferTest, TheNegotiationPassesCopiesOfTheRateAndTheBits) {
+  useFile(canonicalWav(pcm(2, 22050, 16), pattern(40)));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  sound->rewriteProposal(96000, 8);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(sound->describedAs().sampleRate, 22050u);
+  EXPECT_EQ(sound->describedAs().bitsPerSample, 16u);
+  EXPECT_EQ(state().sound.sampleRate, 22050u);
+  EXPECT_EQ(state().sound.bitsPerSample, 16u);
+  releaseAll();
+}
+
+TEST_F(TransferTest, AReadThatAnswersTheEndWithAFullCountEndsTheTransferThere) {
+  const Bytes samples = pattern(8192, 2);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+  // The second piece reaches the end of the data and its read says so, with every
+  // byte asked delivered: no further call and no empty piece follow.
+  host.faults().answerReads(standin::ReadAnswer::FailureDeliversAll);
+  host.faults().failNth(HostCall::StreamRead, calls(HostCall::StreamRead) + 1, kErrEndOfStream);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(sound->commits(), (std::vector<std::uint32_t>{4096, 4096}));
+  EXPECT_EQ(delivered, samples);
+  EXPECT_EQ(host.allocator().liveBlocks(), 1u);  // the view closed and released
+  releaseAll();
+}
+
 // --- Receptors that call back into the reader ------------------------------------
 
 // A receptor that, inside one of its operations, gives the reader no source or its
