@@ -26,7 +26,8 @@ class FormatIdService final : public HostObject<wavread::IFormatIdService> {
   Status WAVR_CALL LookupFormatId(const char* name, wavread::StreamFormatSpec* spec) override;
 
  private:
-  ~FormatIdService() override = default;
+  // The log shows when the last reference went.
+  ~FormatIdService() override { log_.record("formatIds.end"); }
   FaultPlan& faults_;
   CallLog& log_;
   std::vector<std::array<std::uint8_t, 20>>& received_;

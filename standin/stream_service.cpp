@@ -11,6 +11,8 @@
 
 namespace standin {
 
+StreamService::~StreamService() { host_.log().record("streams.end"); }
+
 Status WAVR_CALL StreamService::ServiceOp1() { return wavread::kErrNotSupported; }
 Status WAVR_CALL StreamService::ServiceOp2() { return wavread::kErrNotSupported; }
 Status WAVR_CALL StreamService::ServiceOp3() { return wavread::kErrNotSupported; }

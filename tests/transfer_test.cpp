@@ -294,6 +294,8 @@ TEST_F(TransferTest, TheHostsServicesAreAskedInOrder) {
             log.end());
   EXPECT_EQ(log, (std::vector<std::string>{
                      "formatIds.LookupFormatId(kQelCfFormat_WAV)", "streams.OpenSourceStream",
+                     // The services go back format ids first, then streams.
+                     "formatIds.end", "streams.end",
                      "stream.Open(0,2)",
                      "stream.Read(8)", "stream.GetPosition", "stream.Read(4)",
                      "stream.Read(8)", "stream.GetPosition", "stream.Read(16)",
@@ -497,9 +499,14 @@ TEST_F(TransferTest, AStreamReceptorReadsTheAgreedPartThroughTheView) {
     ASSERT_NE(stream->stream(), nullptr);
     EXPECT_EQ(readThrough(stream->stream()), c.expected);
 
-    // Every later call hands the same view over again, at position 0.
+    // Every later call hands the same view over again, moved to position 0 before
+    // the receptor has it.
     ISoundDataStream* const view = stream->stream();
+    std::uint32_t positionAtHandOver = 99;
+    stream->reenterAt(HostCall::ReceptorTakeStream,
+                      [view, &positionAtHandOver] { EXPECT_EQ(view->GetPosition(&positionAtHandOver), kStatusOk); });
     EXPECT_EQ(readSound(stream.get(), kStreamReceptorKind), kStatusOk);
+    EXPECT_EQ(positionAtHandOver, 0u);
     EXPECT_EQ(stream->stream(), view);
     EXPECT_EQ(stream->negotiations(), 1u);
     std::uint32_t position = 99;
