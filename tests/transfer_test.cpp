@@ -726,6 +726,16 @@ TEST_F(TransferTest, CreateDataViewGivesTheCallerAViewAndAStream) {
   releaseAll();
 }
 
+// The reader's block comes from the host filled with a pattern, so a field its
+// construction left unset would show here: a new reader is not prepared.
+TEST_F(TransferTest, ANewReaderWithoutASourcePreparesAndIsRefusedASource) {
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrNotSupported);
+  EXPECT_EQ(calls(HostCall::OpenSourceStream), 1u);
+  EXPECT_EQ(sound->getBufferCalls(), 0u);
+  releaseAll();
+}
+
 TEST_F(TransferTest, ASourceTheHostDoesNotKnowIsRefusedByItsStreamService) {
   // The reader itself is no host source.
   ASSERT_EQ(reader->SetSource(reader.get()), kStatusOk);
