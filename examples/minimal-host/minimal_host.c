@@ -940,8 +940,11 @@ static void readFile(const char *path, int fileNumber, const char *saveFolder) {
   printf("file %s\n", path);
   HostInstance *instance = newInstance();
   IWavReader *reader = getInterface(instance, &kIWavReaderId);
+  if (reader == NULL) {
+    instanceRelease(instance->block);
+    return;
+  }
   FileSource *source = newSource(path);
-  if (reader == NULL) return;
 
   static const struct {
     const char *name;
