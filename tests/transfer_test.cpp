@@ -3,6 +3,7 @@
 // stream in both modes, every failure on the way with the state it leaves, and the
 // references given back.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -499,14 +500,21 @@ TEST_F(TransferTest, AStreamReceptorReadsTheAgreedPartThroughTheView) {
     ASSERT_NE(stream->stream(), nullptr);
     EXPECT_EQ(readThrough(stream->stream()), c.expected);
 
-    // Every later call hands the same view over again, moved to position 0 before
-    // the receptor has it.
+    // Every later call hands the same view over again, moved to position 0 and given
+    // the reader as its owner before the receptor has it. The owner is the view's
+    // first own field, after its table, instance and count.
     ISoundDataStream* const view = stream->stream();
+    ASSERT_EQ(view->SetOwner(nullptr), kStatusOk);
+    const std::size_t ownerAt = (2 * sizeof(void*) + 4 + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*);
     std::uint32_t positionAtHandOver = 99;
-    stream->reenterAt(HostCall::ReceptorTakeStream,
-                      [view, &positionAtHandOver] { EXPECT_EQ(view->GetPosition(&positionAtHandOver), kStatusOk); });
+    void* ownerAtHandOver = nullptr;
+    stream->reenterAt(HostCall::ReceptorTakeStream, [view, ownerAt, &positionAtHandOver, &ownerAtHandOver] {
+      EXPECT_EQ(view->GetPosition(&positionAtHandOver), kStatusOk);
+      std::memcpy(&ownerAtHandOver, reinterpret_cast<const std::uint8_t*>(view) + ownerAt, sizeof(void*));
+    });
     EXPECT_EQ(readSound(stream.get(), kStreamReceptorKind), kStatusOk);
     EXPECT_EQ(positionAtHandOver, 0u);
+    EXPECT_EQ(ownerAtHandOver, static_cast<void*>(reader.get()));
     EXPECT_EQ(stream->stream(), view);
     EXPECT_EQ(stream->negotiations(), 1u);
     std::uint32_t position = 99;

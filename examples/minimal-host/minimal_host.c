@@ -370,7 +370,7 @@ static Status WAVREAD_CALL serviceNotServed(IHostStreamService *self) {
   return kErrNotSupported;
 }
 
-/* The reader hands over the spec it built: its fixed values are checked here. */
+/* The reader hands over the format spec it built: its fixed values are checked here. */
 static Status WAVREAD_CALL serviceOpenSourceStream(IHostStreamService *self, IComponent *source,
                                                    StreamFormatSpec *spec, IHostStream **stream) {
   (void)self;
