@@ -65,8 +65,9 @@ struct FileReport {
   bool failed = false;
 };
 
+// Appends one formatted line of a report (paths and warnings are appended whole).
 void appendf(std::string& text, const char* format, ...) {
-  char line[1024];
+  char line[256];
   va_list arguments;
   va_start(arguments, format);
   std::vsnprintf(line, sizeof(line), format, arguments);
@@ -98,7 +99,7 @@ double durationOf(const SoundDescription& sound) {
 std::string textReport(const std::string& path, const SoundState& state, const WalkFacts& facts) {
   const SoundDescription& sound = state.sound;
   std::string text;
-  appendf(text, "%s\n", path.c_str());
+  text += path + "\n";
   if (facts.format) {
     appendf(text, "  format           %s\n", formatText(*facts.format).c_str());
     if (facts.format->extensible)
@@ -126,7 +127,7 @@ std::string textReport(const std::string& path, const SoundState& state, const W
   const std::string extension = extensionHex(sound);
   appendf(text, "  extension        %s\n", extension.empty() ? "none" : extension.c_str());
   if (facts.walk.opened()) appendf(text, "  file size        %llu bytes\n", static_cast<unsigned long long>(facts.walk.fileSize));
-  for (const std::string& warning : facts.warnings) appendf(text, "  warning: %s\n", warning.c_str());
+  for (const std::string& warning : facts.warnings) text += "  warning: " + warning + "\n";
   return text;
 }
 
