@@ -31,7 +31,7 @@ foreach(tone "8_unsigned-integer_1" "16_signed-integer_1" "24_signed-integer_1" 
     tool_path("${picture}" tool_picture)
     run_wavhost(plot plot "${file}" -o "${tool_picture}" --width 854 --height ${height})
     expect_exit(plot 0 "plot ${tone} as ${kind}")
-    expect_match("${plot_OUT}" "plot_${tone}\\.wav: 8000 frames in [12] channels drawn to " "plot ${tone} as ${kind}")
+    expect_match("${plot_OUT}" "plot_${tone}\\.wav: 8000 frames in (1 channel|2 channels) drawn to " "plot ${tone} as ${kind}")
     run_program(check ${PLOT_CHECK} "${tool_picture}" 8000 8000 ${lanes})
     expect_exit(check 0 "plot_check of ${tone} as ${kind}")
   endforeach()
