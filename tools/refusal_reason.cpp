@@ -44,7 +44,8 @@ std::string noWaveReason(const RiffWalk& walk) {
       if (chunk.form.size() < 4) return "the file ends inside the RIFF header";
       return "the RIFF form type is " + quoted(chunk.form) + ", not 'WAVE'";
     }
-  if (walk.head.size() < 4) return "no RIFF header: the file holds only " + std::to_string(walk.fileSize) + " bytes";
+  if (walk.chunks.empty())
+    return "the file holds only " + std::to_string(walk.fileSize) + " bytes, too few for a RIFF header";
   return "no RIFF header: the file begins with " + quoted(walk.head) + " (" + hexOf(walk.head) + ")";
 }
 

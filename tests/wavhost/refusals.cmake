@@ -11,6 +11,7 @@ file(MAKE_DIRECTORY "${work}")
 # file (in SAMPLES) | status | reason (a regular expression for the whole reason)
 set(refused
   "cases/empty.wav|0x800412C2|the file is empty"
+  "cases/tiny.wav|0x800412C2|the file holds only 6 bytes, too few for a RIFF header"
   "not_a_wav.txt|0x800412C2|no RIFF header: the file begins with 'This' \\(54 68 69 73\\)"
   "cases/rf64.wav|0x800412C2|the file is RF64, RIFF with 64-bit sizes, and this module reads RIFF files with 32-bit sizes"
   "cases/rifx.wav|0x800412C2|the file is RIFX, the big-endian form of RIFF, and this module reads little-endian RIFF files"

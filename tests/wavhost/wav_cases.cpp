@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<std::string, Bytes>> cases = {
       {"rf64.wav", withMagic("RF64")},
       {"rifx.wav", withMagic("RIFX")},
+      {"tiny.wav", firstBytes(withMagic("RIFF"), 6)},
       {"not_wave.wav", WavBuilder().riff("AVI ").fmt(pcm16).data(samples).bytes()},
       {"no_format.wav", WavBuilder().riff().data(samples).bytes()},
       {"no_data.wav", WavBuilder().riff().fmt(pcm16).chunk("LIST", info).bytes()},
