@@ -80,19 +80,27 @@ EnvelopeBuilder::EnvelopeBuilder(SampleCoding coding, std::uint32_t channels, st
 
 void EnvelopeBuilder::addFrame(const std::uint8_t* frame) {
   if (frames_ == 0 || envelope_.columns == 0) return;
-  std::uint64_t column = frame_ * envelope_.columns / frames_;
-  if (column >= envelope_.columns) column = envelope_.columns - 1;  // more frames came than the file promised
+  // Frame i covers the columns from i x columns / frames up to the next frame's
+  // first column: one column when there are more frames than columns, several when
+  // there are fewer.
+  std::uint64_t first = frame_ * envelope_.columns / frames_;
+  std::uint64_t end = (frame_ + 1) * envelope_.columns / frames_;
+  if (first >= envelope_.columns) first = envelope_.columns - 1;  // more frames came than the file promised
+  if (end <= first) end = first + 1;
+  if (end > envelope_.columns) end = envelope_.columns;
   ++frame_;
-  const bool first = !touched_[column];
-  touched_[column] = true;
   for (std::uint32_t c = 0; c < channels_; ++c) {
     double level = levelOf(coding_, frame + c * sampleBytes_);
     if (std::isnan(level)) level = 0;
     const float value = static_cast<float>(level < -1 ? -1 : level > 1 ? 1 : level);
     ChannelEnvelope& channel = envelope_.channels[c];
-    if (first || value < channel.low[column]) channel.low[column] = value;
-    if (first || value > channel.high[column]) channel.high[column] = value;
+    for (std::uint64_t column = first; column < end; ++column) {
+      const bool untouched = !touched_[column];
+      if (untouched || value < channel.low[column]) channel.low[column] = value;
+      if (untouched || value > channel.high[column]) channel.high[column] = value;
+    }
   }
+  for (std::uint64_t column = first; column < end; ++column) touched_[column] = true;
 }
 
 void EnvelopeBuilder::add(const std::uint8_t* bytes, std::size_t count) {

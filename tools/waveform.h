@@ -32,13 +32,14 @@ struct Envelope {
 class EnvelopeBuilder {
  public:
   // `frames` is how many frames the data holds; frame i falls into column
-  // i * columns / frames. `frameBytes` may exceed channels x sample size (padding).
+  // i * columns / frames (and the columns up to the next frame's, when there are
+  // fewer frames than columns). `frameBytes` may exceed channels x sample size.
   EnvelopeBuilder(SampleCoding coding, std::uint32_t channels, std::uint32_t frameBytes, std::uint64_t frames,
                   std::uint32_t columns);
 
   void add(const std::uint8_t* bytes, std::size_t count);
-  // Fills columns that no frame fell into (fewer frames than columns) from the
-  // column before, and returns the envelope.
+  // Fills columns that no frame reached from the column before (a frame split
+  // between channels cannot leave one, but the count can end early), and returns the envelope.
   Envelope finish();
 
   std::uint64_t framesSeen() const { return frame_; }

@@ -37,6 +37,16 @@ foreach(tone "8_unsigned-integer_1" "16_signed-integer_1" "24_signed-integer_1" 
   endforeach()
 endforeach()
 
+# Fewer frames than columns: 16000 columns, two for each frame.
+foreach(kind IN LISTS kinds)
+  tool_path("${SAMPLES}/plot_16_signed-integer_1.wav" file)
+  tool_path("${work}/wide.${kind}" tool_picture)
+  run_wavhost(plot plot "${file}" -o "${tool_picture}" --width 16054 --height 200)
+  expect_exit(plot 0 "plot across 16000 columns as ${kind}")
+  run_program(check ${PLOT_CHECK} "${tool_picture}" 8000 8000 "100:0.5:4000")
+  expect_exit(check 0 "plot_check across 16000 columns as ${kind}")
+endforeach()
+
 # The time axis in seconds: marks every 0.1 s from 0 to 1 s.
 file(READ "${work}/16_signed-integer_1.svg" svg)
 foreach(label "0s" "0.1s" "0.5s" "1s")

@@ -4,7 +4,8 @@
 // AMPLITUDE x sin(2 pi FREQUENCY n / RATE) for frames n below SILENCE, and 0 from
 // there to FRAMES. The picture's lanes are found by their frame colour, the envelope
 // by its colour (PNG, decoded with libpng) or its path (SVG); in every column the
-// highest and lowest level drawn must lie within a pixel of the tone's.
+// highest and lowest level drawn must lie within a pixel of the tone's. Frame n
+// falls into the columns from n x columns / FRAMES up to the next frame's first.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -213,16 +214,21 @@ int main(int argc, char** argv) {
     const DrawnLane& lane = lanes[l];
     const Tone& tone = tones[l];
     const auto columns = static_cast<std::uint64_t>(lane.innerWidth);
-    // The tone's envelope: frame n falls into column n x columns / frames.
+    // The tone's envelope: frame n falls into the columns from n x columns / frames
+    // up to the next frame's first (at least one).
     std::vector<double> high(columns, -2);
     std::vector<double> low(columns, 2);
     for (std::uint64_t n = 0; n < frames; ++n) {
       const double level = n < tone.silenceFrom ? tone.amplitude * std::sin(2 * kPi * tone.frequency * n / rate) : 0.0;
-      const std::uint64_t column = n * columns / frames;
-      if (level > high[column]) high[column] = level;
-      if (level < low[column]) low[column] = level;
+      const std::uint64_t first = n * columns / frames;
+      std::uint64_t end = (n + 1) * columns / frames;
+      if (end <= first) end = first + 1;
+      for (std::uint64_t column = first; column < end && column < columns; ++column) {
+        if (level > high[column]) high[column] = level;
+        if (level < low[column]) low[column] = level;
+      }
     }
-    const std::uint64_t expectedColumns = frames < columns ? frames : columns;
+    const std::uint64_t expectedColumns = columns;
     if (lane.top.size() < expectedColumns)
       return failWith("lane " + std::to_string(l + 1) + ": the envelope ends after " + std::to_string(lane.top.size()) +
                       " of " + std::to_string(expectedColumns) + " columns");
