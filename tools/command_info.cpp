@@ -1,5 +1,7 @@
-// wavhost info: has the reader prepare a receptor for each file and shows the
-// description it gives, without delivering the sound.
+// wavhost info: has the module describe each file without delivering its sound, and
+// shows the description beside what the tool's own walk of the file adds: the
+// format's name, duration, size, warnings, and the reason for a refusal. Each file's
+// whole output is made first and then printed.
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
