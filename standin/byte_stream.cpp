@@ -36,7 +36,9 @@ Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32
   ++calls_.read;
   if (log_.enabled()) log_.record("stream.Read(" + std::to_string(count) + ")");
   const FaultPlan::Decision decision = faults_.onCall(HostCall::StreamRead);
-  if (decision.failure && !decision.shortRead) {
+  const ReadAnswer answer = faults_.readAnswer();
+  const bool failureDeliversAll = answer == ReadAnswer::FailureDeliversAll;
+  if (decision.failure && !decision.shortRead && !failureDeliversAll) {
     *delivered = 0;
     return *decision.failure;
   }
@@ -57,7 +59,8 @@ Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32
   // Bytes within the size shown at the open that cannot be copied: the file changed
   // under the stream (it was cut short) or the device failed.
   if (copied < wanted) return kErrFileAccess;
-  if (decision.shortRead || copied < count) return wavread::kErrEndOfStream;
+  if (decision.shortRead || copied < count)
+    return answer == ReadAnswer::ShortAnswersOk ? wavread::kStatusOk : wavread::kErrEndOfStream;
   return wavread::kStatusOk;
 }
 

@@ -64,6 +64,7 @@ void FaultPlan::clearFaults() {
 
 void FaultPlan::reset() {
   clearFaults();
+  readAnswer_ = ReadAnswer::Plain;
   counts_ = {};
   total_ = 0;
   lastInjected_.reset();

@@ -1,7 +1,9 @@
 // The format id service: knows the one format name the reader asks for.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "host/format_id_service.h"
 #include "standin/call_log.h"
@@ -16,15 +18,19 @@ inline constexpr std::uint16_t kWaveFormatId = 0x5741;
 
 class FormatIdService final : public HostObject<wavread::IFormatIdService> {
  public:
-  FormatIdService(FaultPlan& faults, CallLog& log) : faults_(faults), log_(log) {}
+  // Every spec received is recorded in `received` as it arrived.
+  FormatIdService(FaultPlan& faults, CallLog& log, std::vector<std::array<std::uint8_t, 20>>& received)
+      : faults_(faults), log_(log), received_(received) {}
   // Fills spec->formatId for "kQelCfFormat_WAV"; any other name is kErrNotSupported
   // and leaves the record alone.
   Status WAVR_CALL LookupFormatId(const char* name, wavread::StreamFormatSpec* spec) override;
 
  private:
-  ~FormatIdService() override = default;
+  // The log shows when the last reference went.
+  ~FormatIdService() override { log_.record("formatIds.end"); }
   FaultPlan& faults_;
   CallLog& log_;
+  std::vector<std::array<std::uint8_t, 20>>& received_;
 };
 
 }  // namespace standin

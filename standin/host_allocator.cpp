@@ -2,16 +2,32 @@
 #include "standin/host_allocator.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace standin {
+namespace {
+
+// Whether the guard after a block of `size` bytes still holds its pattern.
+bool guardIntact(const void* block, std::uint32_t size) {
+  const auto* guard = static_cast<const std::uint8_t*>(block) + size;
+  for (std::size_t i = 0; i < kGuardBytes; ++i)
+    if (guard[i] != kGuardFill) return false;
+  return true;
+}
+
+}  // namespace
 
 void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
   requests_.push_back(size);
   if (log_.enabled()) log_.record("allocator.Alloc(" + std::to_string(size) + ")");
   if (faults_.onCall(HostCall::Alloc).failure) return nullptr;
-  void* block = std::malloc(size == 0 ? 1 : size);
+  void* block = std::malloc(std::size_t{size} + kGuardBytes);
   if (block == nullptr) return nullptr;
+  // Not zero, so that a field the module forgets to write shows; the guard after it
+  // shows a write past the end when the block comes back.
+  std::memset(block, kNewBlockFill, size);
+  std::memset(static_cast<std::uint8_t*>(block) + size, kGuardFill, kGuardBytes);
   blocks_.emplace(block, size);
   liveBytes_ += size;
   return block;
@@ -21,6 +37,7 @@ Status WAVR_CALL CountingAllocator::Free(void* block) {
   log_.record("allocator.Free");
   const auto found = blocks_.find(block);
   if (found == blocks_.end()) hostFault("Free of a block the allocator did not hand out");
+  if (!guardIntact(block, found->second)) hostFault("a block was written past its end");
   liveBytes_ -= found->second;
   blocks_.erase(found);
   std::free(block);

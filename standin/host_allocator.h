@@ -1,7 +1,11 @@
 // The host allocator: counts live blocks and bytes, remembers every request's size,
 // refuses a double or foreign Free, and answers null when the fault plan says so.
+// Every new block is filled with kNewBlockFill and followed by a guard of
+// kGuardBytes, checked when the block is freed: a write past the end stops the
+// process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +16,10 @@
 #include "standin/host_object.h"
 
 namespace standin {
+
+inline constexpr std::uint8_t kNewBlockFill = 0xCD;
+inline constexpr std::uint8_t kGuardFill = 0xFD;
+inline constexpr std::size_t kGuardBytes = 16;
 
 class CountingAllocator final : public HostObject<wavread::IHostAllocator> {
  public:

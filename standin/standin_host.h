@@ -4,6 +4,7 @@
 // object shares.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ class StandinHost {
   HostCallback& callback() { return *callback_; }
   AuxObject& auxObject() { return *auxObject_; }
 
+  // The 20 bytes of every format spec the services were handed, as they arrived, in
+  // call order: LookupFormatId's (before it fills the id) and OpenSourceStream's.
+  using FormatSpecBytes = std::array<std::uint8_t, 20>;
+  std::vector<FormatSpecBytes>& specsAtLookup() { return specsAtLookup_; }
+  std::vector<FormatSpecBytes>& specsAtOpen() { return specsAtOpen_; }
+
   // Write targets: the host maps a 32-bit target value to a path it chose. addTarget
   // registers a path and returns its value (never 0); targetPath answers null for a
   // value the host never handed out.
@@ -56,6 +63,8 @@ class StandinHost {
   Ref<AuxObject> auxObject_;
   Ref<HostCallback> callback_;
   std::vector<std::string> targets_;  // target value n is targets_[n - 1]
+  std::vector<FormatSpecBytes> specsAtLookup_;
+  std::vector<FormatSpecBytes> specsAtOpen_;
 };
 
 }  // namespace standin

@@ -16,6 +16,8 @@
 #include "tools/native_file.h"
 #include "tools/output_file.h"
 #include "tools/progress_bar.h"
+#include "tools/refusal_reason.h"
+#include "tools/riff_walk.h"
 #include "tools/sound_session.h"
 #include "tools/status_words.h"
 
@@ -35,6 +37,7 @@ struct ExtractRequest {
   bool stream = false;
   std::uint32_t piece = kDefaultPiece;
   bool quiet = false;  // no progress bar, no summary
+  std::string readPath;  // the name to read FILE by: its own, or standard input's copy
 };
 
 // How far a delivery came.
@@ -50,6 +53,18 @@ std::uint64_t promisedBytes(const wavread::SoundDescription& sound) {
   return static_cast<std::uint64_t>(sound.dataOffset) + sound.dataLength;
 }
 
+// The bytes the receptor will get: those promised, cut where the file ends. A file
+// cut short, or one whose data size is a placeholder, delivers only what it holds.
+std::uint64_t deliverableBytes(const ExtractRequest& request, const SoundState& state, std::uint64_t promised) {
+  const std::optional<std::uint64_t> fileSize = regularFileSize(request.readPath);
+  if (!fileSize) return promised;
+  // In whole-file mode the promise counts from the start of the file, else from the
+  // first byte of the sample data.
+  const std::uint64_t start = request.mode == ReceptorMode::WholeFile ? 0 : state.fileDataOffset;
+  const std::uint64_t available = *fileSize > start ? *fileSize - start : 0;
+  return available < promised ? available : promised;
+}
+
 // Calls ReadSound until it answers 0; every committed piece goes to `output`.
 Delivery pushPieces(standin::StandinHost& host, SoundSession& session, const ExtractRequest& request,
                     OutputFile& output) {
@@ -60,8 +75,9 @@ Delivery pushPieces(standin::StandinHost& host, SoundSession& session, const Ext
       host, request.piece, request.mode, [&](const std::uint8_t* bytes, std::uint32_t count) {
         // The description came before the first buffer was lent.
         if (!progress)
-          progress = std::make_unique<ProgressBar>(request.file, promisedBytes(receptorSeen->describedAs()),
-                                                   !request.quiet);
+          progress = std::make_unique<ProgressBar>(
+              request.file, deliverableBytes(request, session.state(), promisedBytes(receptorSeen->describedAs())),
+              !request.quiet);
         output.write(bytes, count);
         progress->advance(count);
       }));
@@ -97,7 +113,7 @@ Delivery readStream(standin::StandinHost& host, SoundSession& session, const Ext
     delivery.status = wavread::kErrStreamNotSet;
     return delivery;
   }
-  ProgressBar progress(request.file, delivery.expected, !request.quiet);
+  ProgressBar progress(request.file, deliverableBytes(request, session.state(), delivery.expected), !request.quiet);
   std::vector<std::uint8_t> buffer(request.piece);
   for (;;) {
     std::uint32_t delivered = 0;
@@ -144,12 +160,14 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
     reportFailure(request.out, output.error());
     return kExitFileFailed;
   }
+  ExtractRequest reading = request;
+  reading.readPath = input.path();
   SoundSession session(host, input.source());
   Delivery delivery;
   delivery.status = session.open();
   if (delivery.status == wavread::kStatusOk)
-    delivery = request.stream ? readStream(host, session, request, output)
-                              : pushPieces(host, session, request, output);
+    delivery = request.stream ? readStream(host, session, reading, output)
+                              : pushPieces(host, session, reading, output);
   session.close();
 
   // A failed write ends the transfer early, with the reader still expecting calls.
@@ -162,7 +180,12 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   if (delivery.status == wavread::kStatusOk && input.shrank()) delivery.status = standin::kErrFileAccess;
   if (delivery.status != wavread::kStatusOk) {
     output.abandon();
-    reportFailure(request.file, input.failureText(delivery.status));
+    std::string reason;
+    // A file that could not be read is explained by the input itself (refused,
+    // missing, cut short); a refusal of the module by the tool's walk.
+    reportFailure(request.file, delivery.status == standin::kErrFileAccess
+                                    ? input.failureText(delivery.status)
+                                    : explainedFailure(input.path(), delivery.status, &reason));
     return kExitFileFailed;
   }
   if (!output.commit()) {
@@ -210,28 +233,31 @@ const Command& extractCommand() {
   static const Command command{
       "extract",
       "extract FILE -o OUT [--whole-file] [--stream] [--piece BYTES] [-q]",
-      "deliver a file's sound through the module into OUT",
-      "Has the module's reader deliver the sound of FILE and writes exactly the bytes\n"
-      "delivered to OUT. OUT appears only when complete: the bytes go to a temporary\n"
-      "file in OUT's folder, which is renamed to OUT at the end and removed on failure\n"
-      "and on interruption. A replaced OUT keeps its permission bits; a symbolic link\n"
-      "is followed. A device or FIFO is written in place. OUT may not be FILE itself.\n"
-      "FILE is a regular file, or - for standard input.\n"
+      "write the sample data the module delivers (or the whole file) to OUT",
+      "Has the module deliver the sound of FILE and writes exactly the bytes it delivers\n"
+      "to OUT: the sample data by default, or with --whole-file the file from its first\n"
+      "byte to the end of the sample data. The module pushes the bytes in pieces, or with\n"
+      "--stream hands over a stream that wavhost reads. OUT appears only when complete:\n"
+      "the bytes go to a temporary file in OUT's folder, renamed to OUT at the end and\n"
+      "removed on failure and on interruption. A replaced OUT keeps its permission bits;\n"
+      "a symbolic link is followed; a device or FIFO is written in place. OUT may not be\n"
+      "FILE itself. FILE is a regular file, or - for standard input. A file the module\n"
+      "refuses is named on stderr with the reason.\n"
       "\n"
       "  -o, --output OUT  the file to write; - writes to standard output (the summary\n"
       "                    then goes to stderr)\n"
-      "  --whole-file      ask for the whole file up to the end of the sample data (the\n"
-      "                    receptor leaves the reader's proposal in place); by default\n"
-      "                    only the sample data is delivered\n"
-      "  --stream          read through the view the reader hands to a stream receptor\n"
-      "                    instead of having the pieces pushed\n"
-      "  --piece BYTES     the buffer lent for each pushed piece, or the size of each\n"
-      "                    read from the view (default 65536)\n"
+      "  --whole-file      the whole file up to the end of the sample data, headers included\n"
+      "  --stream          read the bytes from a stream instead of having them pushed\n"
+      "  --piece BYTES     the size of each pushed piece, or of each read from the\n"
+      "                    stream (default 65536)\n"
       "  -q, --quiet       no progress bar and no summary\n"
       "\n"
       "A progress bar is shown on stderr when stderr is a terminal and the transfer is\n"
-      "larger than 8 MiB. A file whose sample data ends early is delivered as far as it\n"
-      "goes, with a warning on stderr.\n",
+      "larger than 8 MiB; it runs to the bytes the file holds. A file that ends before\n"
+      "its sample data does is delivered as far as it goes, with a warning on stderr.\n"
+      "\n"
+      "Example:\n"
+      "  wavhost extract song.wav -o song.pcm\n",
       {{"--output", "-o", true}, {"--whole-file", nullptr, false}, {"--stream", nullptr, false},
        {"--piece", nullptr, true}, {"--quiet", "-q", false}},
       runExtract,

@@ -94,28 +94,18 @@ bool InputFile::readStandardInput() {
 #if defined(_WIN32)
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-  std::FILE* spill = nullptr;
+  std::FILE* copy = createSpill();
+  if (copy == nullptr) return false;
   std::vector<std::uint8_t> block(1 << 16);
   bool written = true;
   for (;;) {
     const std::size_t got = std::fread(block.data(), 1, block.size(), stdin);
     if (got == 0) break;
-    if (spill == nullptr && bytes->size() + got > kInputInMemory) {
-      spill = createSpill();
-      if (spill == nullptr) return false;
-      written = std::fwrite(bytes->data(), 1, bytes->size(), spill) == bytes->size();
-      bytes->clear();
-      bytes->shrink_to_fit();
-    }
-    if (spill != nullptr)
-      written = written && std::fwrite(block.data(), 1, got, spill) == got;
-    else
-      bytes->insert(bytes->end(), block.data(), block.data() + got);
+    written = written && std::fwrite(block.data(), 1, got, copy) == got;
   }
   const bool readFailed = std::ferror(stdin) != 0;
   const int readError = errno;
-  if (spill != nullptr && std::fclose(spill) != 0) written = false;
+  if (std::fclose(copy) != 0) written = false;
   if (readFailed) {
     refusal_ = std::string("cannot read standard input: ") + std::strerror(readError);
     return false;
@@ -124,7 +114,6 @@ bool InputFile::readStandardInput() {
     refusal_ = "cannot keep standard input in " + spillPath_ + ": " + std::strerror(errno);
     return false;
   }
-  if (spill == nullptr) bytes_ = std::move(bytes);
   return true;
 }
 
@@ -151,9 +140,7 @@ std::FILE* InputFile::createSpill() {
 }
 
 standin::Ref<standin::HostSource> InputFile::source() const {
-  using standin::Ref;
-  if (bytes_) return Ref<standin::HostSource>::adopt(new standin::MemorySource(bytes_));
-  return Ref<standin::HostSource>::adopt(new standin::FileSource(spillPath_.empty() ? name_ : spillPath_));
+  return standin::Ref<standin::HostSource>::adopt(new standin::FileSource(path()));
 }
 
 bool InputFile::shrank() const {

@@ -1,8 +1,9 @@
 // The file a command reads: a regular file named on the command line, or "-" for
 // standard input. Anything else (a FIFO, a device, a folder) is refused at once, without
-// opening it, so that nothing blocks. Standard input is read before the module sees
-// it: into memory, or past kInputInMemory bytes into a temporary file that is removed
-// at the end and on interruption.
+// opening it, so that nothing blocks. Standard input is read before anything reads
+// it: into a temporary file of the tool's own, removed at the end and on interruption,
+// which every reader (the module, the tool's own walk of the chunks) then reads by its
+// name.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,6 @@
 #include "tools/native_file.h"
 
 namespace wavhost {
-
-inline constexpr std::uint64_t kInputInMemory = 64ull << 20;
 
 class InputFile {
  public:
@@ -39,6 +38,9 @@ class InputFile {
   // also before the module's stream opened it (which then saw a file cut short).
   bool shrank() const;
 
+  // The name to read the bytes by: the file's, or that of standard input's copy.
+  const std::string& path() const { return spillPath_.empty() ? name_ : spillPath_; }
+
   // A new source over the bytes for the module's reader.
   standin::Ref<standin::HostSource> source() const;
 
@@ -56,8 +58,7 @@ class InputFile {
   std::string name_;
   std::optional<FileFacts> facts_;
   std::string refusal_;
-  standin::SharedBytes bytes_;  // standard input held in memory
-  std::string spillPath_;       // standard input held in a temporary file
+  std::string spillPath_;  // standard input's copy
 };
 
 }  // namespace wavhost

@@ -20,22 +20,23 @@ foreach(name pcm16 pcm8 not_a_wav.txt extensible24_48k missing)
 endforeach()
 
 # --- One bad file each: the line on stderr and the JSON object on stdout.
-# file | status | status name | words
+# file | status | status name | words | the reason that follows them on stderr
 set(bad_files
-  "not_a_wav|0x800412C2|badWaveFile|not a usable WAV file"
-  "extensible24_48k|0x800412C2|badWaveFile|not a usable WAV file"
-  "missing|0x80041001|fileAccess|cannot open or read the file: No such file or directory")
+  "not_a_wav|0x800412C2|badWaveFile|not a usable WAV file|: no RIFF header: the file begins with 'This' (54 68 69 73)"
+  "extensible24_48k|0x800412C2|badWaveFile|not a usable WAV file|: format tag 0xFFFE (extensible), sub-format PCM at 48000 Hz: this module reads formats other than PCM only up to 44100 Hz"
+  "missing|0x80041001|fileAccess|cannot open or read the file: No such file or directory|")
 foreach(case IN LISTS bad_files)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 var)
   list(GET case 1 status)
   list(GET case 2 status_name)
   list(GET case 3 words)
+  list(GET case 4 reason)
   set(file "${${var}}")
   run_wavhost(text info "${file}")
   expect_exit(text 1 "info ${var}")
   expect_equal("${text_OUT}" "" "info ${var} stdout")
-  expect_equal("${text_ERR}" "${file}: ${words} (${status})\n" "info ${var} stderr")
+  expect_equal("${text_ERR}" "${file}: ${words}${reason} (${status})\n" "info ${var} stderr")
 
   run_wavhost(json info --json "${file}")
   expect_exit(json 1 "info --json ${var}")
@@ -57,7 +58,7 @@ foreach(case IN LISTS bad_files)
   tool_path("${out}" tool_out)
   run_wavhost(extract extract "${file}" -o "${tool_out}")
   expect_exit(extract 1 "extract ${var}")
-  expect_equal("${extract_ERR}" "${file}: ${words} (${status})\n" "extract ${var} stderr")
+  expect_equal("${extract_ERR}" "${file}: ${words}${reason} (${status})\n" "extract ${var} stderr")
   file(READ "${out}" kept)
   expect_equal("${kept}" "earlier content" "extract ${var} kept OUT")
   run_wavhost(extract extract "${file}" --stream -o "${tool_out}.new")
