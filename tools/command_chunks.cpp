@@ -159,7 +159,7 @@ int runChunks(const Invocation& invocation) {
   for (const std::string& path : files) {
     // Only a regular file or - (standard input, through its copy) is walked.
     InputFile input(path);
-    const Status opened = input.open();
+    const wavread::Status opened = input.open();
     RiffWalk walk;
     if (opened == wavread::kStatusOk) {
       walk = walkRiff(input.path());
