@@ -83,9 +83,9 @@ foreach(mode "" "--stream")
 endforeach()
 file(REMOVE "${work}/input.wav")
 
-# Standard input held in a temporary file (past 64 MiB) is removed on interruption too:
-# the tool reads a FIFO that the test keeps open after 72 MiB, so that it waits for
-# more with the temporary file made, and is interrupted there.
+# Standard input's temporary copy is removed on interruption too: the tool reads a
+# FIFO that the test keeps open after 72 MiB, so that it waits for more with the copy
+# made, and is interrupted there.
 if(NOT EMULATOR)
   set(ENV{WAVHOST} "${WAVHOST}")
   execute_process(COMMAND sh -c [=[

@@ -293,12 +293,12 @@ expect_equal("${hex}" "6261642dff2e776176" "pathHex of a name that is not UTF-8"
 string(JSON path GET "${json}" path)
 expect_equal("${path}" "bad-�.wav" "path of a name that is not UTF-8")
 
-# --- Standard input past what is held in memory goes through a temporary file.
+# --- Standard input of 80 MiB, through its temporary copy.
 run_sh(big "printf 'RIFF\\377\\377\\377\\377WAVEfmt \\020\\000\\000\\000\\001\\000\\002\\000\\104\\254\\000\\000\\020\\261\\002\\000\\004\\000\\020\\000data\\000\\000\\000\\005' > big-input.wav && truncate -s 83886124 big-input.wav && mkdir -p spill && TMPDIR=$PWD/spill \"$WAVHOST\" info --json - < big-input.wav")
 expect_equal("${big_EXIT}" "0" "info - of 80 MiB: ${big_ERR}")
 string(JSON length GET "${big_OUT}" fileDataLength)
 expect_equal("${length}" "83886080" "info - of 80 MiB: fileDataLength")
-# It does go through a file: without a folder for it, the command says so.
+# It does go through a copy: without a folder for it, the command says so.
 run_sh(nospill "TMPDIR=$PWD/no-such-folder \"$WAVHOST\" info - < big-input.wav")
 expect_equal("${nospill_EXIT}" "1" "info - of 80 MiB without a temporary folder")
 expect_match("${nospill_ERR}" "^-: cannot open or read the file: cannot keep standard input in [^\n]*no-such-folder/: No such file or directory"
