@@ -7,6 +7,7 @@
 namespace standin {
 
 void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   requests_.push_back(size);
   if (log_.enabled()) log_.record("allocator.Alloc(" + std::to_string(size) + ")");
   if (faults_.onCall(HostCall::Alloc).failure) return nullptr;
@@ -18,6 +19,7 @@ void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
 }
 
 Status WAVR_CALL CountingAllocator::Free(void* block) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   log_.record("allocator.Free");
   const auto found = blocks_.find(block);
   if (found == blocks_.end()) hostFault("Free of a block the allocator did not hand out");

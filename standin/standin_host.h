@@ -2,11 +2,22 @@
 // loads the module, reads its class form, makes instances, and owns the allocator,
 // the callback with its services, the fault plan and the call log that every host
 // object shares.
+//
+// Threads. A real host reads several files at once, each instance on one thread at a
+// time, with one allocator and one callback for all of them. So may this one: after
+// load(), createInstance(), the allocator, the callback (and the services it makes),
+// the auxiliary object, the fault plan, the call log, addTarget and targetPath may be
+// used from several threads at once. Everything else is one thread's at a time: an
+// instance and the module's interfaces of it, and every source, stream and receptor
+// (make them per thread). load() runs before the threads start; the accessors that
+// return a collection by reference (CallLog::entries, the allocator's requestSizes,
+// the fault plan's recordedCalls) are read after they have joined.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
-#include <vector>
 
 #include "standin/aux_service.h"
 #include "standin/call_log.h"
@@ -55,7 +66,8 @@ class StandinHost {
   Ref<CountingAllocator> allocator_;
   Ref<AuxObject> auxObject_;
   Ref<HostCallback> callback_;
-  std::vector<std::string> targets_;  // target value n is targets_[n - 1]
+  mutable std::mutex targetsMutex_;
+  std::deque<std::string> targets_;  // target value n is targets_[n - 1]; never moved
 };
 
 }  // namespace standin
