@@ -1,13 +1,16 @@
 // wavhost info: has the reader prepare a receptor for each file and shows the
 // description it gives, without delivering the sound.
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/ids.h"
 #include "standin/receptors.h"
 #include "standin/registry.h"
 #include "tools/command.h"
 #include "tools/exit_codes.h"
+#include "tools/file_jobs.h"
 #include "tools/json_line.h"
 #include "tools/known_ids.h"
 #include "tools/messages.h"
@@ -108,19 +111,31 @@ int runInfo(const Invocation& invocation) {
   const std::vector<std::string>& files = invocation.arguments.operands;
   if (files.empty()) return usageError("info", "no file given");
   const bool json = invocation.arguments.has("--json");
+  unsigned jobs = 1;
+  if (const std::optional<std::string> text = invocation.arguments.value("--jobs")) {
+    const std::optional<std::uint64_t> count = parseCount(*text, kMostJobs);
+    if (!count) return usageError("info", "--jobs needs a thread count from 1 to " + std::to_string(kMostJobs));
+    jobs = static_cast<unsigned>(*count);
+  }
   standin::StandinHost host;
   if (!loadModule(host, invocation.modulePath)) return kExitNoModule;
 
   int exitCode = kExitSuccess;
   bool first = true;
-  for (const std::string& path : files) {
-    SoundState state;
-    const Status status = describe(host, path, &state);
+  // The workers share the host (its allocator and callback); each file gets an
+  // instance, a source and a receptor of its own. Output keeps the files' order.
+  std::vector<SoundState> states(files.size());
+  std::vector<Status> statuses(files.size());
+  const auto work = [&](std::size_t i) { statuses[i] = describe(host, files[i], &states[i]); };
+  runFileJobs(files.size(), jobs, work, [&](std::size_t i) {
+    const std::string& path = files[i];
+    const SoundState& state = states[i];
+    const Status status = statuses[i];
     if (status != wavread::kStatusOk) {
       reportFailure(path, failureText(path, status));
       if (json) printJsonFailure(path, status, failureWords(path, status));
       exitCode = kExitFileFailed;
-      continue;
+      return;
     }
     if (json) {
       printJson(path, state);
@@ -129,7 +144,7 @@ int runInfo(const Invocation& invocation) {
       printText(path, state);
     }
     first = false;
-  }
+  });
   return exitCode;
 }
 
@@ -138,7 +153,7 @@ int runInfo(const Invocation& invocation) {
 const Command& infoCommand() {
   static const Command command{
       "info",
-      "info FILE... [--json]",
+      "info FILE... [--json] [--jobs N]",
       "describe WAV files as the module reads them",
       "For each file, has the module's reader scan it and prepare a sound receptor in\n"
       "sample-data mode (no sound is delivered), then prints the description: PCM or\n"
@@ -156,8 +171,11 @@ const Command& infoCommand() {
       "           is not 0. GUIDs are in registry form. dataOffset is 0 in sample-data\n"
       "           mode; fileDataOffset is the absolute position of the sample data.\n"
       "           formatExtension is the extension area in hex up to its last non-zero\n"
-      "           byte (the record does not say how many bytes the file supplied).\n",
-      {{"--json", nullptr, false}},
+      "           byte (the record does not say how many bytes the file supplied).\n"
+      "  --jobs N reads the files on N threads at once (1 to 256, default 1), each\n"
+      "           file with an instance of its own; the output stays in the order of\n"
+      "           the files.\n",
+      {{"--json", nullptr, false}, {"--jobs", nullptr, true}},
       runInfo,
   };
   return command;
