@@ -33,8 +33,10 @@ inline constexpr const char* kPieceModule = "piece/module_memory";
 inline constexpr const char* kPieceMemcpy = "piece/memcpy_memory";
 
 // Many threads at once, each on a file of its own in 64 KiB pieces (argument: the
-// thread count): pushed transfers through the module, and a plain pread loop.
+// thread count): pushed transfers through the module, its host stream reading with
+// pread or copying from a map, and a plain pread loop.
 inline constexpr const char* kScalingModule = "scaling/module";
+inline constexpr const char* kScalingModuleMapped = "scaling/module_mapped_stream";
 inline constexpr const char* kScalingPread = "scaling/pread";
 inline constexpr std::uint32_t kScalingPiece = 64u << 10;
 // 1, 2, 4, 8 and the logical CPUs of the machine.

@@ -3,7 +3,10 @@
 // The module's threads each hold a host, an instance and a reader of their own (a
 // host reads each file with its own instance) and push the data chunk into a lean
 // receptor; beside them the same number of threads run a plain pread loop over their
-// files. Every pass opens its file anew, on both roads.
+// files. The module's host stream reads with pread too, so that the two differ by what
+// the module and the host's calls add; a third road lets the host stream copy from a
+// map of the file, as it does for 64 KiB pieces by default. Every pass opens its file
+// anew, on every road.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,11 +37,12 @@ void reportPass(benchmark::State& state, const WavFile& file) {
       benchmark::Counter((file.dataLength + kScalingPiece - 1) / kScalingPiece, benchmark::Counter::kAvgThreads);
 }
 
-void modulePasses(benchmark::State& state) {
+void modulePasses(benchmark::State& state, bool mappedStream) {
   const WavFile& file = fileOfThread(state);
   ReaderSession session;
   if (!session.error().empty()) return state.SkipWithError(session.error().c_str());
   auto source = Ref<standin::FileSource>::adopt(new standin::FileSource(file.path));
+  source->avoidMapping(!mappedStream);
   if (session.reader()->SetSource(source.get()) != wavread::kStatusOk)
     return state.SkipWithError("SetSource failed");
   LendingReceptor receptor(kScalingPiece);
@@ -80,7 +84,8 @@ void preadPasses(benchmark::State& state) {
 
 void registerAll() {
   for (const int threads : scalingThreadCounts()) {
-    timedByWallClock(benchmark::RegisterBenchmark(kScalingModule, modulePasses)->Arg(threads)->Threads(threads), 0.5);
+    timedByWallClock(benchmark::RegisterBenchmark(kScalingModule, modulePasses, false)->Arg(threads)->Threads(threads), 0.5);
+    timedByWallClock(benchmark::RegisterBenchmark(kScalingModuleMapped, modulePasses, true)->Arg(threads)->Threads(threads), 0.5);
     timedByWallClock(benchmark::RegisterBenchmark(kScalingPread, preadPasses)->Arg(threads)->Threads(threads), 0.5);
   }
 }

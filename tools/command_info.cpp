@@ -36,7 +36,8 @@ std::string extensionHex(const SoundDescription& sound) {
 // reader scans and describes the file but delivers nothing of it.
 Status describe(standin::StandinHost& host, const std::string& path, SoundState* state) {
   SoundSession session(host, path);
-  Status status = session.open();
+  // Only the header is read: positioned reads, no map of the whole file.
+  Status status = session.open(false);
   if (status != wavread::kStatusOk) return status;
   auto receptor = Ref<standin::SoundReceptor>::adopt(
       new standin::SoundReceptor(host, 0, standin::ReceptorMode::SampleData));

@@ -1,10 +1,13 @@
 // The worker threads of runFileJobs: each takes the next file index that nobody has
-// taken; the calling thread waits for the next index in order and delivers it.
+// taken; the calling thread delivers the indices in order, and sleeps only when the
+// next one is not done yet (a worker wakes it only then, so that a fast run costs no
+// wake-up per file).
 #include "tools/file_jobs.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -22,28 +25,33 @@ void runFileJobs(std::size_t count, unsigned jobs, const std::function<void(std:
     return;
   }
 
+  constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
   std::atomic<std::size_t> nextToTake{0};
+  const auto done = std::make_unique<std::atomic<bool>[]>(count);
+  std::atomic<std::size_t> awaited{kNobody};  // the index the calling thread sleeps on
   std::mutex mutex;
   std::condition_variable finished;
-  std::vector<char> done(count, 0);  // guarded by mutex
   std::vector<std::thread> threads;
   threads.reserve(workers);
   for (std::size_t t = 0; t < workers; ++t) {
     threads.emplace_back([&] {
       for (std::size_t i = nextToTake.fetch_add(1); i < count; i = nextToTake.fetch_add(1)) {
         work(i);
-        {
-          const std::lock_guard<std::mutex> lock(mutex);
-          done[i] = 1;
+        done[i].store(true);
+        if (awaited.load() == i) {
+          // Taking the lock orders this wake-up after the sleeper's last look.
+          { const std::lock_guard<std::mutex> lock(mutex); }
+          finished.notify_one();
         }
-        finished.notify_one();
       }
     });
   }
   for (std::size_t i = 0; i < count; ++i) {
-    {
+    if (!done[i].load()) {
       std::unique_lock<std::mutex> lock(mutex);
-      finished.wait(lock, [&] { return done[i] != 0; });
+      awaited.store(i);
+      finished.wait(lock, [&] { return done[i].load(); });
+      awaited.store(kNobody);
     }
     deliver(i);
   }

@@ -40,11 +40,12 @@ std::string systemReason(const std::string& path) {
 SoundSession::SoundSession(standin::StandinHost& host, std::string path)
     : host_(host), path_(std::move(path)) {}
 
-Status SoundSession::open() {
+Status SoundSession::open(bool mapFile) {
   instance_ = host_.createInstance();
   const Status status = instance_->get(wavread::kIWavReaderId, reader_);
   if (status != wavread::kStatusOk) return status;
   auto source = standin::Ref<standin::FileSource>::adopt(new standin::FileSource(path_));
+  source->avoidMapping(!mapFile);
   return reader_->SetSource(source.get());
 }
 
