@@ -14,9 +14,22 @@ if(WIN32)
   # threading runtime that the exception runtime needs; that one takes a thread-local
   # storage slot at every load and never gives it back, so a host that loaded the
   # module about a thousand times could load it no more.
-  target_compile_options(WAVRead PRIVATE -fno-exceptions)
+  target_compile_options(WAVRead PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
   target_sources(WAVRead PRIVATE ${PROJECT_SOURCE_DIR}/framework/WAVRead.def)
   target_link_options(WAVRead PRIVATE -Wl,--enable-stdcall-fixup)
+  # The version resource that Windows shows in the file's properties: FILEVERSION
+  # wants four numbers.
+  set(version_numbers ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR})
+  foreach(part PATCH TWEAK)
+    if("${PROJECT_VERSION_${part}}" STREQUAL "")
+      list(APPEND version_numbers 0)
+    else()
+      list(APPEND version_numbers ${PROJECT_VERSION_${part}})
+    endif()
+  endforeach()
+  list(JOIN version_numbers "," WAVREAD_VERSION_COMMAS)
+  configure_file(${PROJECT_SOURCE_DIR}/framework/WAVRead.rc.in ${PROJECT_BINARY_DIR}/WAVRead.rc @ONLY)
+  target_sources(WAVRead PRIVATE ${PROJECT_BINARY_DIR}/WAVRead.rc)
 else()
   target_link_options(WAVRead PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/framework/exports.map -Wl,--no-undefined)

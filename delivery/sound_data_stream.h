@@ -8,7 +8,7 @@
 
 #include "framework/interface_object.h"
 #include "host/module_interfaces.h"
-#include "reader/sound_description.h"
+#include "host/sound_description.h"
 
 namespace wavread {
 

@@ -14,7 +14,7 @@
 
 #include "fuzz/road_choices.h"
 #include "host/host_services.h"
-#include "reader/sound_description.h"
+#include "host/sound_description.h"
 #include "standin/receptors.h"
 #include "standin/sources.h"
 #include "standin/standin_host.h"

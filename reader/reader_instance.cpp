@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/factories.h"
-#include "reader/sound_description.h"
+#include "host/sound_description.h"
 
 namespace wavread {
 

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The main job on a fresh machine: builds the module, the stand-in host and wavhost for
-# native 64-bit Linux, writes an example WAV file with wavtone, and reads it through
-# the module with `wavhost info` and `wavhost extract`.
+# native 64-bit Linux (preset demo: no tests or benchmarks, so none of their peers are
+# needed), writes an example WAV file with wavtone, and reads it through the module
+# with `wavhost info` and `wavhost extract`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --native
-cmake --preset linux64 >/dev/null
-cmake --build build/linux64 --target WAVRead wavhost wavtone
+cmake --preset demo >/dev/null
+cmake --build build/demo --target WAVRead wavhost wavtone
 
-bin=build/linux64/bin
-out=build/linux64/example
+bin=build/demo/bin
+out=build/demo/example
 mkdir -p "$out"
 "$bin/wavtone" "$out/tone.wav"
 set -x

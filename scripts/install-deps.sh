@@ -2,11 +2,12 @@
 # Installs what building and testing every target needs, from Debian's packages:
 # the cross compilers, Wine, GoogleTest's sources and the test and benchmark peers.
 # Only missing packages are installed; sudo is used when not running as root.
-# With --native, only what the native build and the tool need.
+# With --native, only what building the module and the tools needs (scripts/demo.sh):
+# no test or benchmark peers.
 set -euo pipefail
 
 if [ "${1:-}" = "--native" ]; then
-  packages=(cmake ninja-build g++ googletest)
+  packages=(cmake ninja-build g++)
 else
   packages=(
     cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 googletest

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test on every target: native 64-bit Linux (plain, with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and with ThreadSanitizer), 32-bit
-# Linux and 32-bit Windows under Wine; then the native tests under valgrind and a
-# bounded fuzzing run.
+# Linux and 32-bit Windows under Wine; then the native tests under valgrind, a bounded
+# fuzzing run, the release packages with the check that the module builds
+# reproducibly, and the documents' diagrams.
 # Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,4 +29,10 @@ scripts/memcheck.sh build/linux64
 echo "=== fuzz: the libFuzzer target for a bounded time (FUZZ_SECONDS, 150 by default)"
 scripts/fuzz.sh
 
-echo "=== all targets passed: ${presets[*]}; memcheck and fuzzing clean"
+echo "=== packages: release builds, ZIP, TGZ and .deb, the module built twice and compared"
+scripts/package.sh
+
+echo "=== diagrams: every mermaid block in docs/ renders"
+scripts/render-diagrams.sh
+
+echo "=== all targets passed: ${presets[*]}; memcheck and fuzzing clean; packages made, module reproducible; diagrams render"

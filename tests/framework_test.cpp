@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "reader/sound_description.h"
+#include "host/sound_description.h"
 #include "support/module_test.h"
 
 namespace wavread_test {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "host/ids.h"
-#include "reader/sound_description.h"
+#include "host/sound_description.h"
 #include "standin/byte_stream.h"
 #include "standin/sources.h"
 #include "tools/status_words.h"

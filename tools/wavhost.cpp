@@ -26,8 +26,9 @@ const Command* findCommand(const std::string& name) {
 }
 
 const char kCommonHelp[] =
-    "The module is WAVRead beside the wavhost executable, or the file that --module PATH\n"
-    "or the environment variable WAVREAD_MODULE names (--module wins).\n"
+    "The module is WAVRead beside the wavhost executable (in an installed tree on Linux,\n"
+    "../lib/wavread/WAVRead.so), or the file that --module PATH or the environment\n"
+    "variable WAVREAD_MODULE names (--module wins).\n"
     "\n"
     "Exit status:\n"
     "  0  success\n"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/sound_description.h"
+#include "host/sound_description.h"
 #include "standin/memory_stream.h"
 #include "standin/receptors.h"
 #include "standin/sources.h"

@@ -1,7 +1,7 @@
-// The state of one instance of the class: the host's header, the description of the
-// sound that receptors are handed, where the sample data lies in the file, the
-// transfer mode and the file's compression id. All interface objects of an instance
-// share this one record.
+// The instance record of the class: the host's header, the description of the sound
+// that receptors are handed, where the sample data lies in the file, the transfer mode
+// and the file's compression id. All interface objects of an instance share this one
+// record; it is public because a host allocates it and may read its fields.
 #pragma once
 
 #include <cstddef>

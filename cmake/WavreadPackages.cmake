@@ -1,0 +1,28 @@
+# The packages that cpack makes from the installed kit: a ZIP for 32-bit Windows, a TGZ
+# and a Debian package for Linux. scripts/package.sh builds them all.
+set(CPACK_PACKAGE_NAME wavread)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "WAVRead: a RIFF/WAVE reader module for the host, with its host-side kit")
+set(CPACK_PACKAGE_CHECKSUM SHA256)  # a .sha256 file beside each package
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_VERBATIM_VARIABLES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME wavread-${PROJECT_VERSION}-win32)
+else()
+  set(CPACK_GENERATOR TGZ DEB)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(WAVREAD_PACKAGE_ARCH amd64)
+  else()
+    set(WAVREAD_PACKAGE_ARCH i386)
+  endif()
+  set(CPACK_PACKAGE_FILE_NAME wavread-${PROJECT_VERSION}-linux-${WAVREAD_PACKAGE_ARCH})
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${WAVREAD_PACKAGE_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "WAVRead developers <wavread@localhost>")
+  set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
+  # The module needs only the C and C++ run times; the tools the same.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
+include(CPack)
