@@ -14,6 +14,7 @@ runs=5
 cores=$(nproc)
 
 mkdir -p "$folder"
+folder=$(realpath "$folder")
 trap 'rm -rf "$folder"' EXIT
 # 16-bit stereo PCM, 44,100 Hz: the canonical 44-byte header and 4,000 sample bytes.
 python3 - "$folder" "$count" <<'PY'

@@ -7,11 +7,11 @@
 namespace standin {
 
 void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
+  // The lock covers the bookkeeping only; the log, the plan and malloc keep their own.
+  if (log_.enabled()) log_.record("allocator.Alloc(" + std::to_string(size) + ")");
+  void* block = faults_.onCall(HostCall::Alloc).failure ? nullptr : std::malloc(size == 0 ? 1 : size);
   const std::lock_guard<std::mutex> lock(mutex_);
   requests_.push_back(size);
-  if (log_.enabled()) log_.record("allocator.Alloc(" + std::to_string(size) + ")");
-  if (faults_.onCall(HostCall::Alloc).failure) return nullptr;
-  void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) return nullptr;
   blocks_.emplace(block, size);
   liveBytes_ += size;
@@ -19,12 +19,14 @@ void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
 }
 
 Status WAVR_CALL CountingAllocator::Free(void* block) {
-  const std::lock_guard<std::mutex> lock(mutex_);
   log_.record("allocator.Free");
-  const auto found = blocks_.find(block);
-  if (found == blocks_.end()) hostFault("Free of a block the allocator did not hand out");
-  liveBytes_ -= found->second;
-  blocks_.erase(found);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = blocks_.find(block);
+    if (found == blocks_.end()) hostFault("Free of a block the allocator did not hand out");
+    liveBytes_ -= found->second;
+    blocks_.erase(found);
+  }
   std::free(block);
   return wavread::kStatusOk;
 }
