@@ -21,8 +21,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${WAVREAD_PACKAGE_ARCH})
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "WAVRead developers <wavread@localhost>")
   set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
-  # The module needs only the C and C++ run times; the tools the same.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  # The module needs only the C and C++ run times; wavhost also libpng, for plot.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libpng16-16")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
 include(CPack)

@@ -2,7 +2,7 @@
 # The main job on a fresh machine: builds the module, the stand-in host and wavhost for
 # native 64-bit Linux (preset demo: no tests or benchmarks, so none of their peers are
 # needed), writes an example WAV file with wavtone, and reads it through the module
-# with `wavhost info` and `wavhost extract`.
+# with `wavhost info` and `wavhost extract`, and draws it with `wavhost plot`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,4 +19,5 @@ set -x
 "$bin/wavhost" info "$out/tone.wav"
 "$bin/wavhost" info --json "$out/tone.wav"
 "$bin/wavhost" extract "$out/tone.wav" -o "$out/tone.pcm"
-ls -l "$out/tone.wav" "$out/tone.pcm"
+"$bin/wavhost" plot "$out/tone.wav" -o "$out/tone.png"
+ls -l "$out/tone.wav" "$out/tone.pcm" "$out/tone.png"

@@ -7,10 +7,10 @@
 set -euo pipefail
 
 if [ "${1:-}" = "--native" ]; then
-  packages=(cmake ninja-build g++)
+  packages=(cmake ninja-build g++ libpng-dev)
 else
   packages=(
-    cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 googletest
+    cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 googletest libpng-dev libpng-dev:i386
     clang libclang-rt-14-dev valgrind libbenchmark-dev libsndfile1-dev sndfile-programs sox python3
     wine wine32:i386
     ffmpeg espeak-ng alsa-utils sound-icons gnome-audio

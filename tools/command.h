@@ -27,5 +27,7 @@ const Command& catalogueCommand();
 const Command& registryCommand();
 const Command& infoCommand();
 const Command& extractCommand();
+const Command& chunksCommand();
+const Command& plotCommand();
 
 }  // namespace wavhost

@@ -146,12 +146,16 @@ const Command& catalogueCommand() {
       "catalogue",
       "catalogue [--json]",
       "list the module's classes and interfaces",
-      "Loads the module and prints its class catalogue as DllGetClassInfo gives it: each\n"
-      "class with its id and version, the instance size that DllGetClassForm reports, the\n"
-      "class entry, and every interface with its name, id and version.\n"
+      "Loads the module and lists what it offers the host application: each class with\n"
+      "its id and version, the memory an instance takes, and every interface with its\n"
+      "name, id and version (as the module's exports DllGetClassInfo and DllGetClassForm\n"
+      "give them).\n"
       "\n"
       "  --json   one JSON object per class, on one line: name, classId, classVersion,\n"
-      "           instanceSize, classEntry {id, version}, interfaces [{name, id, version}]\n",
+      "           instanceSize, classEntry {id, version}, interfaces [{name, id, version}]\n"
+      "\n"
+      "Example:\n"
+      "  wavhost catalogue\n",
       {{"--json", nullptr, false}},
       runCatalogue,
   };

@@ -13,6 +13,8 @@
 #include "tools/module_session.h"
 #include "tools/output_file.h"
 #include "tools/progress_bar.h"
+#include "tools/refusal_reason.h"
+#include "tools/riff_walk.h"
 #include "tools/sound_session.h"
 #include "tools/status_words.h"
 
@@ -46,6 +48,18 @@ std::uint64_t promisedBytes(const wavread::SoundDescription& sound) {
   return static_cast<std::uint64_t>(sound.dataOffset) + sound.dataLength;
 }
 
+// The bytes the receptor will get: those promised, cut where the file ends. A file
+// cut short, or one whose data size is a placeholder, delivers only what it holds.
+std::uint64_t deliverableBytes(const ExtractRequest& request, const SoundState& state, std::uint64_t promised) {
+  const std::optional<std::uint64_t> fileSize = regularFileSize(request.file);
+  if (!fileSize) return promised;
+  // In whole-file mode the promise counts from the start of the file, else from the
+  // first byte of the sample data.
+  const std::uint64_t start = request.mode == ReceptorMode::WholeFile ? 0 : state.fileDataOffset;
+  const std::uint64_t available = *fileSize > start ? *fileSize - start : 0;
+  return available < promised ? available : promised;
+}
+
 // Calls ReadSound until it answers 0; every committed piece goes to `output`.
 Delivery pushPieces(standin::StandinHost& host, SoundSession& session, const ExtractRequest& request,
                     OutputFile& output) {
@@ -55,7 +69,9 @@ Delivery pushPieces(standin::StandinHost& host, SoundSession& session, const Ext
   auto receptor = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
       host, request.piece, request.mode, [&](const std::uint8_t* bytes, std::uint32_t count) {
         // The description came before the first buffer was lent.
-        if (!progress) progress = std::make_unique<ProgressBar>(request.file, promisedBytes(receptorSeen->describedAs()));
+        if (!progress)
+          progress = std::make_unique<ProgressBar>(
+              request.file, deliverableBytes(request, session.state(), promisedBytes(receptorSeen->describedAs())));
         output.write(bytes, count);
         progress->advance(count);
       }));
@@ -91,7 +107,7 @@ Delivery readStream(standin::StandinHost& host, SoundSession& session, const Ext
     delivery.status = wavread::kErrStreamNotSet;
     return delivery;
   }
-  ProgressBar progress(request.file, delivery.expected);
+  ProgressBar progress(request.file, deliverableBytes(request, session.state(), delivery.expected));
   std::vector<std::uint8_t> buffer(request.piece);
   for (;;) {
     std::uint32_t delivered = 0;
@@ -134,7 +150,8 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   }
   if (delivery.status != wavread::kStatusOk) {
     output.abandon();
-    reportFailure(request.file, failureText(request.file, delivery.status));
+    std::string reason;
+    reportFailure(request.file, explainedFailure(request.file, delivery.status, &reason));
     return kExitFileFailed;
   }
   if (!output.commit()) {
@@ -178,23 +195,26 @@ const Command& extractCommand() {
   static const Command command{
       "extract",
       "extract FILE -o OUT [--whole-file] [--stream] [--piece BYTES]",
-      "deliver a file's sound through the module into OUT",
-      "Has the module's reader deliver the sound of FILE and writes exactly the bytes\n"
-      "delivered to OUT. OUT appears only when complete: the bytes go to a temporary\n"
-      "file beside it, which is renamed to OUT at the end and removed on failure.\n"
+      "write the sample data the module delivers (or the whole file) to OUT",
+      "Has the module deliver the sound of FILE and writes exactly the bytes it delivers\n"
+      "to OUT: the sample data by default, or with --whole-file the file from its first\n"
+      "byte to the end of the sample data. The module pushes the bytes in pieces, or with\n"
+      "--stream hands over a stream that wavhost reads. OUT appears only when complete:\n"
+      "the bytes go to a temporary file beside it, renamed to OUT at the end and removed\n"
+      "on failure. A file the module refuses is named on stderr with the reason.\n"
       "\n"
       "  -o, --output OUT  the file to write\n"
-      "  --whole-file      ask for the whole file up to the end of the sample data (the\n"
-      "                    receptor leaves the reader's proposal in place); by default\n"
-      "                    only the sample data is delivered\n"
-      "  --stream          read through the view the reader hands to a stream receptor\n"
-      "                    instead of having the pieces pushed\n"
-      "  --piece BYTES     the buffer lent for each pushed piece, or the size of each\n"
-      "                    read from the view (default 65536)\n"
+      "  --whole-file      the whole file up to the end of the sample data, headers included\n"
+      "  --stream          read the bytes from a stream instead of having them pushed\n"
+      "  --piece BYTES     the size of each pushed piece, or of each read from the\n"
+      "                    stream (default 65536)\n"
       "\n"
       "A progress bar is shown on stderr when stderr is a terminal and the transfer is\n"
-      "larger than 8 MiB. A file whose sample data ends early is delivered as far as it\n"
-      "goes, with a warning on stderr.\n",
+      "larger than 8 MiB; it runs to the bytes the file holds. A file that ends before\n"
+      "its sample data does is delivered as far as it goes, with a warning on stderr.\n"
+      "\n"
+      "Example:\n"
+      "  wavhost extract song.wav -o song.pcm\n",
       {{"--output", "-o", true}, {"--whole-file", nullptr, false}, {"--stream", nullptr, false},
        {"--piece", nullptr, true}},
       runExtract,

@@ -1,20 +1,30 @@
-// wavhost info: has the reader prepare a receptor for each file and shows the
-// description it gives, without delivering the sound.
+// wavhost info: has the module describe each file without delivering its sound, and
+// shows the description beside what the tool's own walk of the file adds: the
+// format's name, duration, size, warnings, and the reason for a refusal. Each file's
+// whole output is made first and then printed; with --jobs several files are made at
+// once on worker threads and printed in the order of the arguments.
+#include <cstdarg>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/ids.h"
 #include "standin/receptors.h"
 #include "standin/registry.h"
 #include "tools/command.h"
+#include "tools/duration_text.h"
 #include "tools/exit_codes.h"
 #include "tools/file_jobs.h"
+#include "tools/file_warnings.h"
+#include "tools/format_names.h"
 #include "tools/json_line.h"
 #include "tools/known_ids.h"
 #include "tools/messages.h"
 #include "tools/module_session.h"
+#include "tools/refusal_reason.h"
+#include "tools/riff_walk.h"
 #include "tools/sound_session.h"
 #include "tools/status_words.h"
 
@@ -32,8 +42,8 @@ std::string extensionHex(const SoundDescription& sound) {
   return hexBytes(sound.formatExtension, length);
 }
 
-// Prepares a sound receptor in sample-data mode that lends no bytes, so that the
-// reader scans and describes the file but delivers nothing of it.
+// Has the reader describe the file to a receptor that asks for the sample data but
+// takes none of it, so that nothing of the sound is delivered.
 Status describe(standin::StandinHost& host, const std::string& path, SoundState* state) {
   SoundSession session(host, path);
   // Only the header is read: positioned reads, no map of the whole file.
@@ -54,31 +64,80 @@ Status describe(standin::StandinHost& host, const std::string& path, SoundState*
   return status;
 }
 
-void printText(const std::string& path, const SoundState& state) {
-  const SoundDescription& sound = state.sound;
-  std::printf("%s\n", path.c_str());
-  if (wavread::isNullGuid(state.compressionId))
-    std::printf("  encoding         PCM\n");
-  else
-    std::printf("  encoding         compressed, compression id %s\n",
-                standin::registryForm(state.compressionId).c_str());
-  std::printf("  sample rate      %u Hz\n", static_cast<unsigned>(sound.sampleRate));
-  std::printf("  channels         %u\n", static_cast<unsigned>(sound.channelCount));
-  std::printf("  bits per sample  %u\n", static_cast<unsigned>(sound.bitsPerSample));
-  std::printf("  block align      %u bytes\n", static_cast<unsigned>(sound.blockAlign));
-  std::printf("  bytes per second %u\n", static_cast<unsigned>(sound.bytesPerSecond));
-  std::printf("  frames           %u\n", static_cast<unsigned>(sound.frameCount));
-  if (sound.sampleRate != 0)
-    std::printf("  duration         %.3f s\n", static_cast<double>(sound.frameCount) / sound.sampleRate);
-  else
-    std::printf("  duration         unknown (no sample rate)\n");
-  std::printf("  data             %u bytes at offset %u\n", static_cast<unsigned>(state.fileDataLength),
-              static_cast<unsigned>(state.fileDataOffset));
-  const std::string extension = extensionHex(sound);
-  std::printf("  extension        %s\n", extension.empty() ? "none" : extension.c_str());
+// One file's whole output, made before anything is printed.
+struct FileReport {
+  std::string out;  // for stdout
+  std::string err;  // for stderr
+  bool failed = false;
+};
+
+// Appends one formatted line of a report (paths and warnings are appended whole).
+void appendf(std::string& text, const char* format, ...) {
+  char line[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(line, sizeof(line), format, arguments);
+  va_end(arguments);
+  text += line;
 }
 
-void printJson(const std::string& path, const SoundState& state) {
+// What the tool's own walk adds to the module's description.
+struct WalkFacts {
+  RiffWalk walk;
+  ScanVerdict verdict;
+  std::optional<FormatFields> format;
+  std::vector<std::string> warnings;
+};
+
+WalkFacts walkFacts(const std::string& path, const SoundState& state) {
+  WalkFacts facts;
+  facts.walk = walkRiff(path);
+  facts.verdict = judgeScan(facts.walk);
+  if (facts.verdict.format) facts.format = decodeFormat(facts.walk.chunks[*facts.verdict.format]);
+  facts.warnings = fileWarnings(facts.walk, facts.verdict, state.sound);
+  return facts;
+}
+
+double durationOf(const SoundDescription& sound) {
+  return sound.sampleRate == 0 ? 0.0 : static_cast<double>(sound.frameCount) / sound.sampleRate;
+}
+
+std::string textReport(const std::string& path, const SoundState& state, const WalkFacts& facts) {
+  const SoundDescription& sound = state.sound;
+  std::string text;
+  text += path + "\n";
+  if (facts.format) {
+    appendf(text, "  format           %s\n", formatText(*facts.format).c_str());
+    if (facts.format->extensible)
+      appendf(text, "                   %u valid bits, channel mask 0x%X (%s)\n",
+              static_cast<unsigned>(facts.format->validBits), static_cast<unsigned>(facts.format->channelMask),
+              channelMaskNames(facts.format->channelMask).c_str());
+  }
+  if (wavread::isNullGuid(state.compressionId))
+    appendf(text, "  encoding         PCM\n");
+  else
+    appendf(text, "  encoding         compressed, compression id %s\n", standin::registryForm(state.compressionId).c_str());
+  appendf(text, "  sample rate      %u Hz\n", static_cast<unsigned>(sound.sampleRate));
+  appendf(text, "  channels         %u\n", static_cast<unsigned>(sound.channelCount));
+  appendf(text, "  bits per sample  %u\n", static_cast<unsigned>(sound.bitsPerSample));
+  appendf(text, "  block align      %u bytes\n", static_cast<unsigned>(sound.blockAlign));
+  appendf(text, "  bytes per second %u\n", static_cast<unsigned>(sound.bytesPerSecond));
+  appendf(text, "  frames           %u\n", static_cast<unsigned>(sound.frameCount));
+  if (sound.sampleRate != 0)
+    appendf(text, "  duration         %s s (%s)\n", secondsText(durationOf(sound)).c_str(),
+            clockDuration(durationOf(sound)).c_str());
+  else
+    appendf(text, "  duration         unknown (no sample rate)\n");
+  appendf(text, "  data             %u bytes at offset %u\n", static_cast<unsigned>(state.fileDataLength),
+          static_cast<unsigned>(state.fileDataOffset));
+  const std::string extension = extensionHex(sound);
+  appendf(text, "  extension        %s\n", extension.empty() ? "none" : extension.c_str());
+  if (facts.walk.opened()) appendf(text, "  file size        %llu bytes\n", static_cast<unsigned long long>(facts.walk.fileSize));
+  for (const std::string& warning : facts.warnings) text += "  warning: " + warning + "\n";
+  return text;
+}
+
+std::string jsonReport(const std::string& path, const SoundState& state, const WalkFacts& facts) {
   const SoundDescription& sound = state.sound;
   JsonObject object;
   object.text("path", path)
@@ -100,12 +159,48 @@ void printJson(const std::string& path, const SoundState& state) {
       .number("fileDataOffset", state.fileDataOffset)
       .number("fileDataLength", state.fileDataLength)
       .text("compressionId", standin::registryForm(state.compressionId));
-  std::printf("%s\n", object.str().c_str());
+  if (facts.format) {
+    const char* name = formatTagName(facts.format->tag);
+    object.number("formatTag", facts.format->tag).text("formatName", name != nullptr ? name : "unknown");
+    if (facts.format->extensible)
+      object.text("subFormat", subFormatName(facts.format->subFormat))
+          .text("subFormatId", standin::registryForm(facts.format->subFormat))
+          .number("validBitsPerSample", facts.format->validBits)
+          .number("channelMask", facts.format->channelMask);
+  }
+  char seconds[32];
+  std::snprintf(seconds, sizeof(seconds), "%.6f", durationOf(sound));
+  object.raw("durationSeconds", seconds);
+  if (facts.walk.opened()) object.number("fileSize", facts.walk.fileSize);
+  std::vector<std::string> warnings;
+  for (const std::string& warning : facts.warnings) warnings.push_back(jsonString(warning));
+  object.raw("warnings", jsonArray(warnings));
+  return object.str() + "\n";
 }
 
-void printJsonFailure(const std::string& path, Status status, const std::string& words) {
-  std::printf("%s\n",
-              JsonObject().text("path", path).text("status", statusHex(status)).text("error", words).str().c_str());
+std::string jsonFailure(const std::string& path, Status status, const std::string& words, const std::string& reason) {
+  JsonObject object;
+  object.text("path", path).text("status", statusHex(status)).text("error", words);
+  if (!reason.empty()) object.text("reason", reason);
+  return object.str() + "\n";
+}
+
+// Everything info prints for one file: the description with the walk's additions,
+// or the failure with its reason.
+FileReport reportFile(standin::StandinHost& host, const std::string& path, bool json) {
+  FileReport report;
+  SoundState state;
+  const Status status = describe(host, path, &state);
+  if (status != wavread::kStatusOk) {
+    std::string reason;
+    report.failed = true;
+    report.err = path + ": " + explainedFailure(path, status, &reason) + "\n";
+    if (json) report.out = jsonFailure(path, status, failureWords(path, status), reason);
+    return report;
+  }
+  const WalkFacts facts = walkFacts(path, state);
+  report.out = json ? jsonReport(path, state, facts) : textReport(path, state, facts);
+  return report;
 }
 
 int runInfo(const Invocation& invocation) {
@@ -124,27 +219,18 @@ int runInfo(const Invocation& invocation) {
   int exitCode = kExitSuccess;
   bool first = true;
   // The workers share the host (its allocator and callback); each file gets an
-  // instance, a source and a receptor of its own. Output keeps the files' order.
-  std::vector<SoundState> states(files.size());
-  std::vector<Status> statuses(files.size());
-  const auto work = [&](std::size_t i) { statuses[i] = describe(host, files[i], &states[i]); };
+  // instance, a source and a receptor of its own.
+  std::vector<FileReport> reports(files.size());
+  const auto work = [&](std::size_t i) { reports[i] = reportFile(host, files[i], json); };
   runFileJobs(files.size(), jobs, work, [&](std::size_t i) {
-    const std::string& path = files[i];
-    const SoundState& state = states[i];
-    const Status status = statuses[i];
-    if (status != wavread::kStatusOk) {
-      reportFailure(path, failureText(path, status));
-      if (json) printJsonFailure(path, status, failureWords(path, status));
-      exitCode = kExitFileFailed;
-      return;
-    }
-    if (json) {
-      printJson(path, state);
-    } else {
-      if (!first) std::printf("\n");
-      printText(path, state);
-    }
-    first = false;
+    const FileReport report = std::move(reports[i]);
+    if (!report.err.empty()) std::fputs(report.err.c_str(), stderr);
+    if (report.failed) exitCode = kExitFileFailed;
+    if (report.out.empty()) return;
+    // Text reports are set apart by an empty line.
+    if (!json && !report.failed && !first) std::fputs("\n", stdout);
+    std::fputs(report.out.c_str(), stdout);
+    if (!report.failed) first = false;
   });
   return exitCode;
 }
@@ -156,26 +242,35 @@ const Command& infoCommand() {
       "info",
       "info FILE... [--json] [--jobs N]",
       "describe WAV files as the module reads them",
-      "For each file, has the module's reader scan it and prepare a sound receptor in\n"
-      "sample-data mode (no sound is delivered), then prints the description: PCM or\n"
-      "compressed (with the compression id), sample rate, channels, bits per sample,\n"
-      "block align, frames, duration, where the sample data lies in the file and how\n"
-      "long it is, and the format chunk's extension bytes in hex. A file that fails is\n"
-      "named on stderr with the reason; the other files are still read.\n"
+      "For each file, the module reads the file's chunks and describes the sound, without\n"
+      "delivering any of it. Printed: the format (tag and name, and for an extensible\n"
+      "file its sub-format, valid bits and speakers, read by wavhost itself), the\n"
+      "module's encoding (PCM, or compressed with its compression id), sample rate,\n"
+      "channels, bits per sample, block align, bytes per second, frames, duration (in\n"
+      "seconds and as h:mm:ss.mmm), where the sample data lies and how long it is, the\n"
+      "format chunk's extension bytes in hex, the file's size, and a warning where the\n"
+      "file and the description disagree: sample data declared past the end of the file,\n"
+      "0 bits per sample, or a block codec whose frames the bits per sample miscount.\n"
+      "A file the module refuses is named on stderr with the reason in words and the\n"
+      "status in hex; the other files are still read.\n"
       "\n"
-      "  --json   one JSON object per file, on one line, with the description's fields\n"
-      "           (dataOffset, dataLength, soundStart, soundEnd, frameCount, sampleRate,\n"
-      "           bytesPerSecond, bitsPerSample, bytesPerSample, channelCount,\n"
-      "           blockAlign, encodingId, transferFormatId, formatExtension), the\n"
-      "           instance's fileDataOffset, fileDataLength and compressionId, \"path\",\n"
-      "           and \"status\" in hex (\"0x00000000\"), with \"error\" in words when it\n"
-      "           is not 0. GUIDs are in registry form. dataOffset is 0 in sample-data\n"
-      "           mode; fileDataOffset is the absolute position of the sample data.\n"
-      "           formatExtension is the extension area in hex up to its last non-zero\n"
-      "           byte (the record does not say how many bytes the file supplied).\n"
+      "  --json   one JSON object per file, on one line: path, status (hex), the\n"
+      "           description's fields (dataOffset, dataLength, soundStart, soundEnd,\n"
+      "           frameCount, sampleRate, bytesPerSecond, bitsPerSample, bytesPerSample,\n"
+      "           channelCount, blockAlign, encodingId, transferFormatId,\n"
+      "           formatExtension), fileDataOffset, fileDataLength, compressionId,\n"
+      "           formatTag, formatName (subFormat, subFormatId, validBitsPerSample and\n"
+      "           channelMask for extensible files), durationSeconds, fileSize and\n"
+      "           warnings (an array of texts). A refused file has error and reason in\n"
+      "           words. GUIDs are in registry form; dataOffset counts from the first\n"
+      "           byte of the sample data, fileDataOffset from the start of the file.\n"
       "  --jobs N reads the files on N threads at once (1 to 256, default 1), each\n"
       "           file with an instance of its own; the output stays in the order of\n"
-      "           the files.\n",
+      "           the files.\n"
+      "\n"
+      "Example:\n"
+      "  wavhost info tone.wav\n"
+      "  wavhost info --json *.wav\n",
       {{"--json", nullptr, false}, {"--jobs", nullptr, true}},
       runInfo,
   };

@@ -144,14 +144,18 @@ const Command& registryCommand() {
       "registry",
       "registry [--json]",
       "register the module's class and show the registry entries it files",
-      "Obtains IRegistrar from a new instance, has it Register into the stand-in host's\n"
-      "registry, and prints every entry filed: the class and the interface, by name and\n"
-      "id, then each key with its type and value. Text is shown as text, blocks as the\n"
-      "GUIDs they hold, flags as 0 or 1.\n"
+      "Has the module register itself, as it does when the host application installs it,\n"
+      "into a registry of wavhost's own, and prints every entry it files: the class and\n"
+      "the interface, by name and id, then each key with its type and value (the file\n"
+      "types and the \"*.wav\" pattern it handles, and more). Text is shown as text,\n"
+      "blocks as the GUIDs they hold, flags as 0 or 1.\n"
       "\n"
       "  --json   one JSON object per entry, on one line: class, classId, interface,\n"
       "           interfaceId, values [{key, type, typeCode, size, value}]; a text value\n"
-      "           is a string, a block of GUIDs an array of GUID strings, a flag 0 or 1\n",
+      "           is a string, a block of GUIDs an array of GUID strings, a flag 0 or 1\n"
+      "\n"
+      "Example:\n"
+      "  wavhost registry --json\n",
       {{"--json", nullptr, false}},
       runRegistry,
   };

@@ -15,7 +15,7 @@ namespace {
 
 const std::vector<const Command*>& allCommands() {
   static const std::vector<const Command*> commands = {&catalogueCommand(), &registryCommand(),
-                                                       &infoCommand(), &extractCommand()};
+                                                       &infoCommand(), &chunksCommand(), &extractCommand(), &plotCommand()};
   return commands;
 }
 

@@ -20,21 +20,22 @@ foreach(name pcm16 pcm8 not_a_wav.txt extensible24_48k missing)
 endforeach()
 
 # --- One bad file each: the line on stderr and the JSON object on stdout.
-# file | status | words
+# file | status | words | the reason that follows them on stderr
 set(bad_files
-  "not_a_wav|0x800412C2|not a usable WAV file"
-  "extensible24_48k|0x800412C2|not a usable WAV file"
-  "missing|0x80041001|cannot open or read the file: No such file or directory")
+  "not_a_wav|0x800412C2|not a usable WAV file|: no RIFF header: the file begins with 'This' (54 68 69 73)"
+  "extensible24_48k|0x800412C2|not a usable WAV file|: format tag 0xFFFE (extensible), sub-format PCM at 48000 Hz: this module reads formats other than PCM only up to 44100 Hz"
+  "missing|0x80041001|cannot open or read the file: No such file or directory|")
 foreach(case IN LISTS bad_files)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 var)
   list(GET case 1 status)
   list(GET case 2 words)
+  list(GET case 3 reason)
   set(file "${${var}}")
   run_wavhost(text info "${file}")
   expect_exit(text 1 "info ${var}")
   expect_equal("${text_OUT}" "" "info ${var} stdout")
-  expect_equal("${text_ERR}" "${file}: ${words} (${status})\n" "info ${var} stderr")
+  expect_equal("${text_ERR}" "${file}: ${words}${reason} (${status})\n" "info ${var} stderr")
 
   run_wavhost(json info --json "${file}")
   expect_exit(json 1 "info --json ${var}")
@@ -52,7 +53,7 @@ foreach(case IN LISTS bad_files)
   tool_path("${out}" tool_out)
   run_wavhost(extract extract "${file}" -o "${tool_out}")
   expect_exit(extract 1 "extract ${var}")
-  expect_equal("${extract_ERR}" "${file}: ${words} (${status})\n" "extract ${var} stderr")
+  expect_equal("${extract_ERR}" "${file}: ${words}${reason} (${status})\n" "extract ${var} stderr")
   file(READ "${out}" kept)
   expect_equal("${kept}" "earlier content" "extract ${var} kept OUT")
   run_wavhost(extract extract "${file}" --stream -o "${tool_out}.new")
@@ -83,7 +84,7 @@ foreach(expected "${pcm16}|0x00000000" "${not_a_wav}|0x800412C2" "${pcm8}|0x0000
 endforeach()
 line_count("${json_ERR}" errors)
 expect_equal(${errors} 2 "stderr lines for two bad files")
-expect_match("${json_ERR}" "^[^\n]*not_a_wav\\.txt: not a usable WAV file \\(0x800412C2\\)\n[^\n]*missing\\.wav: "
+expect_match("${json_ERR}" "^[^\n]*not_a_wav\\.txt: not a usable WAV file: [^\n]+ \\(0x800412C2\\)\n[^\n]*missing\\.wav: "
              "stderr for two bad files")
 
 run_wavhost(text info "${pcm16}" "${missing}" "${pcm8}")

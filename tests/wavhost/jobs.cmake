@@ -48,7 +48,7 @@ expect_equal("${plain_OUT}" "${one_OUT}" "info without --jobs stdout")
 tool_path("${SAMPLES}/pcm16.wav" pcm16)
 run_wavhost(few info --jobs 8 "${pcm16}")
 expect_exit(few 0 "info --jobs 8 with one file")
-expect_match("${few_OUT}" "^[^\n]*pcm16\\.wav\n  encoding         PCM\n" "info --jobs 8 with one file")
+expect_match("${few_OUT}" "^[^\n]*pcm16\\.wav\n.*  encoding +PCM\n" "info --jobs 8 with one file")
 
 foreach(count 0 257 x -1)
   run_wavhost(bad info --jobs ${count} "${pcm16}")

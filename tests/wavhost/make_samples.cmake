@@ -39,3 +39,54 @@ if(TRUNCATE)
     fail("truncate failed")
   endif()
 endif()
+
+# The crafted files of the refusal, warning and chunks tests (wavhost_cases writes them).
+file(MAKE_DIRECTORY "${SAMPLES}/cases")
+tool_path("${SAMPLES}/cases" tool_cases)
+run_program(cases ${WAVHOST_CASES} "${tool_cases}")
+expect_exit(cases 0 "wavhost_cases")
+file(WRITE "${SAMPLES}/cases/empty.wav" "")
+
+# Files as other writers leave them: streamed to a pipe (the data size is a
+# placeholder), and the block codecs, whose frames the bits per sample miscount.
+find_program(CAT cat REQUIRED)
+execute_process(COMMAND ${SOX} -n -r 22050 -c 1 -b 16 -t wav - synth 1 sine 440 COMMAND ${CAT}
+                OUTPUT_FILE "${SAMPLES}/streamed.wav" RESULT_VARIABLE code ERROR_QUIET)
+if(NOT code EQUAL 0)
+  fail("sox could not write to a pipe")
+endif()
+sox_write("${SAMPLES}/gsm.wav" -r 8000 -c 1 -e gsm-full-rate)
+sox_write("${SAMPLES}/ms_adpcm.wav" -r 22050 -c 1 -e ms-adpcm)
+sox_write("${SAMPLES}/float_48k.wav" -r 48000 -c 1 -b 32 -e floating-point)
+
+# Tones for the plot: 100 Hz at half of full scale for half a second, then half a
+# second of silence, at 8000 frames per second, without dither; stereo with 300 Hz
+# on the right.
+foreach(plot "8 unsigned-integer 1" "16 signed-integer 1" "24 signed-integer 1" "32 signed-integer 1"
+             "32 floating-point 1" "64 floating-point 1" "16 signed-integer 2")
+  string(REPLACE " " ";" plot "${plot}")
+  list(GET plot 0 bits)
+  list(GET plot 1 encoding)
+  list(GET plot 2 channels)
+  set(tones sine 100)
+  if(channels EQUAL 2)
+    set(tones sine 100 sine 300)
+  endif()
+  execute_process(COMMAND ${SOX} -D -n -r 8000 -c ${channels} -b ${bits} -e ${encoding}
+                          "${SAMPLES}/plot_${bits}_${encoding}_${channels}.wav" synth 0.5 ${tones} vol 0.5 pad 0 0.5
+                  RESULT_VARIABLE code ERROR_VARIABLE err)
+  if(NOT code EQUAL 0)
+    fail("sox could not write a plot tone: ${err}")
+  endif()
+endforeach()
+
+# A file of more than 8 MiB cut short inside its sample data, for extract's progress.
+if(TRUNCATE)
+  tool_path("${SAMPLES}/long_cut.wav" tool_long)
+  run_program(tone ${WAVTONE} "${tool_long}" --seconds 120)
+  expect_exit(tone 0 "wavtone long_cut.wav")
+  execute_process(COMMAND ${TRUNCATE} -s 9000044 "${SAMPLES}/long_cut.wav" RESULT_VARIABLE code)
+  if(NOT code EQUAL 0)
+    fail("truncate failed")
+  endif()
+endif()

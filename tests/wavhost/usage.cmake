@@ -10,15 +10,25 @@ tool_path("${WORK}/usage.raw" out)
 run_wavhost(help --help)
 expect_exit(help 0 "--help")
 foreach(text "catalogue \\[--json\\]" "registry \\[--json\\]" "info FILE\\.\\.\\. \\[--json\\]"
-             "extract FILE -o OUT" "WAVREAD_MODULE" "  0  success" "  1  a file failed" "  2  usage error"
-             "  3  the module cannot be loaded")
+             "chunks FILE\\.\\.\\. \\[--json\\]" "extract FILE -o OUT" "plot FILE -o wave\\.png\\|wave\\.svg"
+             "WAVREAD_MODULE" "  0  success" "  1  a file failed" "  2  usage error" "  3  the module cannot be loaded")
   expect_match("${help_OUT}" "${text}" "--help")
 endforeach()
-foreach(command catalogue registry info extract)
+# Each command's help: its usage, one example, and the words a person knows (sample
+# data, whole file, stream) rather than the module's inner ones.
+foreach(command catalogue registry info chunks extract plot)
   run_wavhost(help ${command} --help)
   expect_exit(help 0 "${command} --help")
   expect_match("${help_OUT}" "^Usage: wavhost \\[--module PATH\\] ${command}" "${command} --help")
+  expect_match("${help_OUT}" "\nExample:\n  wavhost ${command}[^\n]*\n" "${command} --help example")
+  if(help_OUT MATCHES "[Rr]eceptor|sample-data mode|proposal|IRegistrar|Register into")
+    fail("${command} --help speaks of the module's insides: ${CMAKE_MATCH_0}")
+  endif()
 endforeach()
+run_wavhost(help --help)
+if(help_OUT MATCHES "[Rr]eceptor|sample-data mode")
+  fail("--help speaks of the module's insides: ${CMAKE_MATCH_0}")
+endif()
 
 # --- Usage errors: exit 2, a line naming the problem, nothing written.
 # arguments (comma-separated) | what stderr says

@@ -1,0 +1,95 @@
+// The tool's own walk of a file's RIFF chunks, independent of the module: what the
+// file holds, chunk by chunk, so that wavhost can show it and say why the module
+// refuses a file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/guid.h"
+
+namespace wavhost {
+
+// The last byte position that 32-bit stream positions reach.
+inline constexpr std::uint64_t kLastPosition32 = 0xFFFFFFFFu;
+
+// Whether a chunk of odd size is followed by the pad byte RIFF asks for.
+enum class PadByte : std::uint8_t {
+  NotNeeded,  // even size
+  Present,    // a zero byte follows, and the next chunk begins after it
+  Missing,    // the next chunk begins right after the last byte
+  AtEnd,      // the file ends right after the chunk
+};
+
+struct RiffChunk {
+  std::string id;              // the four bytes as they stand in the file
+  std::uint64_t offset = 0;    // of the 8-byte header
+  std::uint32_t size = 0;      // the declared body size
+  std::string form;            // RIFF and LIST: the form type (empty when the file ends first)
+  int depth = 0;               // 1 inside a RIFF chunk, 2 inside a LIST in it
+  PadByte pad = PadByte::NotNeeded;
+  std::uint64_t present = 0;   // body bytes the file holds
+  std::vector<std::uint8_t> body;  // the format and fact chunks' first bytes
+  bool infoEntry = false;      // an entry of a LIST INFO chunk
+  std::string text;            // its text
+  std::vector<RiffChunk> entries;  // a LIST chunk's sub-chunks
+
+  std::uint64_t bodyOffset() const { return offset + 8; }
+  std::uint64_t declaredEnd() const { return bodyOffset() + size; }
+  bool pastEnd() const { return present < size; }
+  bool pastLastPosition() const { return declaredEnd() > kLastPosition32; }
+  bool is(const char* fourBytes) const { return id == fourBytes; }
+};
+
+// The format chunk decoded: the fields every WAV file has, the extension size when
+// the chunk is long enough for it, and for an extensible file its three extra fields.
+struct FormatFields {
+  std::uint16_t tag = 0;
+  std::uint16_t channels = 0;
+  std::uint32_t sampleRate = 0;
+  std::uint32_t bytesPerSecond = 0;
+  std::uint16_t blockAlign = 0;
+  std::uint16_t bitsPerSample = 0;
+  bool hasBits = false;                       // the chunk reaches the bits field
+  std::optional<std::uint16_t> extensionSize;
+  std::vector<std::uint8_t> extension;        // the bytes after the extension size
+  bool extensible = false;                    // tag 0xFFFE with its 22 bytes
+  std::uint16_t validBits = 0;
+  std::uint32_t channelMask = 0;
+  wavread::Guid subFormat{};
+};
+
+struct RiffWalk {
+  std::string path;
+  std::string openError;        // why the file could not be read; empty when it could
+  std::uint64_t fileSize = 0;
+  std::string head;             // the file's first (up to) four bytes
+  // In the order the walk meets them. The walk goes on after a RIFF chunk's form
+  // type with the chunks inside it, and after any other chunk at its declared end
+  // (and its pad byte); it stops at the end of the file, at a chunk that runs past
+  // it, or at one that runs past the last 32-bit position.
+  std::vector<RiffChunk> chunks;
+  std::uint64_t trailingBytes = 0;  // too few for a chunk header at the end
+
+  bool opened() const { return openError.empty(); }
+};
+
+// Walks the file at `path`; a file that cannot be read gives a walk with openError.
+RiffWalk walkRiff(const std::string& path);
+
+// The size of the regular file at `path`, or nothing when it cannot be read.
+std::optional<std::uint64_t> regularFileSize(const std::string& path);
+
+// Decodes a format chunk's body bytes (as far as the file holds them).
+FormatFields decodeFormat(const RiffChunk& chunk);
+
+// A chunk id for a person: the four characters, with bytes that are not printable
+// ASCII as \xNN.
+std::string printableId(const std::string& id);
+
+// The fact chunk's sample length, when the chunk holds one.
+std::optional<std::uint32_t> factFrames(const RiffChunk& chunk);
+
+}  // namespace wavhost
