@@ -41,6 +41,21 @@ Status openViewOverSource(IWavReader& reader, IHostStreamService& streams,
   return kStatusOk;
 }
 
+// A reference of the caller's own on a view for the length of one call, so that a
+// receptor callback that drops the reader's reference cannot end the view under it.
+class HeldView {
+ public:
+  explicit HeldView(ISoundDataStream* view) : view_(view) { view_->AddRef(); }
+  ~HeldView() { view_->Release(); }
+  HeldView(const HeldView&) = delete;
+  HeldView& operator=(const HeldView&) = delete;
+  ISoundDataStream* get() const { return view_; }
+  ISoundDataStream* operator->() const { return view_; }
+
+ private:
+  ISoundDataStream* const view_;
+};
+
 void setWholeFileMode(ReaderInstance& state, bool wholeFile) {
   if (wholeFile)
     state.modeFlags |= kModeWholeFile;
@@ -60,26 +75,43 @@ StreamFormatSpec sourceStreamSpec() {
   return spec;
 }
 
+// A receptor may call back into the reader from inside any of its operations (a
+// host cancelling with SetSource, say), so every step that calls a receptor holds a
+// reference of its own on the view it works with, and after each callback goes on
+// only while that view is still the reader's and the reader still prepared: a
+// callback that replaced them has left the reader as it wants it, and nothing of
+// that is touched again. The call still answers the step's status.
 Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
-  if (!prepared_) WAVR_RETURN_IF_FAILED(prepare(*receptor));
+  if (!prepared_) {
+    bool preparedHere = false;
+    WAVR_RETURN_IF_FAILED(prepare(*receptor, &preparedHere));
+    // A callback of the preparation replaced the view: nothing is left to serve.
+    if (!preparedHere) return kStatusOk;
+  }
+  const HeldView view(dataView_);
 
   if (sameGuid(*kind, kSoundReceptorKind)) {
-    const Status status = self().TransferPiece(dataView_, static_cast<ISoundReceptor*>(receptor),
-                                               state().fileDataLength, &transferPosition_);
+    std::uint32_t position = transferPosition_;
+    const Status status = self().TransferPiece(view.get(), static_cast<ISoundReceptor*>(receptor),
+                                               state().fileDataLength, &position);
+    const bool stillOurs = prepared_ && dataView_ == view.get();
+    if (stillOurs) transferPosition_ = position;
     if (status == kErrEndOfStream) {
       // The last piece is in: the next call starts over with a new scan.
-      dataView_->Close();
-      dropView();
-      prepared_ = false;
+      if (stillOurs) {
+        view->Close();
+        dropView();
+        prepared_ = false;
+      }
       return kStatusOk;
     }
     return status == kStatusOk ? kStatusContinue : status;
   }
   if (sameGuid(*kind, kStreamReceptorKind)) {
     // The receptor reads at its own pace; the reader keeps the view and stays prepared.
-    dataView_->SetPosition(0);
-    dataView_->SetOwner(static_cast<IWavReader*>(this));
-    static_cast<IStreamReceptor*>(receptor)->TakeStream(dataView_);
+    view->SetPosition(0);
+    view->SetOwner(static_cast<IWavReader*>(this));
+    static_cast<IStreamReceptor*>(receptor)->TakeStream(view.get());
     return kStatusOk;
   }
   return kErrNotSupported;
@@ -87,23 +119,27 @@ Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
 
 // A view left by a preparation that failed after the view was made has lost the
 // stream it was made with, so it is given back and everything is made afresh.
-Status WavReader::prepare(IReceptor& receptor) {
+Status WavReader::prepare(IReceptor& receptor, bool* preparedHere) {
   dropView();
   IHostStream* scanStream = nullptr;
   WAVR_RETURN_IF_FAILED(self().CreateDataView(source_, &dataView_, &scanStream));
-  const Status status = describeToReceptor(receptor, *scanStream);
-  if (status == kStatusOk) {
+  const HeldView view(dataView_);
+  const Status status = describeToReceptor(receptor, view.get(), *scanStream);
+  if (status == kStatusOk && dataView_ == view.get()) {
     prepared_ = true;
     transferPosition_ = 0;
+    *preparedHere = true;
   }
   scanStream->Release();
   return status;
 }
 
 // Opens the view, scans the file, agrees the mode with the receptor and describes
-// the sound to it. Whatever fails, what was done before stays done.
-Status WavReader::describeToReceptor(IReceptor& receptor, IHostStream& scanStream) {
-  WAVR_RETURN_IF_FAILED(dataView_->Open(kViewOpenFirst, kViewOpenSecond));
+// the sound to it. Whatever fails, what was done before stays done. A negotiation
+// that replaced the reader's view ends the preparation with its status.
+Status WavReader::describeToReceptor(IReceptor& receptor, ISoundDataStream* view,
+                                     IHostStream& scanStream) {
+  WAVR_RETURN_IF_FAILED(view->Open(kViewOpenFirst, kViewOpenSecond));
 
   ReaderInstance& instance = state();
   SoundDescription& sound = instance.sound;
@@ -121,6 +157,7 @@ Status WavReader::describeToReceptor(IReceptor& receptor, IHostStream& scanStrea
   WAVR_RETURN_IF_FAILED(receptor.NegotiateFormat(kNegotiateArg1, &sampleRate, kNegotiateArg3,
                                                  kNegotiateArg4, &bitsPerSample, kNegotiateArg6,
                                                  transferFormats, kNegotiateArg8, &encoding));
+  if (dataView_ != view) return kStatusOk;
 
   // A null transfer format asks for the sample data alone; anything else for the
   // whole file, recorded as the proposal whatever id came back.
@@ -158,8 +195,10 @@ Status WAVR_CALL WavReader::CreateDataView(IComponent* source, ISoundDataStream*
 // One piece: the receptor lends a buffer, the view reads into it from the position,
 // the position moves on and the receptor is told the count. The receptor's capacity
 // decides the size of the piece; the view cuts the last one at the end.
-Status WAVR_CALL WavReader::TransferPiece(ISoundDataStream* view, ISoundReceptor* receptor,
+Status WAVR_CALL WavReader::TransferPiece(ISoundDataStream* viewGiven, ISoundReceptor* receptor,
                                           std::uint32_t size, std::uint32_t* position) {
+  // The receptor may drop every other reference on the view from GetBuffer.
+  const HeldView view(viewGiven);
   void* buffer = nullptr;
   std::uint32_t capacity = 0;
   WAVR_RETURN_IF_FAILED(receptor->GetBuffer(size, &buffer, &capacity));

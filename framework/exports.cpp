@@ -115,6 +115,8 @@ WAVR_EXPORT Status WAVR_CALL DllGetInterface(void* instance, const Guid* classId
   return search.factory(static_cast<ReaderInstance*>(instance), object);
 }
 
+// The count drops inside an object's last Release, before that call has returned:
+// the host unloads the module only once no call into it is in progress.
 WAVR_EXPORT Status WAVR_CALL DllCanUnloadNow() {
   return liveObjectCount() == 0 ? kStatusOk : kErrStillInUse;
 }

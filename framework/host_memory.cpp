@@ -5,6 +5,10 @@
 
 namespace wavread {
 
+// On 32-bit Windows the module links its own C++ run time, so the handler found
+// here is the module's own, which nothing in the host sets: there a null from the
+// host's allocator is kErrOutOfMemory at once. The host's blocks are assumed aligned
+// at least to the pointer size, since interface objects are built in them.
 void* AllocFromHost(std::uint32_t size, IHostAllocator* allocator) {
   for (;;) {
     if (void* block = allocator->Alloc(size)) return block;

@@ -11,6 +11,8 @@ constexpr std::uint8_t kSoundWholeFile = 0x01;
 constexpr std::uint8_t kStreamWholeFile = 0x02;
 constexpr std::uint8_t kForeignKindFirst = 0x04;
 constexpr std::uint8_t kFaultByShortRead = 0x08;
+constexpr std::uint8_t kShortReadsAnswerOk = 0x10;
+constexpr std::uint8_t kFailingReadsDeliverAll = 0x20;
 // Bytes 1 and 2: the piece capacity less one. Bytes 4 and 5: the failing call.
 // Byte 3: the stream read size. With the high bit the size is 2^32 - 1 less the low
 // seven bits; with the next bit a power of two (low four bits); otherwise byte + 1.
@@ -49,6 +51,10 @@ RoadChoices readChoices(const std::uint8_t* data, std::size_t size) {
   choices.failingCall =
       static_cast<std::uint16_t>(byteAt(data, size, 4) | (byteAt(data, size, 5) << 8));
   choices.faultByShortRead = (flags & kFaultByShortRead) != 0;
+  if ((flags & kShortReadsAnswerOk) != 0)
+    choices.readAnswer = standin::ReadAnswer::ShortAnswersOk;
+  else if ((flags & kFailingReadsDeliverAll) != 0)
+    choices.readAnswer = standin::ReadAnswer::FailureDeliversAll;
   return choices;
 }
 
@@ -59,6 +65,8 @@ std::vector<std::uint8_t> encodeInput(const RoadChoices& choices,
   if (choices.streamWholeFile) flags |= kStreamWholeFile;
   if (choices.foreignKindFirst) flags |= kForeignKindFirst;
   if (choices.faultByShortRead) flags |= kFaultByShortRead;
+  if (choices.readAnswer == standin::ReadAnswer::ShortAnswersOk) flags |= kShortReadsAnswerOk;
+  if (choices.readAnswer == standin::ReadAnswer::FailureDeliversAll) flags |= kFailingReadsDeliverAll;
   std::uint32_t capacity = choices.pieceCapacity;
   if (capacity < 1) capacity = 1;
   if (capacity > 65536) capacity = 65536;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "standin/fault_plan.h"
+
 namespace wavread_fuzz {
 
 inline constexpr std::size_t kChoiceBytes = 6;
@@ -29,6 +31,8 @@ struct RoadChoices {
   // `faultByShortRead` is set and the call is a read, the read delivers short.
   std::uint16_t failingCall = 0;
   bool faultByShortRead = false;
+  // How the streams answer short and failing reads.
+  standin::ReadAnswer readAnswer = standin::ReadAnswer::Plain;
 };
 
 // The choices at the head of an input; missing bytes count as zeros.

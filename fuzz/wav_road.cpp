@@ -336,6 +336,45 @@ class Road {
       fail(std::string("the ") + how + " bytes differ from the file's bytes");
   }
 
+  // Whether some format chunk of the file, with the fields the description shows,
+  // supplies exactly its extension area: its extension bytes when their declared
+  // size matches and is at most 256, then zeros. Every "fmt " in the file is tried,
+  // so bytes inside other chunks that look like one only make the check weaker.
+  bool extensionExplained(const SoundDescription& d) const {
+    const std::vector<std::uint8_t>& f = *file_;
+    const auto le = [&f](std::size_t at, int bytes) {
+      std::uint32_t value = 0;
+      for (int i = bytes - 1; i >= 0; --i) value = value << 8 | f[at + static_cast<std::size_t>(i)];
+      return value;
+    };
+    const std::size_t area = sizeof(d.formatExtension);
+    for (std::size_t at = 0; at + 8 <= f.size(); ++at) {
+      if (std::memcmp(f.data() + at, "fmt ", 4) != 0) continue;
+      const std::uint32_t size = le(at + 4, 4);
+      const std::size_t body = at + 8;
+      std::uint8_t fields[18] = {};
+      const std::size_t present = std::min<std::size_t>({size, 18, f.size() - body});
+      std::memcpy(fields, f.data() + body, present);
+      const auto field = [&fields](int offset, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) value = value << 8 | fields[offset + i];
+        return value;
+      };
+      if (field(2, 2) != d.channelCount || field(4, 4) != d.sampleRate ||
+          field(8, 4) != d.bytesPerSecond || field(12, 2) != d.blockAlign ||
+          field(14, 2) != d.bitsPerSample)
+        continue;
+      std::size_t copied = 0;
+      if (size > 18 && field(16, 2) == size - 18 && size - 18 <= area && body + size <= f.size())
+        copied = size - 18;
+      if (std::equal(d.formatExtension, d.formatExtension + copied, f.data() + body + 18) &&
+          std::all_of(d.formatExtension + copied, d.formatExtension + area,
+                      [](std::uint8_t byte) { return byte == 0; }))
+        return true;
+    }
+    return false;
+  }
+
   // The description as a receptor saw it at SetDescription.
   void checkDescription(const SoundDescription& d, const Placement& placement, const char* who) {
     const std::string prefix = std::string(who) + ": ";
@@ -362,6 +401,11 @@ class Road {
                prefix + "a reserved word is not 0");
     ROAD_CHECK(d.channelCount <= 0xFFFF && d.bitsPerSample <= 0xFFFF && d.blockAlign <= 0xFFFF,
                prefix + "a 16-bit format field was not widened without sign");
+    ROAD_CHECK(d.channelCount != 0 && d.sampleRate != 0,
+               prefix + "a sound of " + number(d.channelCount) + " channels at " +
+                   number(d.sampleRate) + " samples per second was described (none expected)");
+    ROAD_CHECK(extensionExplained(d), prefix + "formatExtension holds bytes that no format chunk of "
+                                               "the file with the described fields supplies");
     ROAD_CHECK(d.bytesPerSample == d.bitsPerSample / 8, prefix + "bytesPerSample " +
                                                             number(d.bytesPerSample) + " for " +
                                                             number(d.bitsPerSample) + " bits");
@@ -406,6 +450,7 @@ RoadReport runWavRoad(const std::string& modulePath, const std::uint8_t* data, s
     report.findings.push_back("cannot load the module: " + error);
     return report;
   }
+  host.faults().answerReads(choices.readAnswer);
   if (choices.failingCall != 0)
     host.faults().failOverallNth(choices.failingCall, standin::kInjectedFailure,
                                  choices.faultByShortRead);

@@ -46,9 +46,11 @@ class WavReader : public InterfaceObject<IWavReader, WavReader> {
   IWavReader& self() { return *this; }
   ReaderInstance& state() const { return *instance(); }
 
-  // ReadSound's preparation, which ends with the receptor described.
-  Status prepare(IReceptor& receptor);
-  Status describeToReceptor(IReceptor& receptor, IHostStream& scanStream);
+  // ReadSound's preparation, which ends with the receptor described; `preparedHere`
+  // tells whether it left the reader prepared (a receptor callback may have replaced
+  // the view on the way).
+  Status prepare(IReceptor& receptor, bool* preparedHere);
+  Status describeToReceptor(IReceptor& receptor, ISoundDataStream* view, IHostStream& scanStream);
   // Gives back the view and forgets it.
   void dropView();
 

@@ -25,6 +25,9 @@ constexpr std::uint32_t kFormatBufferSize = 18;
 constexpr std::uint32_t kLargestExtension = sizeof(SoundDescription::formatExtension);
 constexpr std::uint32_t kLastPosition = 0xFFFFFFFF;
 constexpr std::uint16_t kPcmTag = 1;
+// The shortest format chunk that holds the fields up to the block alignment; the
+// bits per sample may be missing (they are then 0).
+constexpr std::uint32_t kShortestFormat = 14;
 // Compressed formats are refused above this rate.
 constexpr std::uint32_t kCompressedRateLimit = 44100;
 
@@ -71,10 +74,15 @@ std::uint32_t framesIn(std::uint32_t length, std::uint32_t channels, std::uint32
 
 Status scanWaveChunks(IHostStream& stream, SoundDescription& description, Guid& compressionId) {
   description.dataOffset = 0;
+  // The record keeps no length of the extension, so bytes left from an earlier file
+  // or an earlier format chunk would pass for this one's: the area is cleared here
+  // and at every format chunk.
+  std::memset(description.formatExtension, 0, sizeof(description.formatExtension));
   bool metData = false;
   bool metFormat = false;
   bool metWave = false;
   std::uint8_t format[kFormatBufferSize] = {};
+  std::uint32_t formatSize = 0;
   // RIFF pads a chunk of odd size with one byte that its size does not count.
   bool padMayFollow = false;
   Status walk = kStatusOk;
@@ -108,6 +116,8 @@ Status scanWaveChunks(IHostStream& stream, SoundDescription& description, Guid& 
       walk = judgeRead(status, delivered, kFormTypeSize);
     } else if (id == kFormatChunk) {
       std::memset(format, 0, sizeof(format));
+      std::memset(description.formatExtension, 0, sizeof(description.formatExtension));
+      formatSize = size;
       metFormat = true;
       walk = readExactly(stream, format, size < kFormatBufferSize ? size : kFormatBufferSize);
       if (walk == kStatusOk && size > kFormatBufferSize) {
@@ -142,6 +152,11 @@ Status scanWaveChunks(IHostStream& stream, SoundDescription& description, Guid& 
   const std::uint16_t formatTag = le16(format);
   const std::uint32_t sampleRate = le32(format + 4);
   if (formatTag != kPcmTag && sampleRate > kCompressedRateLimit) return kErrBadWaveFile;
+  // A format that names no channels or no rate describes no sound (and a receptor
+  // would divide by either); one shorter than its fields up to the block alignment
+  // names neither.
+  const std::uint16_t channels = le16(format + 2);
+  if (formatSize < kShortestFormat || channels == 0 || sampleRate == 0) return kErrBadWaveFile;
   if (walk != kStatusOk) return walk;
 
   compressionId = formatTag == kPcmTag ? kNullGuid : kCompressedWaveId;
@@ -153,7 +168,7 @@ Status scanWaveChunks(IHostStream& stream, SoundDescription& description, Guid& 
   description.reservedD = 0;
   description.sampleRate = sampleRate;
   description.bytesPerSecond = le32(format + 8);
-  description.channelCount = le16(format + 2);
+  description.channelCount = channels;
   description.blockAlign = le16(format + 12);
   description.bitsPerSample = le16(format + 14);
   description.bytesPerSample = description.bitsPerSample / 8;

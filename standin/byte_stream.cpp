@@ -36,7 +36,9 @@ Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32
   ++calls_.read;
   if (log_.enabled()) log_.record("stream.Read(" + std::to_string(count) + ")");
   const FaultPlan::Decision decision = faults_.onCall(HostCall::StreamRead);
-  if (decision.failure && !decision.shortRead) {
+  const ReadAnswer answer = faults_.readAnswer();
+  const bool failureDeliversAll = answer == ReadAnswer::FailureDeliversAll;
+  if (decision.failure && !decision.shortRead && !failureDeliversAll) {
     *delivered = 0;
     return *decision.failure;
   }
@@ -54,7 +56,8 @@ Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32
   *delivered = copied;
   // A planned failure together with a short read delivers the half and still fails.
   if (decision.failure) return *decision.failure;
-  if (decision.shortRead || copied < count) return wavread::kErrEndOfStream;
+  if (decision.shortRead || copied < count)
+    return answer == ReadAnswer::ShortAnswersOk ? wavread::kStatusOk : wavread::kErrEndOfStream;
   return wavread::kStatusOk;
 }
 

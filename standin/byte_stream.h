@@ -42,7 +42,8 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   // reading. Opening an open stream closes it first. The position starts at 0.
   Status WAVR_CALL Open(std::uint32_t first, std::uint32_t second) final;
   Status WAVR_CALL Close() final;
-  // Copies from the position; fewer bytes than asked answer kErrEndOfStream. A
+  // Copies from the position; fewer bytes than asked answer kErrEndOfStream (or 0,
+  // when the fault plan's read answer says so). A
   // stream that is not open for reading answers kErrNotSupported.
   Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) final;
   Status WAVR_CALL StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) final;

@@ -70,6 +70,7 @@ void FaultPlan::clearFaults() {
 void FaultPlan::reset() {
   clearFaults();
   const std::lock_guard<std::mutex> lock(mutex_);
+  readAnswer_ = ReadAnswer::Plain;
   for (auto& count : counts_) count.store(0);
   total_.store(0);
   lastInjected_.reset();

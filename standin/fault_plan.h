@@ -50,6 +50,15 @@ enum class HostCall : std::uint8_t {
 
 const char* hostCallName(HostCall call);
 
+// How the streams answer a read that delivers fewer bytes than asked (at the end of
+// the bytes, or planned short) and a read that is planned to fail. A reader must
+// judge a read by the count delivered, whatever status came with it.
+enum class ReadAnswer : std::uint8_t {
+  Plain,               // short: kErrEndOfStream; failing: nothing delivered
+  ShortAnswersOk,      // short: status 0 with the shorter count
+  FailureDeliversAll,  // failing: the failure status with every byte asked delivered
+};
+
 class FaultPlan {
  public:
   // The `nth` call (from 1) of `call` fails with `status`, and so do the `times` - 1
@@ -63,6 +72,9 @@ class FaultPlan {
   void failOverallNth(std::uint64_t k, Status status = kInjectedFailure, bool shortRead = false);
   // The `nth` stream read delivers fewer bytes than asked (half of them).
   void shortReadNth(std::uint64_t nth);
+  // How reads answer from now on (reset() returns to ReadAnswer::Plain).
+  void answerReads(ReadAnswer answer) { readAnswer_.store(answer, std::memory_order_relaxed); }
+  ReadAnswer readAnswer() const { return readAnswer_.load(std::memory_order_relaxed); }
   // Forgets every planned fault; the counts stay.
   void clearFaults();
   // Forgets the counts as well.
@@ -112,6 +124,7 @@ class FaultPlan {
   Status overallStatus_ = kInjectedFailure;
   bool overallShortRead_ = false;
   std::uint64_t shortReadNth_ = 0;
+  std::atomic<ReadAnswer> readAnswer_{ReadAnswer::Plain};
   std::optional<HostCall> lastInjected_;
   std::atomic<bool> recording_{false};
   std::vector<HostCall> recorded_;

@@ -1,12 +1,15 @@
 // The format id service: knows the one format name the reader asks for.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "host/format_id_service.h"
 #include "standin/call_log.h"
 #include "standin/fault_plan.h"
 #include "standin/host_object.h"
+#include "standin/spec_record.h"
 
 namespace standin {
 
@@ -16,15 +19,19 @@ inline constexpr std::uint16_t kWaveFormatId = 0x5741;
 
 class FormatIdService final : public HostObject<wavread::IFormatIdService> {
  public:
-  FormatIdService(FaultPlan& faults, CallLog& log) : faults_(faults), log_(log) {}
+  // Every spec received is recorded in `received` as it arrived.
+  FormatIdService(FaultPlan& faults, CallLog& log, SpecRecord& received)
+      : faults_(faults), log_(log), received_(received) {}
   // Fills spec->formatId for "kQelCfFormat_WAV"; any other name is kErrNotSupported
   // and leaves the record alone.
   Status WAVR_CALL LookupFormatId(const char* name, wavread::StreamFormatSpec* spec) override;
 
  private:
-  ~FormatIdService() override = default;
+  // The log shows when the last reference went.
+  ~FormatIdService() override { log_.record("formatIds.end"); }
   FaultPlan& faults_;
   CallLog& log_;
+  SpecRecord& received_;
 };
 
 }  // namespace standin

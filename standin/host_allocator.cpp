@@ -2,14 +2,32 @@
 #include "standin/host_allocator.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace standin {
+namespace {
+
+// Whether the guard after a block of `size` bytes still holds its pattern.
+bool guardIntact(const void* block, std::uint32_t size) {
+  const auto* guard = static_cast<const std::uint8_t*>(block) + size;
+  for (std::size_t i = 0; i < kGuardBytes; ++i)
+    if (guard[i] != kGuardFill) return false;
+  return true;
+}
+
+}  // namespace
 
 void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
   // The lock covers the bookkeeping only; the log, the plan and malloc keep their own.
   if (log_.enabled()) log_.record("allocator.Alloc(" + std::to_string(size) + ")");
-  void* block = faults_.onCall(HostCall::Alloc).failure ? nullptr : std::malloc(size == 0 ? 1 : size);
+  void* block = faults_.onCall(HostCall::Alloc).failure ? nullptr : std::malloc(std::size_t{size} + kGuardBytes);
+  if (block != nullptr) {
+    // Not zero, so that a field the module forgets to write shows; the guard after it
+    // shows a write past the end when the block comes back.
+    std::memset(block, kNewBlockFill, size);
+    std::memset(static_cast<std::uint8_t*>(block) + size, kGuardFill, kGuardBytes);
+  }
   const std::lock_guard<std::mutex> lock(mutex_);
   requests_.push_back(size);
   if (block == nullptr) return nullptr;
@@ -24,6 +42,7 @@ Status WAVR_CALL CountingAllocator::Free(void* block) {
     const std::lock_guard<std::mutex> lock(mutex_);
     const auto found = blocks_.find(block);
     if (found == blocks_.end()) hostFault("Free of a block the allocator did not hand out");
+    if (!guardIntact(block, found->second)) hostFault("a block was written past its end");
     liveBytes_ -= found->second;
     blocks_.erase(found);
   }

@@ -1,9 +1,13 @@
 // The host allocator: counts live blocks and bytes, remembers every request's size,
 // refuses a double or foreign Free, and answers null when the fault plan says so.
+// Every new block is filled with kNewBlockFill and followed by a guard of
+// kGuardBytes, checked when the block is freed: a write past the end stops the
+// process.
 // A real host shares its allocator between the threads that read, so one lock keeps
 // the bookkeeping; the accessors take it too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -15,6 +19,10 @@
 #include "standin/host_object.h"
 
 namespace standin {
+
+inline constexpr std::uint8_t kNewBlockFill = 0xCD;
+inline constexpr std::uint8_t kGuardFill = 0xFD;
+inline constexpr std::size_t kGuardBytes = 16;
 
 class CountingAllocator final : public HostObject<wavread::IHostAllocator> {
  public:

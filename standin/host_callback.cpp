@@ -23,7 +23,7 @@ Status WAVR_CALL HostCallback::CreateInstance(const Guid* classId, const Guid* i
     return wavread::kStatusOk;
   }
   if (wavread::sameGuid(*interfaceId, wavread::kIFormatIdServiceId)) {
-    *object = static_cast<wavread::IFormatIdService*>(new FormatIdService(host_.faults(), host_.log()));
+    *object = static_cast<wavread::IFormatIdService*>(new FormatIdService(host_.faults(), host_.log(), host_.specsAtLookup()));
     return wavread::kStatusOk;
   }
   return wavread::kErrNoSuchInterface;

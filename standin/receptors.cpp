@@ -37,11 +37,14 @@ Status WAVR_CALL HostReceptor<Interface>::NegotiateFormat(
   lastProposal_ = proposal;
   if (const auto decision = faults_.onCall(HostCall::ReceptorNegotiateFormat); decision.failure)
     return *decision.failure;
+  reenter(HostCall::ReceptorNegotiateFormat);
   if (transferAnswer_)
     transferFormatIds[0] = *transferAnswer_;
   else if (mode_ == ReceptorMode::SampleData)
     transferFormatIds[0] = wavread::kNullGuid;
   if (encodingAnswer_) *encodingId = *encodingAnswer_;
+  if (rewrittenRate_) *sampleRate = *rewrittenRate_;
+  if (rewrittenBits_) *bitsPerSample = *rewrittenBits_;
   return wavread::kStatusOk;
 }
 
@@ -51,6 +54,7 @@ Status WAVR_CALL HostReceptor<Interface>::SetDescription(wavread::SoundDescripti
   if (log_.enabled()) log_.record(std::string(logName_) + ".SetDescription");
   if (const auto decision = faults_.onCall(HostCall::ReceptorSetDescription); decision.failure)
     return *decision.failure;
+  reenter(HostCall::ReceptorSetDescription);
   description_ = description;
   describedAs_ = *description;
   return wavread::kStatusOk;
@@ -77,6 +81,7 @@ Status WAVR_CALL SoundReceptor::GetBuffer(std::uint32_t size, void** buffer, std
   if (keepHistory_) sizesAsked_.push_back(size);
   if (const auto decision = faults_.onCall(HostCall::ReceptorGetBuffer); decision.failure)
     return *decision.failure;
+  reenter(HostCall::ReceptorGetBuffer);
   *buffer = buffer_.data();
   *capacity = capacity_;
   return wavread::kStatusOk;
@@ -89,6 +94,7 @@ Status WAVR_CALL SoundReceptor::CommitBuffer(std::uint32_t word, std::uint32_t c
   if (count > capacity_) hostFault("a commit larger than the lent buffer");
   if (const auto decision = faults_.onCall(HostCall::ReceptorCommitBuffer); decision.failure)
     return *decision.failure;
+  reenter(HostCall::ReceptorCommitBuffer);
   if (keepHistory_) {
     commits_.push_back(count);
     commitWords_.push_back(word);
@@ -108,6 +114,7 @@ Status WAVR_CALL StreamReceptor::TakeStream(wavread::ISoundDataStream* stream) {
   if (log_.enabled()) log_.record("streamReceptor.TakeStream");
   if (const auto decision = faults_.onCall(HostCall::ReceptorTakeStream); decision.failure)
     return *decision.failure;
+  reenter(HostCall::ReceptorTakeStream);
   if (stream != nullptr) stream->AddRef();
   wavread::ISoundDataStream* const previous = std::exchange(stream_, stream);
   if (previous != nullptr) previous->Release();

@@ -49,6 +49,20 @@ class HostReceptor : public HostObject<Interface> {
   void answerTransferFormat(const Guid& id) { transferAnswer_ = id; }
   // The encoding id answered in NegotiateFormat (by default the offer stays).
   void answerEncoding(const Guid& id) { encodingAnswer_ = id; }
+  // Rewrites the proposed sample rate and bits per sample in NegotiateFormat (the
+  // reader must keep its own values: it passes copies).
+  void rewriteProposal(std::uint32_t sampleRate, std::uint32_t bitsPerSample) {
+    rewrittenRate_ = sampleRate;
+    rewrittenBits_ = bitsPerSample;
+  }
+  // Runs `action` inside the next call of the receptor operation `call`
+  // (ReceptorNegotiateFormat, ReceptorSetDescription, ReceptorGetBuffer,
+  // ReceptorCommitBuffer or ReceptorTakeStream), before the operation answers: a
+  // receptor that calls back into the reader, as a host may on a user's cancel.
+  void reenterAt(HostCall call, std::function<void()> action) {
+    reentryCall_ = call;
+    reentry_ = std::move(action);
+  }
 
   Status WAVR_CALL AttachStream(wavread::IHostStream*) override;
   Status WAVR_CALL AcceptValue(std::uint32_t) override { return wavread::kStatusOk; }
@@ -75,12 +89,24 @@ class HostReceptor : public HostObject<Interface> {
       : faults_(faults), log_(log), logName_(logName), mode_(mode) {}
   ~HostReceptor() override = default;
 
+  // Runs the planned re-entry when `call` is the operation it waits for.
+  void reenter(HostCall call) {
+    if (!reentry_ || call != reentryCall_) return;
+    const std::function<void()> action = std::move(reentry_);
+    reentry_ = nullptr;
+    action();
+  }
+
   FaultPlan& faults_;
   CallLog& log_;
   const char* logName_;
 
  private:
   ReceptorMode mode_;
+  std::optional<std::uint32_t> rewrittenRate_;
+  std::optional<std::uint32_t> rewrittenBits_;
+  HostCall reentryCall_ = HostCall::Count;
+  std::function<void()> reentry_;
   std::optional<Guid> transferAnswer_;
   std::optional<Guid> encodingAnswer_;
   std::uint32_t negotiations_ = 0;

@@ -6,14 +6,16 @@
 // Threads. A real host reads several files at once, each instance on one thread at a
 // time, with one allocator and one callback for all of them. So may this one: after
 // load(), createInstance(), the allocator, the callback (and the services it makes),
-// the auxiliary object, the fault plan, the call log, addTarget and targetPath may be
-// used from several threads at once. Everything else is one thread's at a time: an
-// instance and the module's interfaces of it, and every source, stream and receptor
-// (make them per thread). load() runs before the threads start; the accessors that
-// return a collection by reference (CallLog::entries, the allocator's requestSizes,
-// the fault plan's recordedCalls) are read after they have joined.
+// the auxiliary object, the fault plan, the call log, the records of format specs,
+// addTarget and targetPath may be used from several threads at once. Everything else
+// is one thread's at a time: an instance and the module's interfaces of it, and every
+// source, stream and receptor (make them per thread). load() runs before the threads
+// start; what is read by reference (CallLog::entries, the allocator's requestSizes,
+// the fault plan's recordedCalls, the entries of the spec records) is read after they
+// have joined.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -27,6 +29,7 @@
 #include "standin/host_instance.h"
 #include "standin/module_loader.h"
 #include "standin/ref.h"
+#include "standin/spec_record.h"
 
 namespace standin {
 
@@ -52,6 +55,12 @@ class StandinHost {
   HostCallback& callback() { return *callback_; }
   AuxObject& auxObject() { return *auxObject_; }
 
+  // The 20 bytes of every format spec the services were handed, as they arrived, in
+  // call order: LookupFormatId's (before it fills the id) and OpenSourceStream's.
+  using FormatSpecBytes = standin::FormatSpecBytes;
+  SpecRecord& specsAtLookup() { return specsAtLookup_; }
+  SpecRecord& specsAtOpen() { return specsAtOpen_; }
+
   // Write targets: the host maps a 32-bit target value to a path it chose. addTarget
   // registers a path and returns its value (never 0); targetPath answers null for a
   // value the host never handed out.
@@ -68,6 +77,8 @@ class StandinHost {
   Ref<HostCallback> callback_;
   mutable std::mutex targetsMutex_;
   std::deque<std::string> targets_;  // target value n is targets_[n - 1]; never moved
+  SpecRecord specsAtLookup_;
+  SpecRecord specsAtOpen_;
 };
 
 }  // namespace standin

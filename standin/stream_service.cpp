@@ -1,6 +1,7 @@
 // The stream service.
 #include "standin/stream_service.h"
 
+#include <cstring>
 #include <string>
 
 #include "standin/file_stream.h"
@@ -9,6 +10,8 @@
 #include "standin/standin_host.h"
 
 namespace standin {
+
+StreamService::~StreamService() { host_.log().record("streams.end"); }
 
 Status WAVR_CALL StreamService::ServiceOp1() { return wavread::kErrNotSupported; }
 Status WAVR_CALL StreamService::ServiceOp2() { return wavread::kErrNotSupported; }
@@ -21,6 +24,11 @@ Status WAVR_CALL StreamService::OpenSourceStream(wavread::IComponent* source,
                                                  wavread::StreamFormatSpec* spec,
                                                  wavread::IHostStream** stream) {
   if (host_.log().enabled()) host_.log().record("streams.OpenSourceStream");
+  if (spec != nullptr) {
+    StandinHost::FormatSpecBytes bytes;
+    std::memcpy(bytes.data(), spec, bytes.size());
+    host_.specsAtOpen().add(bytes);
+  }
   if (const auto decision = host_.faults().onCall(HostCall::OpenSourceStream); decision.failure)
     return *decision.failure;
   if (spec == nullptr || spec->formatId != kWaveFormatId) return wavread::kErrNotSupported;

@@ -30,7 +30,8 @@ class StreamService final : public HostObject<wavread::IHostStreamService> {
   Status WAVR_CALL OpenTargetStream(std::uint32_t target, wavread::IHostStream** stream) override;
 
  private:
-  ~StreamService() override = default;
+  // The log shows when the last reference went.
+  ~StreamService() override;
   StandinHost& host_;
 };
 

@@ -61,16 +61,22 @@ struct StepRules {
   std::vector<HostCall> unconsulted;
   // What the step answers when one of its reads (outside the scan) delivers short.
   std::optional<Status> onShortRead;
+  // The step answers a short read with the stream's own status, which is 0 when the
+  // streams answer short reads so.
+  bool passesReadStatus = false;
 };
 
 // The allocator's null is kErrOutOfMemory; a scan that fails before it has met
 // every chunk refuses the file; any other failure is passed on unchanged.
-Status expectedStatus(const StepRules& rules, const Fault& fault, Status withoutFault) {
+Status expectedStatus(const StepRules& rules, const Fault& fault, Status withoutFault,
+                      standin::ReadAnswer answer) {
   if (fault.call == HostCall::Alloc) return kErrOutOfMemory;
   if (fault.inScan) return fault.lastOfScan && !fault.shortRead ? kInjected : kErrBadWaveFile;
   if (std::find(rules.unconsulted.begin(), rules.unconsulted.end(), fault.call) !=
       rules.unconsulted.end())
     return withoutFault;
+  if (fault.shortRead && rules.passesReadStatus && answer == standin::ReadAnswer::ShortAnswersOk)
+    return kStatusOk;
   if (fault.shortRead) return rules.onShortRead.value_or(kInjected);
   return kInjected;
 }
@@ -116,7 +122,7 @@ class RoadRun {
       const Fault fault = clean_->faultAt(k_, shortRead_);
       EXPECT_EQ(faults.lastInjected(), fault.call)
           << where() << "the call that failed was not the one planned";
-      EXPECT_EQ(Hex{status}, Hex{expectedStatus(rules, fault, withoutFault)})
+      EXPECT_EQ(Hex{status}, Hex{expectedStatus(rules, fault, withoutFault, faults.readAnswer())})
           << where() << "in step " << index << " (" << name << ")";
     } else {
       EXPECT_EQ(Hex{status}, Hex{withoutFault})
@@ -189,7 +195,7 @@ const StepRules kReadSoundStep{{HostCall::StreamClose}, kStatusOk};
 const StepRules kHandOverStep{{HostCall::StreamSetPosition, HostCall::ReceptorTakeStream},
                               std::nullopt};
 // The view passes its inner stream's answer on.
-const StepRules kViewReadStep{{}, kErrEndOfStream};
+const StepRules kViewReadStep{{}, kErrEndOfStream, true};
 // The target stream's Close is not looked at.
 const StepRules kWriteTargetStep{{HostCall::StreamClose}, std::nullopt};
 
@@ -319,6 +325,15 @@ void writeTarget(RoadRun& run) {
   EXPECT_EQ(instance->refs(), 1u) << run.where();
 }
 
+const char* readAnswerName(standin::ReadAnswer answer) {
+  switch (answer) {
+    case standin::ReadAnswer::Plain: return "";
+    case standin::ReadAnswer::ShortAnswersOk: return ", short reads answer 0";
+    case standin::ReadAnswer::FailureDeliversAll: return ", failing reads deliver every byte";
+  }
+  return "";
+}
+
 class FaultSweepTest : public ModuleTest {
  protected:
   // Runs `road` once without faults and then once for every host call failing (and
@@ -332,17 +347,28 @@ class FaultSweepTest : public ModuleTest {
     clean.learnTrace(host.faults().recordedCalls());
     EXPECT_FALSE(clean.trace().empty()) << roadName << " made no host call";
 
+    // A read is judged by the count it delivered, whatever status came with it: a
+    // short read that answers 0 and a failing read that delivers every byte asked
+    // must call for the same answers as the plain ones.
+    const standin::ReadAnswer answers[] = {standin::ReadAnswer::Plain,
+                                           standin::ReadAnswer::ShortAnswersOk,
+                                           standin::ReadAnswer::FailureDeliversAll};
     std::uint64_t points = 0;
     for (std::uint64_t k = 1; k <= clean.trace().size(); ++k) {
       for (const bool shortRead : {false, true}) {
-        if (shortRead && clean.trace()[k - 1] != HostCall::StreamRead) continue;
-        SCOPED_TRACE(std::string(roadName));
-        host.faults().reset();
-        host.faults().failOverallNth(k, kInjected, shortRead);
-        RoadRun run(host, clean, k, shortRead);
-        runChecked(run, road);
-        EXPECT_TRUE(run.faultHasStruck()) << run.where() << "the call never came";
-        ++points;
+        const bool isRead = clean.trace()[k - 1] == HostCall::StreamRead;
+        if (shortRead && !isRead) continue;
+        for (const standin::ReadAnswer answer : answers) {
+          if (answer != standin::ReadAnswer::Plain && !isRead) continue;
+          SCOPED_TRACE(std::string(roadName) + readAnswerName(answer));
+          host.faults().reset();
+          host.faults().answerReads(answer);
+          host.faults().failOverallNth(k, kInjected, shortRead);
+          RoadRun run(host, clean, k, shortRead);
+          runChecked(run, road);
+          EXPECT_TRUE(run.faultHasStruck()) << run.where() << "the call never came";
+          ++points;
+        }
       }
     }
     host.faults().reset();

@@ -64,6 +64,29 @@ TEST(GuidConstants, BytesMatchTheirRegistryForm) {
   EXPECT_EQ(bytesOf(kSoundReceptorKind), expected);
 }
 
+// The numbers of the binary interface, written out: a code renumbered in host/
+// would change both the module and the stand-in host, and show only here.
+TEST(StatusCodes, EveryCodeHasItsNumber) {
+  const struct {
+    const char* name;
+    Status code;
+    std::uint32_t number;
+  } codes[] = {
+      {"kStatusOk", kStatusOk, 0x00000000},
+      {"kErrNotSupported", kErrNotSupported, 0x80040001},
+      {"kErrOutOfMemory", kErrOutOfMemory, 0x80040002},
+      {"kErrStillInUse", kErrStillInUse, 0x80040003},
+      {"kErrNoSuchInterface", kErrNoSuchInterface, 0x80040004},
+      {"kErrNoSuchClass", kErrNoSuchClass, 0x80040005},
+      {"kErrStreamNotSet", kErrStreamNotSet, 0x8004000A},
+      {"kErrEndOfStream", kErrEndOfStream, 0x80040054},
+      {"kStatusContinue", kStatusContinue, 0x800403A0},
+      {"kErrBadWaveFile", kErrBadWaveFile, 0x800412C2},
+      {"kErrNoSoundReceptor", kErrNoSoundReceptor, 0x800412C3},
+  };
+  for (const auto& c : codes) EXPECT_EQ(c.code, c.number) << c.name;
+}
+
 class CatalogueTest : public ModuleTest {};
 
 TEST_F(CatalogueTest, ClassInfoIsOneBlockOfEightEntries) {
@@ -285,6 +308,29 @@ TEST_F(LifetimeTest, FactoryRetriesThroughTheNewHandler) {
   ASSERT_EQ(sizes.size(), 3u);
   EXPECT_EQ(sizes[0], sizes[1]);
   EXPECT_EQ(sizes[1], sizes[2]);
+}
+
+[[noreturn]] void throwingNewHandler() {
+  ++gHandlerCalls;
+  throw std::bad_alloc();
+}
+
+// A handler that cannot free memory throws; no exception may reach the host, so the
+// request ends as one that found no memory.
+TEST_F(LifetimeTest, AThrowingNewHandlerEndsAsOutOfMemory) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the module's new-handler is not reachable from the test on Windows";
+#endif
+  host.faults().failEvery(standin::HostCall::Alloc);
+  gHandlerCalls = 0;
+  const std::new_handler previous = std::set_new_handler(throwingNewHandler);
+  void* object = &host;
+  const Status status = host.module().getInterface(instance->block(), nullptr, &kIWavReaderId, &object);
+  std::set_new_handler(previous);
+  EXPECT_EQ(status, kErrOutOfMemory);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(gHandlerCalls, 1);
+  EXPECT_EQ(host.module().canUnloadNow(), kStatusOk);
 }
 
 TEST_F(LifetimeTest, WriterThatCannotGetItsAuxObjectIsNeverHandedOut) {

@@ -154,6 +154,8 @@ TEST_F(ScanTest, AcceptedFilesFillTheDescription) {
     EXPECT_EQ(d.reservedD, 0u);
     // The reserved words the scan never writes, and the negotiated ids, cleared.
     EXPECT_EQ(d.reservedA, kUntouchedWord);
+    EXPECT_EQ(d.reservedC, kUntouchedWord);
+    EXPECT_EQ(d.reservedE, kUntouchedWord);
     EXPECT_EQ(d.reservedF, kUntouchedWord);
     EXPECT_TRUE(isNullGuid(d.encodingId));
     EXPECT_TRUE(isNullGuid(d.transferFormatId));
@@ -199,6 +201,15 @@ TEST_F(ScanTest, RefusedFilesWriteNothingAfterTheWalk) {
        WavBuilder().riff().data(samples).declare(0xFFFFFFF0).fmt(pcm(1, 8000, 8)).bytes()},
       {"a format chunk longer than the file",
        WavBuilder().riff().fmt(formatWithExtension(pcm(1, 8000, 8), pattern(4))).declare(40).bytes()},
+      // A format without channels or rate describes no sound; before the block
+      // alignment ends it names neither.
+      {"a format chunk of 0 bytes", WavBuilder().riff().fmt(Bytes{}).data(samples).bytes()},
+      {"a format chunk of 13 bytes",
+       WavBuilder().riff().fmt(firstBytes(formatFields(pcm(2, 22050, 16)), 13), kPad).data(samples).bytes()},
+      {"0 channels", WavBuilder().riff().fmt(pcm(0, 8000, 8)).data(samples).bytes()},
+      {"a sample rate of 0", WavBuilder().riff().fmt(pcm(1, 0, 8)).data(samples).bytes()},
+      {"a later format chunk of 0 bytes replaces a good one",
+       WavBuilder().riff().fmt(pcm(1, 8000, 8)).fmt(Bytes{}).data(samples).bytes()},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,43 +267,63 @@ TEST_F(ScanTest, PadByteCostsOneByteAndAFileWithoutItReadsAsBefore) {
   // After an even chunk a zero byte is no pad byte: the header is taken as it stands.
   const Scan even = scan(WavBuilder().riff().chunk("LIST", pattern(4, 1)).fmt(pcm(1, 8000, 8)).data(pattern(10)).bytes());
   EXPECT_EQ(readsIn(even.log), (std::vector<std::uint32_t>{8, 4, 8, 8, 16, 8}));
+  // Even when the byte after the even chunk is 0: it starts the next header.
+  const Scan zeroAfterEven = scan(WavBuilder().riff().chunk("LIST", pattern(4, 1))
+                                      .raw({0x00, 'a', 'b', 'c', 0, 0, 0, 0})
+                                      .fmt(pcm(1, 8000, 8)).data(pattern(10)).bytes());
+  ASSERT_EQ(zeroAfterEven.status, kStatusOk);
+  EXPECT_EQ(readsIn(zeroAfterEven.log), (std::vector<std::uint32_t>{8, 4, 8, 8, 8, 16, 8}));
 }
 
+// The record keeps no length of the extension: every byte past the ones copied
+// from the format chunk that stands is 0, whatever the area held before.
 TEST_F(ScanTest, ExtensionBytesAreCopiedOnlyWhenTheirSizeMatches) {
   const Bytes samples = pattern(10);
+  const Bytes extensible = extensibleFormat(2, 44100, 24, 24, 3);
+  const Bytes shortExtension = formatWithExtension(withTag(pcm(1, 8000, 4), 0x11), {0xF9, 0x01});
   struct Case {
     const char* name;
-    Bytes format;
-    std::size_t copied;
+    Bytes file;
+    Bytes copied;
   } cases[] = {
-      {"16 bytes", formatFields(pcm(2, 44100, 16)), 0},
-      {"18 bytes", formatWithExtension(pcm(2, 44100, 16), {}), 0},
-      {"40 bytes, extension size 22", fmtWithExtension22(), 22},
-      {"40 bytes, extension size 0", formatWithExtension(pcm(2, 44100, 16), pattern(22, 7), 0), 0},
-      {"extension of 256 bytes", formatWithExtension(pcm(2, 44100, 16), pattern(256, 7)), 256},
-      {"extension of 257 bytes", formatWithExtension(pcm(2, 44100, 16), pattern(257, 7)), 0},
+      {"16 bytes", WavBuilder().riff().fmt(formatFields(pcm(2, 44100, 16))).data(samples).bytes(), {}},
+      {"18 bytes", WavBuilder().riff().fmt(formatWithExtension(pcm(2, 44100, 16), {})).data(samples).bytes(), {}},
+      {"40 bytes, extension size 22", WavBuilder().riff().fmt(fmtWithExtension22()).data(samples).bytes(),
+       pattern(22, 7)},
+      {"40 bytes, extension size 0",
+       WavBuilder().riff().fmt(formatWithExtension(pcm(2, 44100, 16), pattern(22, 7), 0)).data(samples).bytes(), {}},
+      {"extension of 256 bytes",
+       WavBuilder().riff().fmt(formatWithExtension(pcm(2, 44100, 16), pattern(256, 7))).data(samples).bytes(),
+       pattern(256, 7)},
+      {"extension of 257 bytes",
+       WavBuilder().riff().fmt(formatWithExtension(pcm(2, 44100, 16), pattern(257, 7))).data(samples).bytes(), {}},
+      {"a second format chunk with a shorter extension replaces the first",
+       WavBuilder().riff().fmt(extensible).fmt(shortExtension).data(samples).bytes(), {0xF9, 0x01}},
+      {"a second format chunk without extension replaces the first",
+       WavBuilder().riff().fmt(extensible).fmt(pcm(1, 8000, 8)).data(samples).bytes(), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Scan result = scan(WavBuilder().riff().fmt(c.format).data(samples).bytes());
+    const Scan result = scan(c.file);
     ASSERT_EQ(result.status, kStatusOk);
     const std::uint8_t* extension = result.description.formatExtension;
     for (std::size_t i = 0; i < sizeof(result.description.formatExtension); ++i) {
-      const std::uint8_t expected = i < c.copied ? c.format[18 + i] : kUntouched;
+      const std::uint8_t expected = i < c.copied.size() ? c.copied[i] : 0;
       ASSERT_EQ(extension[i], expected) << "byte " << i;
     }
   }
 }
 
-TEST_F(ScanTest, ALaterFileWithoutExtensionKeepsTheEarlierExtension) {
+TEST_F(ScanTest, ALaterFileWithoutExtensionShowsNoneOfTheEarlierExtension) {
   SoundDescription description;
   std::memset(&description, 0, sizeof(description));
   Ref<standin::MemoryStream> first = openedStream(WavBuilder().riff().fmt(fmtWithExtension22()).data(pattern(10)).bytes());
   ASSERT_EQ(reader->ScanWaveChunks(first.get(), &description), kStatusOk);
+  ASSERT_EQ(Bytes(description.formatExtension, description.formatExtension + 22), pattern(22, 7));
   Ref<standin::MemoryStream> second = openedStream(canonicalWav(pcm(1, 8000, 8), pattern(10)));
   ASSERT_EQ(reader->ScanWaveChunks(second.get(), &description), kStatusOk);
-  const Bytes expected = pattern(22, 7);
-  EXPECT_EQ(Bytes(description.formatExtension, description.formatExtension + 22), expected);
+  EXPECT_EQ(Bytes(description.formatExtension, description.formatExtension + sizeof(description.formatExtension)),
+            Bytes(sizeof(description.formatExtension), 0));
   EXPECT_EQ(description.channelCount, 1u);
 }
 

@@ -3,6 +3,7 @@
 // stream in both modes, every failure on the way with the state it leaves, and the
 // references given back.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -294,6 +295,8 @@ TEST_F(TransferTest, TheHostsServicesAreAskedInOrder) {
             log.end());
   EXPECT_EQ(log, (std::vector<std::string>{
                      "formatIds.LookupFormatId(kQelCfFormat_WAV)", "streams.OpenSourceStream",
+                     // The services go back format ids first, then streams.
+                     "formatIds.end", "streams.end",
                      "stream.Open(0,2)",
                      "stream.Read(8)", "stream.GetPosition", "stream.Read(4)",
                      "stream.Read(8)", "stream.GetPosition", "stream.Read(16)",
@@ -497,9 +500,21 @@ TEST_F(TransferTest, AStreamReceptorReadsTheAgreedPartThroughTheView) {
     ASSERT_NE(stream->stream(), nullptr);
     EXPECT_EQ(readThrough(stream->stream()), c.expected);
 
-    // Every later call hands the same view over again, at position 0.
+    // Every later call hands the same view over again, moved to position 0 and given
+    // the reader as its owner before the receptor has it. The owner is the view's
+    // first own field, after its table, instance and count.
     ISoundDataStream* const view = stream->stream();
+    ASSERT_EQ(view->SetOwner(nullptr), kStatusOk);
+    const std::size_t ownerAt = (2 * sizeof(void*) + 4 + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*);
+    std::uint32_t positionAtHandOver = 99;
+    void* ownerAtHandOver = nullptr;
+    stream->reenterAt(HostCall::ReceptorTakeStream, [view, ownerAt, &positionAtHandOver, &ownerAtHandOver] {
+      EXPECT_EQ(view->GetPosition(&positionAtHandOver), kStatusOk);
+      std::memcpy(&ownerAtHandOver, reinterpret_cast<const std::uint8_t*>(view) + ownerAt, sizeof(void*));
+    });
     EXPECT_EQ(readSound(stream.get(), kStreamReceptorKind), kStatusOk);
+    EXPECT_EQ(positionAtHandOver, 0u);
+    EXPECT_EQ(ownerAtHandOver, static_cast<void*>(reader.get()));
     EXPECT_EQ(stream->stream(), view);
     EXPECT_EQ(stream->negotiations(), 1u);
     std::uint32_t position = 99;
@@ -719,6 +734,16 @@ TEST_F(TransferTest, CreateDataViewGivesTheCallerAViewAndAStream) {
   releaseAll();
 }
 
+// The reader's block comes from the host filled with a pattern, so a field its
+// construction left unset would show here: a new reader is not prepared.
+TEST_F(TransferTest, ANewReaderWithoutASourcePreparesAndIsRefusedASource) {
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrNotSupported);
+  EXPECT_EQ(calls(HostCall::OpenSourceStream), 1u);
+  EXPECT_EQ(sound->getBufferCalls(), 0u);
+  releaseAll();
+}
+
 TEST_F(TransferTest, ASourceTheHostDoesNotKnowIsRefusedByItsStreamService) {
   // The reader itself is no host source.
   ASSERT_EQ(reader->SetSource(reader.get()), kStatusOk);
@@ -726,6 +751,143 @@ TEST_F(TransferTest, ASourceTheHostDoesNotKnowIsRefusedByItsStreamService) {
   EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrNotSupported);
   EXPECT_EQ(reader->SetSource(nullptr), kStatusOk);
   EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrNotSupported);
+  releaseAll();
+}
+
+// --- What crosses to the host and the receptor, byte for byte ---------------------
+
+TEST_F(TransferTest, BothServicesReceiveTheFormatSpecWithItsFixedValues) {
+  useFile(canonicalWav(pcm(1, 8000, 8), pattern(10)));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  ASSERT_EQ(host.specsAtLookup().size(), 1u);
+  ASSERT_EQ(host.specsAtOpen().size(), 1u);
+  // Bytes 2 and 3 are the record's alignment, which the host does not read.
+  const auto fields = [](const standin::StandinHost::FormatSpecBytes& b) {
+    return std::vector<std::uint8_t>{b[0], b[1], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11],
+                                     b[12], b[13], b[14], b[15], b[16], b[17], b[18], b[19]};
+  };
+  const std::uint8_t id0 = standin::kWaveFormatId & 0xFF, id1 = standin::kWaveFormatId >> 8;
+  EXPECT_EQ(fields(host.specsAtLookup()[0]),
+            (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  EXPECT_EQ(fields(host.specsAtOpen()[0]),
+            (std::vector<std::uint8_t>{id0, id1, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  releaseAll();
+}
+
+TEST_F(TransferTest, AKindThatSharesOnlyItsFirstWordWithAServedKindIsRefused) {
+  useFile(canonicalWav(pcm(1, 8000, 8), pattern(10)));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  for (const Guid& served : {kSoundReceptorKind, kStreamReceptorKind}) {
+    for (int byte = 4; byte < 16; byte += 5) {
+      Guid kind = served;
+      reinterpret_cast<std::uint8_t*>(&kind)[byte] ^= 0x01;
+      EXPECT_EQ(readSound(sound.get(), kind), kErrNotSupported) << "byte " << byte;
+    }
+  }
+  EXPECT_EQ(sound->getBufferCalls(), 0u);
+  releaseAll();
+}
+
+TEST_F(TransferTest, TheNegotiationPassesCopiesOfTheRateAndTheBits) {
+  useFile(canonicalWav(pcm(2, 22050, 16), pattern(40)));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  sound->rewriteProposal(96000, 8);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(sound->describedAs().sampleRate, 22050u);
+  EXPECT_EQ(sound->describedAs().bitsPerSample, 16u);
+  EXPECT_EQ(state().sound.sampleRate, 22050u);
+  EXPECT_EQ(state().sound.bitsPerSample, 16u);
+  releaseAll();
+}
+
+TEST_F(TransferTest, AReadThatAnswersTheEndWithAFullCountEndsTheTransferThere) {
+  const Bytes samples = pattern(8192, 2);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+  // The second piece reaches the end of the data and its read says so, with every
+  // byte asked delivered: no further call and no empty piece follow.
+  host.faults().answerReads(standin::ReadAnswer::FailureDeliversAll);
+  host.faults().failNth(HostCall::StreamRead, calls(HostCall::StreamRead) + 1, kErrEndOfStream);
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusOk);
+  EXPECT_EQ(sound->commits(), (std::vector<std::uint32_t>{4096, 4096}));
+  EXPECT_EQ(delivered, samples);
+  EXPECT_EQ(host.allocator().liveBlocks(), 1u);  // the view closed and released
+  releaseAll();
+}
+
+// --- Receptors that call back into the reader ------------------------------------
+
+// A receptor that, inside one of its operations, gives the reader no source or its
+// source again (as a host does on a user's cancel or restart). The call goes on with
+// the view it holds and answers the piece's status; the reader is left as the
+// re-entrant call left it.
+struct ReentryCase {
+  const char* name;
+  HostCall at;
+  int onCall;                // the ReadSound call in which the receptor re-enters
+  Status expected;           // what that call answers
+  std::size_t deliveredBytes;  // pushed up to and including that call
+  std::uint32_t descriptions;
+};
+
+TEST_F(TransferTest, AReceptorThatReentersTheReaderLeavesItAsTheReentryLeftIt) {
+  const Bytes samples = pattern(10000, 3);
+  const Bytes file = canonicalWav(pcm(1, 8000, 8), samples);
+  // Pieces of 4096: the calls answer kStatusContinue, kStatusContinue, 0.
+  const ReentryCase cases[] = {
+      {"the negotiation", HostCall::ReceptorNegotiateFormat, 1, kStatusOk, 0, 0},
+      {"the description", HostCall::ReceptorSetDescription, 1, kStatusOk, 0, 1},
+      {"the first piece's buffer", HostCall::ReceptorGetBuffer, 1, kStatusContinue, 4096, 1},
+      {"a later piece's buffer", HostCall::ReceptorGetBuffer, 2, kStatusContinue, 8192, 1},
+      {"a middle commit", HostCall::ReceptorCommitBuffer, 2, kStatusContinue, 8192, 1},
+      {"the last commit", HostCall::ReceptorCommitBuffer, 3, kStatusOk, 10000, 1},
+  };
+  for (const bool restart : {false, true}) {
+    for (const ReentryCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (restart ? ", source given again" : ", no source"));
+      reader = makeInterface<IWavReader>(kIWavReaderId);
+      useFile(file);
+      delivered.clear();
+      sound = soundReceptor(4096, ReceptorMode::SampleData);
+      IWavReader* const target = reader.get();
+      IComponent* const again = restart ? source.get() : nullptr;
+      for (int call = 1; call < c.onCall; ++call) ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+      sound->reenterAt(c.at, [target, again] { EXPECT_EQ(target->SetSource(again), kStatusOk); });
+      EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), c.expected);
+      EXPECT_EQ(delivered, firstBytes(samples, c.deliveredBytes));
+      EXPECT_EQ(sound->descriptions(), c.descriptions);
+      // The view the reader dropped is gone; only the reader remains.
+      EXPECT_EQ(host.allocator().liveBlocks(), 1u);
+
+      delivered.clear();
+      if (restart) {
+        // Idle with the source: the next call starts over from the first sample byte.
+        EXPECT_EQ(pushAll(sound.get()), kStatusOk);
+        EXPECT_EQ(delivered, samples);
+      } else {
+        // No source: the host's stream service refuses to make a stream.
+        EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kErrNotSupported);
+        EXPECT_TRUE(delivered.empty());
+      }
+      releaseAll();
+    }
+  }
+}
+
+TEST_F(TransferTest, AStreamReceptorThatDropsTheSourceInTakeStreamStillGetsTheView) {
+  const Bytes samples = pattern(3000, 8);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  stream = streamReceptor(ReceptorMode::SampleData);
+  IWavReader* const target = reader.get();
+  stream->reenterAt(HostCall::ReceptorTakeStream, [target] { EXPECT_EQ(target->SetSource(nullptr), kStatusOk); });
+  EXPECT_EQ(readSound(stream.get(), kStreamReceptorKind), kStatusOk);
+  ASSERT_NE(stream->stream(), nullptr);
+  // The receptor's reference is now the only one: the reader dropped its own.
+  EXPECT_EQ(readThrough(stream->stream()), samples);
+  stream->dropStream();
+  EXPECT_EQ(host.allocator().liveBlocks(), 1u);
   releaseAll();
 }
 

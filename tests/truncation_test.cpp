@@ -53,7 +53,13 @@ std::vector<RoadChoices> drives() {
   whole.streamWholeFile = true;
   whole.pieceCapacity = 37;
   whole.streamReadSize = 0xFFFFFFFF;
-  return {samples, whole};
+  // The same drives once more with reads that answer 0 when they deliver short: the
+  // count alone must tell the end.
+  RoadChoices samplesShortOk = samples;
+  samplesShortOk.readAnswer = standin::ReadAnswer::ShortAnswersOk;
+  RoadChoices wholeShortOk = whole;
+  wholeShortOk.readAnswer = standin::ReadAnswer::ShortAnswersOk;
+  return {samples, whole, samplesShortOk, wholeShortOk};
 }
 
 class TruncationTest : public ModuleTest {};
@@ -66,7 +72,8 @@ TEST_F(TruncationTest, EveryCutIsRefusedOrDeliveredInPart) {
     for (const RoadChoices& drive : drives()) {
       for (std::size_t length = 0; length <= file.bytes.size(); ++length) {
         SCOPED_TRACE(std::string(file.name) + " cut at " + std::to_string(length) +
-                     (drive.soundWholeFile ? ", whole file" : ", sample data"));
+                     (drive.soundWholeFile ? ", whole file" : ", sample data") +
+                     (drive.readAnswer == standin::ReadAnswer::ShortAnswersOk ? ", short reads answer 0" : ""));
         const Bytes input = wavread_fuzz::encodeInput(drive, firstBytes(file.bytes, length));
         const wavread_fuzz::RoadReport report =
             wavread_fuzz::runWavRoad(module, input.data(), input.size());

@@ -254,6 +254,22 @@ TEST_F(ViewTest, ASecondInnerStreamReplacesTheFirst) {
   EXPECT_EQ(second->calls().open, 1u);
 }
 
+TEST_F(ViewTest, NoInnerStreamReleasesTheOldOneAndLeavesTheViewEmpty) {
+  ASSERT_EQ(view->SetInnerStream(inner.get()), kStatusOk);
+  ASSERT_EQ(view->Open(0, 2), kStatusOk);
+  ASSERT_EQ(view->SetInnerStream(nullptr), kStatusOk);
+  EXPECT_EQ(inner->refs(), 1u);
+  EXPECT_EQ(inner->calls().close, 0u);
+  std::uint32_t value = 7;
+  std::uint8_t buffer[4];
+  EXPECT_EQ(view->Open(0, 2), kErrStreamNotSet);
+  EXPECT_EQ(view->Read(buffer, sizeof(buffer), &value), kErrStreamNotSet);
+  EXPECT_EQ(view->GetPosition(&value), kErrStreamNotSet);
+  EXPECT_EQ(view->GetEnd(&value), kErrStreamNotSet);
+  EXPECT_EQ(value, 7u);
+  EXPECT_EQ(inner->calls().open, 1u);
+}
+
 TEST_F(ViewTest, TheSameInnerStreamAgainWhileTheViewHoldsTheLastReference) {
   ASSERT_EQ(view->SetInnerStream(inner.get()), kStatusOk);
   standin::MemoryStream* const only = inner.detach();

@@ -16,6 +16,7 @@ constexpr std::uint32_t kFormatBufferSize = 18;
 constexpr std::uint32_t kLargestExtension = 256;
 constexpr std::uint32_t kCompressedRateLimit = 44100;
 constexpr std::uint16_t kPcmTag = 1;
+constexpr std::uint32_t kShortestFormat = 14;
 
 std::string quoted(const std::string& id) { return "'" + printableId(id) + "'"; }
 
@@ -120,6 +121,19 @@ ScanVerdict judgeScan(const RiffWalk& walk) {
     verdict.status = wavread::kErrBadWaveFile;
     verdict.reason = "format tag " + formatText(format) + " at " + std::to_string(format.sampleRate) +
                      " Hz: this module reads formats other than PCM only up to 44100 Hz";
+    return verdict;
+  }
+  const RiffChunk& formatChunk = walk.chunks[*verdict.format];
+  if (formatChunk.size < kShortestFormat || format.channels == 0 || format.sampleRate == 0) {
+    verdict.status = wavread::kErrBadWaveFile;
+    const std::string chunkAt = "the format chunk at offset " + std::to_string(formatChunk.offset);
+    if (formatChunk.size < kShortestFormat)
+      verdict.reason = chunkAt + " holds " + std::to_string(formatChunk.size) +
+                       " bytes, too few for the fields up to the block alignment (14)";
+    else if (format.channels == 0)
+      verdict.reason = chunkAt + " names 0 channels";
+    else
+      verdict.reason = chunkAt + " names a sample rate of 0";
     return verdict;
   }
   if (ended != wavread::kStatusOk) {

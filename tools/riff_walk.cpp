@@ -220,7 +220,8 @@ FormatFields decodeFormat(const RiffChunk& chunk) {
   FormatFields format;
   std::uint8_t fields[18] = {};
   const std::size_t known = chunk.body.size() < 18 ? chunk.body.size() : 18;
-  std::memcpy(fields, chunk.body.data(), known);
+  // An empty body has no data pointer to copy from.
+  if (known != 0) std::memcpy(fields, chunk.body.data(), known);
   format.tag = le16(fields);
   format.channels = le16(fields + 2);
   format.sampleRate = le32(fields + 4);

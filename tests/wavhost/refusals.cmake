@@ -20,6 +20,9 @@ set(refused
   "cases/no_data.wav|0x800412C2|no data chunk"
   "cases/past_4gib.wav|0x800412C2|no data chunk: chunk 'junk' at offset 36 declares 4294967280 bytes, which carries it past the last 32-bit position \\(4 GiB\\), where this module stops"
   "cases/format_cut.wav|0x80040054|the format chunk at offset 420 declares 16 bytes, and the file ends after 10 of them"
+  "cases/format_empty.wav|0x800412C2|the format chunk at offset 12 holds 0 bytes, too few for the fields up to the block alignment \\(14\\)"
+  "cases/format_no_channels.wav|0x800412C2|the format chunk at offset 12 names 0 channels"
+  "cases/format_no_rate.wav|0x800412C2|the format chunk at offset 12 names a sample rate of 0"
   "float_48k.wav|0x800412C2|format tag 3 \\(IEEE float\\) at 48000 Hz: this module reads formats other than PCM only up to 44100 Hz"
   "cases/extensible_48k.wav|0x800412C2|format tag 0xFFFE \\(extensible\\), sub-format PCM at 48000 Hz: this module reads formats other than PCM only up to 44100 Hz")
 foreach(case IN LISTS refused)

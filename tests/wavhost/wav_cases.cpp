@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
       {"past_4gib.wav", WavBuilder().riff().fmt(pcm16).chunk("junk", pattern(10)).declare(0xFFFFFFF0).data(samples).bytes()},
       // The file ends inside the format chunk.
       {"format_cut.wav", firstBytes(WavBuilder().riff().data(samples).fmt(pcm16).bytes(), 12 + 8 + 400 + 8 + 10)},
+      // Format chunks that name no sound.
+      {"format_empty.wav", WavBuilder().riff().fmt(Bytes{}).data(samples).bytes()},
+      {"format_no_channels.wav", WavBuilder().riff().fmt(pcm(0, 8000, 8)).data(samples).bytes()},
+      {"format_no_rate.wav", WavBuilder().riff().fmt(pcm(1, 0, 8)).data(samples).bytes()},
       {"float_48k.wav", WavBuilder().riff().fmt(withTag(pcm(1, 48000, 32), kFloatTag)).data(samples).bytes()},
       {"extensible_48k.wav", WavBuilder().riff().fmt(extensibleFormat(2, 48000, 16, 16, 3)).data(samples).bytes()},
       // Structure: an odd chunk with its pad byte, LIST INFO, an odd data chunk at the end without pad.
