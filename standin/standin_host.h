@@ -11,7 +11,7 @@
 // is one thread's at a time: an instance and the module's interfaces of it, and every
 // source, stream and receptor (make them per thread). load() runs before the threads
 // start; what is read by reference (CallLog::entries, the allocator's requestSizes,
-// the fault plan's recordedCalls, the entries of the spec records) is read after they
+// the fault plan's recordedCalls, the entries of the format-spec records) is read after they
 // have joined.
 #pragma once
 
