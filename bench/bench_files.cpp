@@ -123,6 +123,21 @@ const WavFile& largePcmFile() {
   return file;
 }
 
+const std::vector<WavFile>& scalingFiles(std::size_t count) {
+  // Written once, by the first thread that asks; the others wait for it.
+  static const std::vector<WavFile> files = [count] {
+    std::vector<WavFile> made(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      made[i].path = folder().newFile("scaling-" + std::to_string(i) + ".wav");
+      made[i].dataOffset = 44;
+      made[i].dataLength = kScalingDataLength;
+      writeFile(made[i].path, canonicalHeader(kScalingDataLength), kScalingDataLength);
+    }
+    return made;
+  }();
+  return files;
+}
+
 const WavFile& manyChunkFile(std::uint32_t chunkCount) {
   static std::map<std::uint32_t, WavFile> files;
   auto found = files.find(chunkCount);

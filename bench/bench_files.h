@@ -23,6 +23,11 @@ inline constexpr std::uint32_t kLargeDataLength = 256u << 20;
 // 44100 Hz, 16 bits, then the data chunk) and kLargeDataLength bytes of samples.
 const WavFile& largePcmFile();
 
+// The files of the scaling benchmark, one per thread: the canonical header and
+// kScalingDataLength bytes of samples each, as many as the most threads it runs.
+inline constexpr std::uint32_t kScalingDataLength = 64u << 20;
+const std::vector<WavFile>& scalingFiles(std::size_t count);
+
 // RIFF/WAVE, `chunkCount` small chunks (an 8-byte header and 4 bytes each), then the
 // format chunk and a data chunk of kSmallDataLength bytes.
 inline constexpr std::uint32_t kSmallDataLength = 64;

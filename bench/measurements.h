@@ -4,7 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 namespace bench {
 
@@ -28,6 +31,25 @@ inline constexpr const char* kScanSndfileOpen = "scan/sndfile_open";
 // Small pieces from a source in memory (argument: piece size).
 inline constexpr const char* kPieceModule = "piece/module_memory";
 inline constexpr const char* kPieceMemcpy = "piece/memcpy_memory";
+
+// Many threads at once, each on a file of its own in 64 KiB pieces (argument: the
+// thread count): pushed transfers through the module, its host stream reading with
+// pread or copying from a map, and a plain pread loop.
+inline constexpr const char* kScalingModule = "scaling/module";
+inline constexpr const char* kScalingModuleMapped = "scaling/module_mapped_stream";
+inline constexpr const char* kScalingPread = "scaling/pread";
+inline constexpr std::uint32_t kScalingPiece = 64u << 10;
+// 1, 2, 4, 8 and the logical CPUs of the machine.
+inline int maxScalingThreads() {
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+inline std::vector<int> scalingThreadCounts() {
+  std::vector<int> counts;
+  for (const int n : {1, 2, 4, 8})
+    if (n < maxScalingThreads()) counts.push_back(n);
+  counts.push_back(maxScalingThreads());
+  return counts;
+}
 
 // Counters, plain values per benchmark run.
 inline constexpr const char* kBytesPerPass = "bytes_per_pass";

@@ -91,10 +91,14 @@ class Table {
         "piece size. pushed: a lean receptor of the benchmark's own lends the buffer;",
         "stand-in receptor: the stand-in host's SoundReceptor (history off); stream: the",
         "host reads the view handed to the stand-in host's StreamReceptor.",
+        "threads at once: every thread reads a file of its own (64 MiB) with a host,",
+        "an instance and a lean receptor of its own; the module's host stream reads with",
+        "pread (module) or copies from a map (mapped stream); GB/s is the sum of all threads.",
     };
     for (const char* line : legend) out_ << line << "\n";
     out_ << "\n";
     throughput();
+    scaling();
     scan();
     perPiece();
     allocations();
@@ -153,6 +157,54 @@ class Table {
       }
     }
     out_ << "\n";
+  }
+
+  // Aggregate throughput of many threads at once, each on a file of its own.
+  void scaling() {
+    const std::optional<Measurement> moduleOne = peer(kScalingModule, 1);
+    const std::optional<Measurement> preadOne = peer(kScalingPread, 1);
+    const std::optional<Measurement> mappedOne = peer(kScalingModuleMapped, 1);
+    if (!moduleOne && !preadOne) return;
+    out_ << header({"threads at once, 64 KiB pieces, a file each", "module GB/s", "pread GB/s",
+                    "module/pread", "module scaling from 1 thread", "pread scaling from 1 thread",
+                    "module, mapped stream GB/s", "mapped/pread", "mapped scaling"});
+    const double module1 = gigabytesPerSecond(moduleOne);
+    const double pread1 = gigabytesPerSecond(preadOne);
+    const double mapped1 = gigabytesPerSecond(mappedOne);
+    bool known = true, holds = true;
+    std::string worst;
+    double lowest = -1;
+    for (const int threads : scalingThreadCounts()) {
+      const double mod = gigabytesPerSecond(module(kScalingModule, threads));
+      const double pread = gigabytesPerSecond(peer(kScalingPread, threads));
+      const double mapped = gigabytesPerSecond(module(kScalingModuleMapped, threads));
+      out_ << row({std::to_string(threads), cell(mod), cell(pread), ratio(mod, pread),
+                   ratio(mod, module1), ratio(pread, pread1), cell(mapped), ratio(mapped, pread),
+                   ratio(mapped, mapped1)});
+      if (mod < 0 || pread <= 0) {
+        known = false;
+        continue;
+      }
+      if (mod < 0.95 * pread) holds = false;
+      if (lowest < 0 || mod / pread < lowest) {
+        lowest = mod / pread;
+        worst = std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+      }
+    }
+    verdict(known, holds,
+            "many threads at 64 KiB: module/pread at least 0.95 at every thread count (lowest " +
+                cell(lowest) + ", at " + (worst.empty() ? std::string("-") : worst) + ")");
+    out_ << "Load average (1, 5, 15 min) when the table was printed: " << loadAverage() << "\n\n";
+  }
+
+  static std::string loadAverage() {
+    std::FILE* in = std::fopen("/proc/loadavg", "r");
+    if (in == nullptr) return "unknown";
+    double one = 0, five = 0, fifteen = 0;
+    const int read = std::fscanf(in, "%lf %lf %lf", &one, &five, &fifteen);
+    std::fclose(in);
+    if (read != 3) return "unknown";
+    return format("%.2f", one) + ", " + format("%.2f", five) + ", " + format("%.2f", fifteen);
   }
 
   void scan() {

@@ -10,6 +10,11 @@ foreach(folder framework reader delivery registration)
 endforeach()
 
 if(WIN32)
+  # Without exceptions the DLL links no exception runtime, and with it none of the
+  # threading runtime that the exception runtime needs; that one takes a thread-local
+  # storage slot at every load and never gives it back, so a host that loaded the
+  # module about a thousand times could load it no more.
+  target_compile_options(WAVRead PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
   target_sources(WAVRead PRIVATE ${PROJECT_SOURCE_DIR}/framework/WAVRead.def)
   target_link_options(WAVRead PRIVATE -Wl,--enable-stdcall-fixup)
   # The version resource that Windows shows in the file's properties: FILEVERSION

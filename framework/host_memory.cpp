@@ -15,12 +15,17 @@ void* AllocFromHost(std::uint32_t size, IHostAllocator* allocator) {
     const std::new_handler handler = std::get_new_handler();
     if (handler == nullptr) return nullptr;
     // A handler that cannot free memory throws; that ends the request as a failed
-    // allocation here, since no exception may reach the host.
+    // allocation here, since no exception may reach the host. The Windows build has no
+    // exceptions (see WavreadModule.cmake): there such a handler ends the process.
+#if defined(__cpp_exceptions)
     try {
       handler();
     } catch (...) {
       return nullptr;
     }
+#else
+    handler();
+#endif
   }
 }
 

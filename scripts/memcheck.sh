@@ -51,6 +51,8 @@ failed = []
 for test in programs:
     name = test["name"]
     env = dict(os.environ)
+    # Tells the tests that measure the process's memory that valgrind's own is in it.
+    env["WAVREAD_UNDER_VALGRIND"] = "1"
     for assignment in prop(test, "ENVIRONMENT", []):
         key, _, value = assignment.partition("=")
         env[key] = value

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# Builds and runs every test on every target: native 64-bit Linux (plain and with
-# AddressSanitizer and UndefinedBehaviorSanitizer), 32-bit Linux and 32-bit Windows
-# under Wine; then the native tests under valgrind, a bounded fuzzing run, the release
-# packages with the check that the module builds reproducibly, and the documents'
-# diagrams.
+# Builds and runs every test on every target: native 64-bit Linux (plain, with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and with ThreadSanitizer), 32-bit
+# Linux and 32-bit Windows under Wine; then the native tests under valgrind, a bounded
+# fuzzing run, the release packages with the check that the module builds
+# reproducibly, and the documents' diagrams.
 # Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-presets=(linux64 linux64-asan linux32 win32)
+presets=(linux64 linux64-asan linux64-tsan linux32 win32)
 for preset in "${presets[@]}"; do
   echo "=== ${preset}"
-  cmake --workflow --fresh --preset "${preset}"
+  launcher=()
+  # ThreadSanitizer's shadow memory does not fit beside the mappings of a kernel that
+  # randomises addresses with more than 28 bits (it stops with "unexpected memory
+  # mapping"); such a kernel runs the ThreadSanitizer build without randomisation,
+  # which every program of the workflow inherits.
+  if [ "$preset" = linux64-tsan ] && [ "$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0)" -gt 28 ]; then
+    launcher=(setarch "$(uname -m)" -R)
+  fi
+  "${launcher[@]}" cmake --workflow --fresh --preset "${preset}"
 done
 echo "=== memcheck: the native test programs under valgrind"
 scripts/memcheck.sh build/linux64

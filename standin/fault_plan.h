@@ -1,10 +1,15 @@
 // Fault injection: any host call can be told to fail at its n-th call, or at every
 // call, with a chosen status; a stream can be told to deliver short. Every host
 // operation asks the plan first, so the plan also counts the calls.
+// All host objects of a stand-in host share its plan, also across threads: the counts
+// are atomic and the planned faults and the recorded calls are kept under a lock,
+// which a call takes only while some fault is planned or the calls are recorded.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -68,8 +73,8 @@ class FaultPlan {
   // The `nth` stream read delivers fewer bytes than asked (half of them).
   void shortReadNth(std::uint64_t nth);
   // How reads answer from now on (reset() returns to ReadAnswer::Plain).
-  void answerReads(ReadAnswer answer) { readAnswer_ = answer; }
-  ReadAnswer readAnswer() const { return readAnswer_; }
+  void answerReads(ReadAnswer answer) { readAnswer_.store(answer, std::memory_order_relaxed); }
+  ReadAnswer readAnswer() const { return readAnswer_.load(std::memory_order_relaxed); }
   // Forgets every planned fault; the counts stay.
   void clearFaults();
   // Forgets the counts as well.
@@ -82,27 +87,30 @@ class FaultPlan {
   // Called by every host operation before it acts: counts the call and says whether
   // it is to fail.
   Decision onCall(HostCall call) {
-    const std::uint64_t nth = ++counts_[index(call)];
-    ++total_;
-    if (recording_) recorded_.push_back(call);
-    if (!armed_) return {};
-    return plannedDecision(call, nth);
+    const std::uint64_t nth = counts_[index(call)].fetch_add(1, std::memory_order_relaxed) + 1;
+    const std::uint64_t total = total_.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (!armed_.load(std::memory_order_acquire) && !recording_.load(std::memory_order_relaxed))
+      return {};
+    return guardedDecision(call, nth, total);
   }
 
-  std::uint64_t calls(HostCall call) const { return counts_[index(call)]; }
-  std::uint64_t totalCalls() const { return total_; }
+  std::uint64_t calls(HostCall call) const { return counts_[index(call)].load(); }
+  std::uint64_t totalCalls() const { return total_.load(); }
   // Which call failed last (for a sweep's report).
-  std::optional<HostCall> lastInjected() const { return lastInjected_; }
+  std::optional<HostCall> lastInjected() const;
 
   // Keeps the kind of every host call from now on, in call order, so that a sweep
   // learns from a run without faults what its k-th call is. reset() empties it.
-  void recordCalls(bool on = true) { recording_ = on; }
+  void recordCalls(bool on = true) { recording_.store(on); }
+  // Read while no other thread calls the host.
   const std::vector<HostCall>& recordedCalls() const { return recorded_; }
 
  private:
   static std::size_t index(HostCall call) { return static_cast<std::size_t>(call); }
-  Decision plannedDecision(HostCall call, std::uint64_t nth);
-  bool armed_ = false;  // some fault is planned
+  Decision guardedDecision(HostCall call, std::uint64_t nth, std::uint64_t total);
+  Decision plannedDecision(HostCall call, std::uint64_t nth, std::uint64_t total);
+  mutable std::mutex mutex_;  // guards everything below but the counts and the two flags
+  std::atomic<bool> armed_{false};  // some fault is planned
   struct Planned {
     std::uint64_t nth = 0;  // 0: none
     std::uint64_t times = 0;
@@ -110,15 +118,15 @@ class FaultPlan {
     Status status = kInjectedFailure;
   };
   std::array<Planned, static_cast<std::size_t>(HostCall::Count)> planned_{};
-  std::array<std::uint64_t, static_cast<std::size_t>(HostCall::Count)> counts_{};
-  std::uint64_t total_ = 0;
+  std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(HostCall::Count)> counts_{};
+  std::atomic<std::uint64_t> total_{0};
   std::uint64_t overallNth_ = 0;
   Status overallStatus_ = kInjectedFailure;
   bool overallShortRead_ = false;
   std::uint64_t shortReadNth_ = 0;
-  ReadAnswer readAnswer_ = ReadAnswer::Plain;
+  std::atomic<ReadAnswer> readAnswer_{ReadAnswer::Plain};
   std::optional<HostCall> lastInjected_;
-  bool recording_ = false;
+  std::atomic<bool> recording_{false};
   std::vector<HostCall> recorded_;
 };
 

@@ -8,9 +8,9 @@ namespace standin {
 
 Status WAVR_CALL FormatIdService::LookupFormatId(const char* name, wavread::StreamFormatSpec* spec) {
   if (log_.enabled()) log_.record(std::string("formatIds.LookupFormatId(") + name + ")");
-  std::array<std::uint8_t, 20> bytes;
+  FormatSpecBytes bytes;
   std::memcpy(bytes.data(), spec, bytes.size());
-  received_.push_back(bytes);
+  received_.add(bytes);
   if (const auto decision = faults_.onCall(HostCall::LookupFormatId); decision.failure)
     return *decision.failure;
   if (std::strcmp(name, kWaveFormatName) != 0) return wavread::kErrNotSupported;

@@ -9,6 +9,7 @@
 #include "standin/call_log.h"
 #include "standin/fault_plan.h"
 #include "standin/host_object.h"
+#include "standin/spec_record.h"
 
 namespace standin {
 
@@ -19,7 +20,7 @@ inline constexpr std::uint16_t kWaveFormatId = 0x5741;
 class FormatIdService final : public HostObject<wavread::IFormatIdService> {
  public:
   // Every spec received is recorded in `received` as it arrived.
-  FormatIdService(FaultPlan& faults, CallLog& log, std::vector<std::array<std::uint8_t, 20>>& received)
+  FormatIdService(FaultPlan& faults, CallLog& log, SpecRecord& received)
       : faults_(faults), log_(log), received_(received) {}
   // Fills spec->formatId for "kQelCfFormat_WAV"; any other name is kErrNotSupported
   // and leaves the record alone.
@@ -30,7 +31,7 @@ class FormatIdService final : public HostObject<wavread::IFormatIdService> {
   ~FormatIdService() override { log_.record("formatIds.end"); }
   FaultPlan& faults_;
   CallLog& log_;
-  std::vector<std::array<std::uint8_t, 20>>& received_;
+  SpecRecord& received_;
 };
 
 }  // namespace standin

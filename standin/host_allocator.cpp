@@ -19,15 +19,18 @@ bool guardIntact(const void* block, std::uint32_t size) {
 }  // namespace
 
 void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
-  requests_.push_back(size);
+  // The lock covers the bookkeeping only; the log, the plan and malloc keep their own.
   if (log_.enabled()) log_.record("allocator.Alloc(" + std::to_string(size) + ")");
-  if (faults_.onCall(HostCall::Alloc).failure) return nullptr;
-  void* block = std::malloc(std::size_t{size} + kGuardBytes);
+  void* block = faults_.onCall(HostCall::Alloc).failure ? nullptr : std::malloc(std::size_t{size} + kGuardBytes);
+  if (block != nullptr) {
+    // Not zero, so that a field the module forgets to write shows; the guard after it
+    // shows a write past the end when the block comes back.
+    std::memset(block, kNewBlockFill, size);
+    std::memset(static_cast<std::uint8_t*>(block) + size, kGuardFill, kGuardBytes);
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  requests_.push_back(size);
   if (block == nullptr) return nullptr;
-  // Not zero, so that a field the module forgets to write shows; the guard after it
-  // shows a write past the end when the block comes back.
-  std::memset(block, kNewBlockFill, size);
-  std::memset(static_cast<std::uint8_t*>(block) + size, kGuardFill, kGuardBytes);
   blocks_.emplace(block, size);
   liveBytes_ += size;
   return block;
@@ -35,11 +38,14 @@ void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
 
 Status WAVR_CALL CountingAllocator::Free(void* block) {
   log_.record("allocator.Free");
-  const auto found = blocks_.find(block);
-  if (found == blocks_.end()) hostFault("Free of a block the allocator did not hand out");
-  if (!guardIntact(block, found->second)) hostFault("a block was written past its end");
-  liveBytes_ -= found->second;
-  blocks_.erase(found);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = blocks_.find(block);
+    if (found == blocks_.end()) hostFault("Free of a block the allocator did not hand out");
+    if (!guardIntact(block, found->second)) hostFault("a block was written past its end");
+    liveBytes_ -= found->second;
+    blocks_.erase(found);
+  }
   std::free(block);
   return wavread::kStatusOk;
 }

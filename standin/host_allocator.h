@@ -3,10 +3,13 @@
 // Every new block is filled with kNewBlockFill and followed by a guard of
 // kGuardBytes, checked when the block is freed: a write past the end stops the
 // process.
+// A real host shares its allocator between the threads that read, so one lock keeps
+// the bookkeeping; the accessors take it too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -28,15 +31,26 @@ class CountingAllocator final : public HostObject<wavread::IHostAllocator> {
   void* WAVR_CALL Alloc(std::uint32_t size) override;
   Status WAVR_CALL Free(void* block) override;
 
-  std::size_t liveBlocks() const { return blocks_.size(); }
-  std::uint64_t liveBytes() const { return liveBytes_; }
-  std::uint64_t allocCalls() const { return requests_.size(); }
+  std::size_t liveBlocks() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return blocks_.size();
+  }
+  std::uint64_t liveBytes() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return liveBytes_;
+  }
+  std::uint64_t allocCalls() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return requests_.size();
+  }
+  // Read while no other thread allocates.
   const std::vector<std::uint32_t>& requestSizes() const { return requests_; }
 
  private:
   ~CountingAllocator() override;
   FaultPlan& faults_;
   CallLog& log_;
+  mutable std::mutex mutex_;
   std::unordered_map<void*, std::uint32_t> blocks_;
   std::uint64_t liveBytes_ = 0;
   std::vector<std::uint32_t> requests_;

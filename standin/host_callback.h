@@ -1,5 +1,7 @@
 // IHostCallback: serves the host services class with its services. Unknown class ids
-// answer kErrNoSuchClass, unknown interface ids kErrNoSuchInterface.
+// answer kErrNoSuchClass, unknown interface ids kErrNoSuchInterface. One callback
+// serves every instance of a host, from any thread: each call makes new services,
+// which belong to the caller.
 #pragma once
 
 #include "host/host_callback.h"

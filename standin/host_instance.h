@@ -2,7 +2,8 @@
 // the class form gives, a header with the instance's base operations, hostCallback and
 // hostAllocator, then the class's initialise callback. The instance answers
 // QueryInterface through DllGetInterface and, when its last reference goes, runs the
-// terminate callback and frees the block.
+// terminate callback and frees the block. An instance is used by one thread at a
+// time (its counts are plain), as a host calls each instance of the class.
 #pragma once
 
 #include <cstdint>

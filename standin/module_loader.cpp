@@ -111,6 +111,16 @@ std::string LoadedModule::loadedPath() const {
 #endif
 }
 
+bool libraryMapped(const std::string& path) {
+#if defined(_WIN32)
+  return GetModuleHandleA(path.c_str()) != nullptr;
+#else
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr) dlclose(handle);
+  return handle != nullptr;
+#endif
+}
+
 const char* moduleFileName() {
 #if defined(_WIN32)
   return "WAVRead.dll";

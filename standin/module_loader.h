@@ -34,6 +34,10 @@ class LoadedModule {
   void* handle_ = nullptr;
 };
 
+// Whether the library at `path` is mapped in this process right now (loaded by
+// anyone); after the last unload it is not, unless the system keeps it.
+bool libraryMapped(const std::string& path);
+
 // The module file beside the running executable (WAVRead.dll or WAVRead.so).
 std::string moduleBesideExecutable();
 

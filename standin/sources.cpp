@@ -11,7 +11,9 @@ namespace standin {
 FileSource::FileSource(std::string path) : path_(std::move(path)) {}
 
 Status FileSource::openStream(StandinHost& host, wavread::IHostStream** stream) {
-  *stream = new FileStream(host.faults(), host.log(), path_);
+  auto* fileStream = new FileStream(host.faults(), host.log(), path_);
+  fileStream->avoidMapping(avoidMapping_);
+  *stream = fileStream;
   return wavread::kStatusOk;
 }
 

@@ -31,12 +31,17 @@ class FileSource final : public HostSource {
  public:
   explicit FileSource(std::string path);
   Status openStream(StandinHost& host, wavread::IHostStream** stream) override;
+  // The streams made from now on read with positioned reads instead of mapping the
+  // file: cheaper for a reader that looks at a few header bytes of many files, since
+  // mapping and unmapping cost more than such reads and serialise between threads.
+  void avoidMapping(bool avoid = true) { avoidMapping_ = avoid; }
   std::string name() const override { return path_; }
   const std::string& path() const { return path_; }
 
  private:
   ~FileSource() override = default;
   std::string path_;
+  bool avoidMapping_ = false;
 };
 
 // Bytes in memory, read through a MemoryStream; the streams share the bytes.

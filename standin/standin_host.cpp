@@ -27,11 +27,13 @@ bool StandinHost::load(const std::string& modulePath, std::string* error) {
 }
 
 std::uint32_t StandinHost::addTarget(std::string path) {
+  const std::lock_guard<std::mutex> lock(targetsMutex_);
   targets_.push_back(std::move(path));
   return static_cast<std::uint32_t>(targets_.size());
 }
 
 const std::string* StandinHost::targetPath(std::uint32_t target) const {
+  const std::lock_guard<std::mutex> lock(targetsMutex_);
   if (target == 0 || target > targets_.size()) return nullptr;
   return &targets_[target - 1];
 }

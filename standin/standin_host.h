@@ -2,12 +2,24 @@
 // loads the module, reads its class form, makes instances, and owns the allocator,
 // the callback with its services, the fault plan and the call log that every host
 // object shares.
+//
+// Threads. A real host reads several files at once, each instance on one thread at a
+// time, with one allocator and one callback for all of them. So may this one: after
+// load(), createInstance(), the allocator, the callback (and the services it makes),
+// the auxiliary object, the fault plan, the call log, the records of format specs,
+// addTarget and targetPath may be used from several threads at once. Everything else
+// is one thread's at a time: an instance and the module's interfaces of it, and every
+// source, stream and receptor (make them per thread). load() runs before the threads
+// start; what is read by reference (CallLog::entries, the allocator's requestSizes,
+// the fault plan's recordedCalls, the entries of the format-spec records) is read after they
+// have joined.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
-#include <vector>
 
 #include "standin/aux_service.h"
 #include "standin/call_log.h"
@@ -17,6 +29,7 @@
 #include "standin/host_instance.h"
 #include "standin/module_loader.h"
 #include "standin/ref.h"
+#include "standin/spec_record.h"
 
 namespace standin {
 
@@ -44,9 +57,9 @@ class StandinHost {
 
   // The 20 bytes of every format spec the services were handed, as they arrived, in
   // call order: LookupFormatId's (before it fills the id) and OpenSourceStream's.
-  using FormatSpecBytes = std::array<std::uint8_t, 20>;
-  std::vector<FormatSpecBytes>& specsAtLookup() { return specsAtLookup_; }
-  std::vector<FormatSpecBytes>& specsAtOpen() { return specsAtOpen_; }
+  using FormatSpecBytes = standin::FormatSpecBytes;
+  SpecRecord& specsAtLookup() { return specsAtLookup_; }
+  SpecRecord& specsAtOpen() { return specsAtOpen_; }
 
   // Write targets: the host maps a 32-bit target value to a path it chose. addTarget
   // registers a path and returns its value (never 0); targetPath answers null for a
@@ -62,9 +75,10 @@ class StandinHost {
   Ref<CountingAllocator> allocator_;
   Ref<AuxObject> auxObject_;
   Ref<HostCallback> callback_;
-  std::vector<std::string> targets_;  // target value n is targets_[n - 1]
-  std::vector<FormatSpecBytes> specsAtLookup_;
-  std::vector<FormatSpecBytes> specsAtOpen_;
+  mutable std::mutex targetsMutex_;
+  std::deque<std::string> targets_;  // target value n is targets_[n - 1]; never moved
+  SpecRecord specsAtLookup_;
+  SpecRecord specsAtOpen_;
 };
 
 }  // namespace standin

@@ -27,7 +27,7 @@ Status WAVR_CALL StreamService::OpenSourceStream(wavread::IComponent* source,
   if (spec != nullptr) {
     StandinHost::FormatSpecBytes bytes;
     std::memcpy(bytes.data(), spec, bytes.size());
-    host_.specsAtOpen().push_back(bytes);
+    host_.specsAtOpen().add(bytes);
   }
   if (const auto decision = host_.faults().onCall(HostCall::OpenSourceStream); decision.failure)
     return *decision.failure;

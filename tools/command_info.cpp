@@ -1,11 +1,13 @@
 // wavhost info: has the module describe each file without delivering its sound, and
 // shows the description beside what the tool's own walk of the file adds: the
 // format's name, duration, size, warnings, and the reason for a refusal. Each file's
-// whole output is made first and then printed.
+// whole output is made first and then printed; with --jobs several files are made at
+// once on worker threads and printed in the order of the arguments.
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/ids.h"
@@ -15,6 +17,7 @@
 #include "tools/command.h"
 #include "tools/duration_text.h"
 #include "tools/exit_codes.h"
+#include "tools/file_jobs.h"
 #include "tools/file_warnings.h"
 #include "tools/format_names.h"
 #include "tools/input_file.h"
@@ -46,7 +49,8 @@ std::string extensionHex(const SoundDescription& sound) {
 Status describe(standin::StandinHost& host, InputFile& input, SoundState* state) {
   Status status = input.open();
   if (status != wavread::kStatusOk) return status;
-  SoundSession session(host, input.source());
+  // Only the header is read: positioned reads, no map of the whole file.
+  SoundSession session(host, input.source(false));
   status = session.open();
   if (status != wavread::kStatusOk) return status;
   auto receptor = Ref<standin::SoundReceptor>::adopt(
@@ -216,21 +220,31 @@ int runInfo(const Invocation& invocation) {
   const std::vector<std::string>& files = invocation.arguments.operands;
   if (files.empty()) return usageError("info", "no file given");
   const bool json = invocation.arguments.has("--json");
+  unsigned jobs = 1;
+  if (const std::optional<std::string> text = invocation.arguments.value("--jobs")) {
+    const std::optional<std::uint64_t> count = parseCount(*text, kMostJobs);
+    if (!count) return usageError("info", "--jobs needs a thread count from 1 to " + std::to_string(kMostJobs));
+    jobs = static_cast<unsigned>(*count);
+  }
   standin::StandinHost host;
   if (!loadModule(host, invocation.modulePath)) return kExitNoModule;
 
   int exitCode = kExitSuccess;
   bool first = true;
-  for (const std::string& path : files) {
-    const FileReport report = reportFile(host, path, json);
+  // The workers share the host (its allocator and callback); each file gets an
+  // instance, a source and a receptor of its own.
+  std::vector<FileReport> reports(files.size());
+  const auto work = [&](std::size_t i) { reports[i] = reportFile(host, files[i], json); };
+  runFileJobs(files.size(), jobs, work, [&](std::size_t i) {
+    const FileReport report = std::move(reports[i]);
     if (!report.err.empty()) std::fputs(report.err.c_str(), stderr);
     if (report.failed) exitCode = kExitFileFailed;
-    if (report.out.empty()) continue;
+    if (report.out.empty()) return;
     // Text reports are set apart by an empty line.
     if (!json && !report.failed && !first) std::fputs("\n", stdout);
     std::fputs(report.out.c_str(), stdout);
     if (!report.failed) first = false;
-  }
+  });
   return exitCode;
 }
 
@@ -239,7 +253,7 @@ int runInfo(const Invocation& invocation) {
 const Command& infoCommand() {
   static const Command command{
       "info",
-      "info FILE... [--json]",
+      "info FILE... [--json] [--jobs N]",
       "describe WAV files as the module reads them",
       "For each file, the module reads the file's chunks and describes the sound, without\n"
       "delivering any of it. Printed: the format (tag and name, and for an extensible\n"
@@ -263,13 +277,17 @@ const Command& infoCommand() {
       "           channelMask for extensible files), durationSeconds, fileSize and\n"
       "           warnings (an array of texts). A refused file has error and reason in\n"
       "           words, and nothing goes to stderr. A name that is not UTF-8 has its\n"
-      "           bytes in hex in pathHex as well. GUIDs are in registry form; dataOffset counts from the first\n"
-      "           byte of the sample data, fileDataOffset from the start of the file.\n"
+      "           bytes in hex in pathHex as well. GUIDs are in registry form;\n"
+      "           dataOffset counts from the first byte of the sample data,\n"
+      "           fileDataOffset from the start of the file.\n"
+      "  --jobs N reads the files on N threads at once (1 to 256, default 1), each\n"
+      "           file with an instance of its own; the output stays in the order of\n"
+      "           the files.\n"
       "\n"
       "Example:\n"
       "  wavhost info tone.wav\n"
       "  wavhost info --json *.wav\n",
-      {{"--json", nullptr, false}},
+      {{"--json", nullptr, false}, {"--jobs", nullptr, true}},
       runInfo,
   };
   return command;

@@ -1,6 +1,7 @@
 // Checking a named input and taking in standard input.
 #include "tools/input_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,8 @@
 namespace wavhost {
 namespace {
 
-bool standardInputTaken = false;
+// Commands may read their files on several threads.
+std::atomic<bool> standardInputTaken{false};
 
 std::string temporaryFolder() {
 #if defined(_WIN32)
@@ -70,11 +72,10 @@ InputFile::~InputFile() {
 
 wavread::Status InputFile::open() {
   if (isStandardInput()) {
-    if (standardInputTaken) {
+    if (standardInputTaken.exchange(true)) {
       refusal_ = "standard input can be read only once";
       return standin::kErrFileAccess;
     }
-    standardInputTaken = true;
     return readStandardInput() ? wavread::kStatusOk : standin::kErrFileAccess;
   }
   std::string reason;
@@ -139,8 +140,10 @@ std::FILE* InputFile::createSpill() {
   return nullptr;
 }
 
-standin::Ref<standin::HostSource> InputFile::source() const {
-  return standin::Ref<standin::HostSource>::adopt(new standin::FileSource(path()));
+standin::Ref<standin::HostSource> InputFile::source(bool map) const {
+  auto source = standin::Ref<standin::FileSource>::adopt(new standin::FileSource(path()));
+  source->avoidMapping(!map);
+  return standin::Ref<standin::HostSource>(source.get());
 }
 
 bool InputFile::shrank() const {

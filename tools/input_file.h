@@ -41,8 +41,9 @@ class InputFile {
   // The name to read the bytes by: the file's, or that of standard input's copy.
   const std::string& path() const { return spillPath_.empty() ? name_ : spillPath_; }
 
-  // A new source over the bytes for the module's reader.
-  standin::Ref<standin::HostSource> source() const;
+  // A new source over the bytes for the module's reader; `map` false has its streams
+  // read with positioned reads only.
+  standin::Ref<standin::HostSource> source(bool map = true) const;
 
   // The words for a failure of reading it: the status in words, with the reason when
   // the file could not be opened or read (refused, missing, cut short meanwhile).

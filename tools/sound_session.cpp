@@ -47,12 +47,13 @@ SoundSession::SoundSession(standin::StandinHost& host, std::string path)
 SoundSession::SoundSession(standin::StandinHost& host, standin::Ref<standin::HostSource> source)
     : host_(host), source_(std::move(source)) {}
 
-Status SoundSession::open() {
+Status SoundSession::open(bool mapFile) {
   instance_ = host_.createInstance();
   const Status status = instance_->get(wavread::kIWavReaderId, reader_);
   if (status != wavread::kStatusOk) return status;
   if (source_) return reader_->SetSource(source_.get());
   auto source = standin::Ref<standin::FileSource>::adopt(new standin::FileSource(path_));
+  source->avoidMapping(!mapFile);
   return reader_->SetSource(source.get());
 }
 

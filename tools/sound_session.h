@@ -30,8 +30,9 @@ class SoundSession {
   // Reads from `source` (for standard input held in memory, or any file).
   SoundSession(standin::StandinHost& host, standin::Ref<standin::HostSource> source);
 
-  // Makes the instance and the reader and hands the reader a FileSource for the path.
-  Status open();
+  // Makes the instance and the reader and hands the reader a FileSource for the path;
+  // `mapFile` false has its streams read with positioned reads (FileSource::avoidMapping).
+  Status open(bool mapFile = true);
   wavread::IWavReader& reader() { return *reader_; }
   // Copies the reader's state out of the instance block.
   SoundState state() const;

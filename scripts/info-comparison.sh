@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# `wavhost info` over 10,000 small WAV files in one call, with 1, 2, 4, 8 and all
+# logical CPUs' worth of workers (--jobs), beside soxi (sox) and sndfile-info
+# (libsndfile), each also given all the files in one call. Prints a table of the
+# medians of five runs (wall clock, output to /dev/null) and the verdict on the target:
+# with --jobs N at least N/2 times faster than with one worker. Run by scripts/bench.sh.
+# Usage: scripts/info-comparison.sh WAVHOST [folder for the files]
+set -euo pipefail
+
+wavhost=$(realpath "$1")
+folder=${2:-$(mktemp -d)}
+count=10000
+runs=5
+cores=$(nproc)
+
+mkdir -p "$folder"
+folder=$(realpath "$folder")
+trap 'rm -rf "$folder"' EXIT
+# 16-bit stereo PCM, 44,100 Hz: the canonical 44-byte header and 4,000 sample bytes.
+python3 - "$folder" "$count" <<'PY'
+import struct, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+samples = bytes((i * 7) & 0xFF for i in range(4000))
+head = (b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVE" + b"fmt " +
+        struct.pack("<IHHIIHH", 16, 1, 2, 44100, 44100 * 4, 4, 16) + b"data" + struct.pack("<I", len(samples)))
+for i in range(count):
+    with open(f"{folder}/f{i:05d}.wav", "wb") as out:
+        out.write(head + samples)
+PY
+cd "$folder"
+files=(f*.wav)
+cat -- "${files[@]}" >/dev/null  # in the page cache
+
+# The median wall-clock time of `runs` runs of the command, in microseconds, with the
+# output thrown away; a first run, whose output is kept, must succeed and print
+# something for every file, or the comparison stops.
+median_us() {
+  local times=() start end
+  if ! "$@" "${files[@]}" >"$folder.out" 2>"$folder.err" || [ "$(grep -c wav "$folder.out")" -lt "$count" ]; then
+    echo "info comparison: '$*' failed: $(head -c 300 "$folder.err")" >&2
+    exit 1
+  fi
+  rm -f "$folder.out" "$folder.err"
+  for _ in $(seq "$runs"); do
+    start=$(date +%s%N)
+    "$@" "${files[@]}" >/dev/null 2>&1
+    end=$(date +%s%N)
+    times+=($(((end - start) / 1000)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+}
+
+row() {  # label, microseconds, speed-up or "-", target or "-"
+  awk -v label="$1" -v us="$2" -v n="$count" -v up="$3" -v target="$4" \
+    'BEGIN { printf "| %s | %.1f | %.1f | %s | %s |\n", label, us / 1000, us / n, up, target }'
+}
+
+jobs_list=(1 2 4 8)
+jobs_list=($(for n in "${jobs_list[@]}"; do [ "$n" -lt "$cores" ] && echo "$n"; done) "$cores")
+
+echo
+echo "info over $count files of 4,044 bytes in one call, in the page cache; median of $runs runs."
+echo "Load average before (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "| reader | ms for $count files | us per file | speed-up over --jobs 1 | target: at least N/2 |"
+echo "|---|---|---|---|---|"
+soxi_us=$(median_us soxi)
+row "soxi" "$soxi_us" - -
+sndfile_us=$(median_us sndfile-info)
+row "sndfile-info" "$sndfile_us" - -
+verdicts=()
+one_us=""
+for n in "${jobs_list[@]}"; do
+  us=$(median_us "$wavhost" info --jobs "$n")
+  [ -z "$one_us" ] && one_us=$us
+  up=$(awk -v a="$one_us" -v b="$us" 'BEGIN { printf "%.2f", a / b }')
+  target=$(awk -v n="$n" 'BEGIN { printf "%.2f", n / 2 }')
+  if [ "$n" -eq 1 ]; then
+    row "wavhost info --jobs 1" "$us" "1.00" -
+    continue
+  fi
+  met=$(awk -v up="$up" -v t="$target" 'BEGIN { print (up >= t ? "met:    " : "NOT MET:") }')
+  row "wavhost info --jobs $n" "$us" "$up" "$target"
+  verdicts+=("  $met info --jobs $n: $up times as fast as --jobs 1 (at least $target)")
+done
+echo
+echo "Load average after (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg)"
+awk -v w="$one_us" -v s="$soxi_us" -v f="$sndfile_us" \
+  'BEGIN { printf "wavhost info --jobs 1 per file: %.2f of soxi'"'"'s time, %.2f of sndfile-info'"'"'s\n", w / s, w / f }'
+echo "Targets:"
+printf '%s\n' "${verdicts[@]}"
