@@ -163,14 +163,7 @@ std::string InputFile::accessReason() const {
            std::to_string(now->size) + ")";
   // Never opened unless regular: opening a FIFO to ask would wait for a writer.
   if (now->kind != FileKind::Regular) return kindWords(now->kind);
-  std::FILE* file = openFile(name_, "rb");
-  if (file == nullptr) return std::strerror(errno);
-  std::fgetc(file);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) return std::strerror(error);
-  return "the file changed while it was read";
+  return readFailureWords(name_).value_or("the file changed while it was read");
 }
 
 std::string InputFile::failureWords(wavread::Status status) const {

@@ -124,4 +124,16 @@ std::FILE* createNewFile(const std::string& name, std::string* reason, bool* exi
 
 std::string lastErrorWords() { return std::strerror(errno); }
 
+std::optional<std::string> readFailureWords(const std::string& name) {
+  errno = 0;
+  std::FILE* file = openFile(name, "rb");
+  if (file == nullptr) return lastErrorWords();
+  std::fgetc(file);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) return std::strerror(error);
+  return std::nullopt;
+}
+
 }  // namespace wavhost

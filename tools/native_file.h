@@ -41,4 +41,9 @@ std::FILE* createNewFile(const std::string& name, std::string* reason, bool* exi
 // The system's words for the last failure of a C library call (errno).
 std::string lastErrorWords();
 
+// Why the regular file `name` cannot be read, found by opening it and reading its
+// first byte ourselves; nothing when both work. Only for regular files: opening a
+// FIFO to ask would wait for a writer.
+std::optional<std::string> readFailureWords(const std::string& name);
+
 }  // namespace wavhost

@@ -1,7 +1,6 @@
 // Setting up a reader for one file, and reading the instance's sound state.
 #include "tools/sound_session.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -28,15 +27,7 @@ std::string systemReason(const std::string& path) {
   // Never opened unless regular: opening a FIFO to ask would wait for a writer.
   const std::optional<FileFacts> facts = fileFacts(path);
   if (facts && facts->kind != FileKind::Regular) return "not a regular file";
-  errno = 0;
-  std::FILE* file = openFile(path, "rb");
-  if (file == nullptr) return std::strerror(errno);
-  std::fgetc(file);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) return std::strerror(error);
-  return "not a regular file";
+  return readFailureWords(path).value_or("not a regular file");
 }
 
 }  // namespace
