@@ -22,7 +22,7 @@ ctest --test-dir "$build" --show-only=json-v1 >"$logs/tests.json"
 # The test programs are the entries whose command is a program of the build; the
 # others (scripts, the export check) only drive programs that the tests cover anyway.
 python3 - "$build" "$logs" <<'EOF'
-import json, os, subprocess, sys
+import concurrent.futures, json, os, subprocess, sys
 
 build, logs = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 bin_folder = os.path.join(build, "bin")
@@ -47,8 +47,8 @@ if setups:
                       stdout=subprocess.DEVNULL).returncode != 0:
         sys.exit(f"memcheck: the fixtures {setups} failed")
 
-failed = []
-for test in programs:
+def check(test):
+    """Runs one test program under valgrind; answers its name, exit status and report."""
     name = test["name"]
     env = dict(os.environ)
     # Tells the tests that measure the process's memory that valgrind's own is in it.
@@ -58,22 +58,32 @@ for test in programs:
         env[key] = value
     log = os.path.join(logs, name + ".log")
     report = log + ".valgrind"
-    command = ["valgrind", "--error-exitcode=1", "--leak-check=full",
+    # valgrind runs one thread at a time; without fair scheduling a thread that spins
+    # (the test that asks DllCanUnloadNow while others work) keeps the others waiting
+    # for minutes.
+    command = ["valgrind", "--fair-sched=yes", "--error-exitcode=1", "--leak-check=full",
                "--errors-for-leak-kinds=definite,indirect", "--track-origins=yes",
                "--log-file=" + report] + test["command"]
     with open(log, "w") as out:
         status = subprocess.run(command, cwd=prop(test, "WORKING_DIRECTORY", build), env=env,
                                 stdout=out, stderr=subprocess.STDOUT).returncode
-    summary = next((line.split("== ", 1)[1].strip() for line in open(report) if "ERROR SUMMARY" in line), "no summary")
-    if status == 0:
-        print(f"memcheck clean: {name} ({summary})")
-        continue
-    failed.append(name)
-    print(f"memcheck FAILED: {name}, exit status {status} ({summary}); see {log} and {report}")
-    lines = [line.rstrip() for line in open(report)
-             if any(word in line for word in ("Invalid", "uninitialised", "Mismatched", "lost in", " at 0x", " by 0x"))]
-    print("\n".join(lines[:40]))
-    print("".join(open(log).readlines()[-5:]))
+    return name, status, log, report
+
+# The programs are independent of each other, so they run side by side, one per core;
+# the results are told in the order of the list.
+failed = []
+with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    for name, status, log, report in pool.map(check, programs):
+        summary = next((line.split("== ", 1)[1].strip() for line in open(report) if "ERROR SUMMARY" in line), "no summary")
+        if status == 0:
+            print(f"memcheck clean: {name} ({summary})", flush=True)
+            continue
+        failed.append(name)
+        print(f"memcheck FAILED: {name}, exit status {status} ({summary}); see {log} and {report}")
+        lines = [line.rstrip() for line in open(report)
+                 if any(word in line for word in ("Invalid", "uninitialised", "Mismatched", "lost in", " at 0x", " by 0x"))]
+        print("\n".join(lines[:40]))
+        print("".join(open(log).readlines()[-5:]), flush=True)
 
 if failed:
     sys.exit(f"memcheck: {len(failed)} of {len(programs)} test programs failed: {' '.join(failed)}")
