@@ -21,6 +21,10 @@ namespace {
 // The format chunk of an extensible file is 40 bytes; more is never decoded.
 constexpr std::uint32_t kLargestKeptBody = 18 + 256;
 constexpr std::uint32_t kLargestInfoText = 4096;
+// The head of a file, read at once when it is opened: the chunks of most files stand
+// there, and `info` over many small files then costs one read a file instead of a
+// seek and a read per chunk.
+constexpr std::size_t kHeadBytes = 64 * 1024;
 
 std::uint16_t le16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8); }
 std::uint32_t le32(const std::uint8_t* bytes) {
@@ -54,6 +58,8 @@ class FileBytes {
 #endif
     if ((info.st_mode & S_IFMT) != S_IFREG) return "not a regular file";
     size_ = static_cast<std::uint64_t>(info.st_size);
+    head_.resize(static_cast<std::size_t>(size_ < kHeadBytes ? size_ : kHeadBytes));
+    head_.resize(std::fread(head_.data(), 1, head_.size(), file_));
     return {};
   }
 
@@ -62,6 +68,10 @@ class FileBytes {
   // Reads up to `count` bytes at `offset`; returns how many came.
   std::size_t read(std::uint64_t offset, void* buffer, std::size_t count) {
     if (offset >= size_) return 0;
+    if (offset + count <= head_.size()) {
+      std::memcpy(buffer, head_.data() + offset, count);
+      return count;
+    }
 #if defined(_WIN32)
     if (_fseeki64(file_, static_cast<long long>(offset), SEEK_SET) != 0) return 0;
 #else
@@ -79,6 +89,7 @@ class FileBytes {
  private:
   std::FILE* file_ = nullptr;
   std::uint64_t size_ = 0;
+  std::vector<std::uint8_t> head_;
 };
 
 std::uint64_t presentOf(std::uint64_t body, std::uint32_t size, std::uint64_t fileSize) {
