@@ -15,11 +15,12 @@ out=${1:-build/diagrams}
 tools=${WAVREAD_DIAGRAM_TOOLS:-build/diagram-tools}
 mermaid_cli_version=11.12.0
 
+# Debian's chromium is driven at its own path; npm may come with the machine's own
+# Node.js, in which case Debian's is not needed.
 missing=()
-for package in chromium nodejs npm; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ] && ! { command -v chromium && command -v npm; } >/dev/null; then
+[ -x /usr/bin/chromium ] || missing+=(chromium)
+command -v npm >/dev/null || missing+=(nodejs npm)
+if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
   echo "installing: ${missing[*]}"
   "${sudo[@]}" apt-get update -qq
