@@ -67,7 +67,7 @@ class FileBytes {
 
   // Reads up to `count` bytes at `offset`; returns how many came.
   std::size_t read(std::uint64_t offset, void* buffer, std::size_t count) {
-    if (offset >= size_) return 0;
+    if (offset >= size_ || count == 0) return 0;
     if (offset + count <= head_.size()) {
       std::memcpy(buffer, head_.data() + offset, count);
       return count;
