@@ -2,6 +2,11 @@
 // or SVG, one lane per channel.
 #include <cctype>
 #include <cstdio>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +33,8 @@
 namespace wavhost {
 namespace {
 
-constexpr std::uint32_t kPiece = 65536;
-constexpr std::uint64_t kLargestSide = 16384;
+// Large pieces keep the delivery's cost per byte near a copy's.
+constexpr std::uint32_t kPiece = 4 << 20;
 constexpr int kDefaultWidth = 1000;
 constexpr int kLaneHeight = 150;  // the default height gives each channel this much
 
@@ -45,6 +50,20 @@ std::optional<PictureKind> kindOf(const std::string& out) {
   return std::nullopt;
 }
 
+std::optional<PictureKind> kindNamed(const std::string& name) {
+  if (name == "png") return PictureKind::Png;
+  if (name == "svg") return PictureKind::Svg;
+  return std::nullopt;
+}
+
+bool standardOutputIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stdout)) != 0;
+#else
+  return isatty(fileno(stdout)) != 0;
+#endif
+}
+
 struct PlotRequest {
   std::string file;
   std::string out;
@@ -52,15 +71,6 @@ struct PlotRequest {
   std::optional<int> width;
   std::optional<int> height;
 };
-
-// Why plot does not draw a file's samples, or nothing when it does.
-std::string undrawable(const FormatFields& format, std::uint32_t bits) {
-  const std::uint16_t tag = effectiveTag(format);
-  if (sampleCodingFor(tag, bits)) return {};
-  std::string coding = format.extensible ? formatText(format) : "format tag " + formatText(format);
-  return coding + " with " + std::to_string(bits) +
-         " bits per sample is not drawn: plot draws PCM of 8, 16, 24 or 32 bits and IEEE float of 32 or 64 bits";
-}
 
 int plot(const PlotRequest& request, const std::string& modulePath) {
   standin::StandinHost host;
@@ -76,6 +86,7 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
   const RiffWalk walk = walkRiff(input.path());
   const ScanVerdict verdict = judgeScan(walk);
   std::string refusal;
+  std::string tooLow;  // a usage error that only the file's channel count shows
   std::optional<EnvelopeBuilder> builder;
   std::optional<PlotLayout> layout;
   const Status status = deliverSampleData(
@@ -87,29 +98,27 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
           return false;
         }
         const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
-        refusal = undrawable(format, sound.bitsPerSample);
-        if (!refusal.empty()) return false;
-        const SampleCoding coding = *sampleCodingFor(effectiveTag(format), sound.bitsPerSample);
-        const std::uint32_t sampleBytes = sound.bitsPerSample / 8;
-        const std::uint32_t frameBytes = sound.blockAlign >= sound.channelCount * sampleBytes
-                                             ? sound.blockAlign
-                                             : sound.channelCount * sampleBytes;
-        if (frameBytes == 0 || sound.channelCount == 0) {
-          refusal = "the file declares no channels";
-          return false;
-        }
-        const std::uint64_t frames = dataBytesPresent(walk, verdict) / frameBytes;
+        std::optional<SampleLayout> samples = sampleLayoutFor(format, &refusal);
+        if (!samples) return false;
+        std::optional<std::uint32_t> fact;
+        for (const RiffChunk& chunk : walk.chunks)
+          if (chunk.depth == 1 && chunk.is("fact")) fact = factFrames(chunk);
+        const std::uint64_t frames = framesToDraw(*samples, dataBytesPresent(walk, verdict), fact);
         const double seconds = sound.sampleRate == 0 ? 0.0 : static_cast<double>(frames) / sound.sampleRate;
+        const std::uint32_t channels = samples->channels;
         const int width = request.width.value_or(kDefaultWidth);
-        const int height = request.height.value_or(40 + kLaneHeight * static_cast<int>(sound.channelCount < 8 ? sound.channelCount : 8));
-        std::string error;
-        layout = layoutPlot(width, height, sound.channelCount, seconds, &error);
-        if (!layout) {
-          refusal = error;
+        int fitting = 40 + kLaneHeight * static_cast<int>(channels < 8 ? channels : 8);
+        if (fitting < smallestHeight(channels)) fitting = smallestHeight(channels);
+        const int height = request.height.value_or(fitting);
+        if (height < smallestHeight(channels)) {
+          tooLow = "--height must be at least " + std::to_string(smallestHeight(channels)) + " for the " +
+                   std::to_string(channels) + " channel lanes of " + request.file;
           return false;
         }
-        builder.emplace(coding, sound.channelCount, frameBytes, frames,
-                        static_cast<std::uint32_t>(layout->lanes.front().innerWidth));
+        layout = layoutPlot(width, height, laneNames(channels, format.extensible ? format.channelMask : 0), seconds,
+                            &refusal);
+        if (!layout) return false;
+        builder.emplace(std::move(*samples), frames, static_cast<std::uint32_t>(layout->lanes.front().innerWidth));
         return true;
       },
       [&](const std::uint8_t* bytes, std::uint32_t count) { builder->add(bytes, count); });
@@ -120,6 +129,7 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
                                                                   : explainedFailure(input.path(), status, &reason));
     return kExitFileFailed;
   }
+  if (!tooLow.empty()) return usageError("plot", tooLow);
   if (!refusal.empty() || !builder) {
     reportFailure(request.file, refusal.empty() ? "the module described no sound" : refusal);
     return kExitFileFailed;
@@ -147,6 +157,8 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
     reportFailure(request.out, output.error());
     return kExitFileFailed;
   }
+  // The picture alone goes to standard output.
+  if (output.toStandardOutput()) return kExitSuccess;
   std::printf("%s: %llu frames in %u channel%s drawn to %s\n", request.file.c_str(),
               static_cast<unsigned long long>(builder->framesSeen()), static_cast<unsigned>(envelope.channels.size()),
               envelope.channels.size() == 1 ? "" : "s", request.out.c_str());
@@ -162,18 +174,38 @@ int runPlot(const Invocation& invocation) {
   const std::optional<std::string> out = arguments.value("--output");
   if (!out || out->empty()) return usageError("plot", "no picture file given (-o wave.png or -o wave.svg)");
   request.out = *out;
-  const std::optional<PictureKind> kind = kindOf(request.out);
-  if (!kind) return usageError("plot", "the picture file must end in .png or .svg: " + request.out);
+  std::optional<PictureKind> kind;
+  const std::optional<std::string> format = arguments.value("--format");
+  if (format) {
+    kind = kindNamed(*format);
+    if (!kind) return usageError("plot", "--format must be png or svg: " + *format);
+  }
+  if (request.out == "-") {
+    if (standardOutputIsTerminal())
+      return usageError("plot", "standard output is a terminal: send the picture to a file or a pipe");
+    if (!kind) kind = PictureKind::Svg;
+  } else {
+    const std::optional<PictureKind> named = kindOf(request.out);
+    if (!named) return usageError("plot", "the picture file must end in .png or .svg: " + request.out);
+    if (kind && *kind != *named) return usageError("plot", "--format " + *format + " disagrees with " + request.out);
+    kind = named;
+  }
   if (*kind == PictureKind::Png && !pngAvailable())
     return usageError("plot", "this build of wavhost cannot write PNG (it is built without libpng, which Debian "
                               "does not offer for Windows); write .svg instead");
   request.kind = *kind;
+  // The smallest sizes are the layout's own, so that the check here is the only one
+  // for the width; the height's depends on the channels, known from the file.
   for (const char* name : {"--width", "--height"}) {
     const std::optional<std::string> text = arguments.value(name);
     if (!text) continue;
+    const bool width = std::string(name) == "--width";
+    const int smallest = width ? smallestWidth() : smallestHeight(1);
     const std::optional<std::uint64_t> value = parseCount(*text, kLargestSide);
-    if (!value) return usageError("plot", std::string(name) + " needs a number of pixels from 1 to " + std::to_string(kLargestSide));
-    (std::string(name) == "--width" ? request.width : request.height) = static_cast<int>(*value);
+    if (!value || *value < static_cast<std::uint64_t>(smallest))
+      return usageError("plot", std::string(name) + " needs a number of pixels from " + std::to_string(smallest) +
+                                    " to " + std::to_string(kLargestSide));
+    (width ? request.width : request.height) = static_cast<int>(*value);
   }
   return plot(request, invocation.modulePath);
 }
@@ -183,22 +215,29 @@ int runPlot(const Invocation& invocation) {
 const Command& plotCommand() {
   static const Command command{
       "plot",
-      "plot FILE -o wave.png|wave.svg [--width W] [--height H]",
+      "plot FILE -o wave.png|wave.svg|- [--format png|svg] [--width W] [--height H]",
       "draw the waveform of a file's sample data as PNG or SVG",
       "Has the module deliver the sample data of FILE and draws it: one lane per channel,\n"
-      "and in each pixel column the lowest and highest level of the frames that fall into\n"
-      "it, with a level axis (1 and -1 are full scale) and a time axis in seconds. PCM of\n"
-      "8, 16, 24 or 32 bits and IEEE float of 32 or 64 bits are drawn (also in extensible\n"
-      "files); other encodings are refused with their name. The picture's kind follows\n"
-      "the name of OUT; it appears only when complete, like extract's output.\n"
+      "named by its speaker where the channel mask tells (FL, FR, LFE, ...), and in each\n"
+      "pixel column the lowest and highest level of the frames that fall into it, red\n"
+      "where a sample stands at full scale. The level axis marks 1 and -1 as full scale,\n"
+      "the time axis counts ms, s, m:ss or h:mm:ss by the sound's length. PCM of 8, 16,\n"
+      "24 or 32 bits, IEEE float of 32 or 64 bits, A-law, \xC2\xB5-law, IMA ADPCM and\n"
+      "Microsoft ADPCM are drawn (also in extensible files); other encodings are refused\n"
+      "with their name. The picture's kind follows the name of OUT; it appears only when\n"
+      "complete, like extract's output. -o - writes it to standard output (SVG unless\n"
+      "--format png), never to a terminal.\n"
       "\n"
-      "  -o, --output OUT  the picture to write, ending in .png or .svg\n"
-      "  --width W         the picture's width in pixels (default 1000)\n"
-      "  --height H        its height (default 40 + 150 per channel, up to 8 channels)\n"
+      "  -o, --output OUT  the picture to write, ending in .png or .svg, or - for stdout\n"
+      "  --format KIND     png or svg: the kind for -o -; with a file name it must agree\n"
+      "  --width W         the picture's width in pixels, 70 to 16384 (default 1000)\n"
+      "  --height H        its height, 48 to 16384 (default 40 + 150 per channel, up to\n"
+      "                    8 channels); each lane needs 26 pixels\n"
       "\n"
-      "Example:\n"
-      "  wavhost plot song.wav -o song.png --width 1600\n",
-      {{"--output", "-o", true}, {"--width", nullptr, true}, {"--height", nullptr, true}},
+      "Examples:\n"
+      "  wavhost plot song.wav -o song.png --width 1600\n"
+      "  wavhost plot song.wav -o - --format png | display\n",
+      {{"--output", "-o", true}, {"--format", nullptr, true}, {"--width", nullptr, true}, {"--height", nullptr, true}},
       runPlot,
   };
   return command;

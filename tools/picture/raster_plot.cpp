@@ -1,6 +1,7 @@
 // Pixels of the waveform picture, with a small bitmap font for the axis labels.
 #include "tools/picture/raster_plot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -23,7 +24,12 @@ constexpr Glyph kGlyphs[] = {
     {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
     {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}}, {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
     {'s', {0x00, 0x00, 0x0E, 0x10, 0x0E, 0x01, 0x1E}}, {'c', {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E}},
-    {'h', {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11}},
+    {'h', {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11}}, {'m', {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11}},
+    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}}, {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
+    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
 };
 
 class Canvas {
@@ -68,6 +74,33 @@ class Canvas {
 
 int rowOf(const PlotLane& lane, double level) { return static_cast<int>(std::lround(levelRow(lane, level))); }
 
+// One vertical run of pixels per column, from the row of its highest level to the row
+// of its lowest, each lengthened to meet its neighbours halfway where they do not
+// touch: a line from column centre to column centre, as the SVG path draws it.
+// Columns with a sample at full scale are drawn in the clipping colour.
+void drawEnvelope(Canvas& canvas, const PlotLane& lane, const ChannelEnvelope& channel, std::uint32_t filled) {
+  const std::uint32_t columns = filled < static_cast<std::uint32_t>(lane.innerWidth)
+                                    ? filled
+                                    : static_cast<std::uint32_t>(lane.innerWidth);
+  std::vector<int> top(columns);
+  std::vector<int> bottom(columns);
+  for (std::uint32_t c = 0; c < columns; ++c) {
+    top[c] = rowOf(lane, channel.high[c]);
+    bottom[c] = rowOf(lane, channel.low[c]);
+  }
+  for (std::uint32_t c = 0; c < columns; ++c) {
+    int from = top[c];
+    int to = bottom[c];
+    for (const std::uint32_t n : {c - 1, c + 1}) {
+      if (n >= columns) continue;  // c - 1 wraps at the first column
+      if (top[n] > bottom[c] + 1) to = std::max(to, (bottom[c] + top[n]) / 2);
+      if (bottom[n] < top[c] - 1) from = std::min(from, (top[c] + bottom[n] + 1) / 2);
+    }
+    canvas.fill(lane.innerX + static_cast<int>(c), from, 1, to - from + 1,
+                channel.clipped[c] != 0 ? kClippedColour : kEnvelopeColour);
+  }
+}
+
 }  // namespace
 
 RgbImage drawRaster(const PlotLayout& layout, const Envelope& envelope) {
@@ -91,15 +124,13 @@ RgbImage drawRaster(const PlotLayout& layout, const Envelope& envelope) {
     canvas.fill(left, bottom, right - left + 1, 1, kFrameColour);
     canvas.fill(left, top, 1, bottom - top + 1, kFrameColour);
     canvas.fill(right, top, 1, bottom - top + 1, kFrameColour);
-    // The lane's name goes under the envelope, which it must not hide.
-    if (layout.lanes.size() > 1) canvas.text(lane.innerX + 3, lane.innerY + 2, "ch" + std::to_string(l + 1), kTextColour);
-    if (l < envelope.channels.size()) {
-      const ChannelEnvelope& channel = envelope.channels[l];
-      for (std::uint32_t column = 0; column < envelope.filled && column < static_cast<std::uint32_t>(lane.innerWidth); ++column) {
-        const int from = rowOf(lane, channel.high[column]);
-        const int to = rowOf(lane, channel.low[column]);
-        canvas.fill(lane.innerX + static_cast<int>(column), from, 1, to - from + 1, kEnvelopeColour);
-      }
+    if (l < envelope.channels.size()) drawEnvelope(canvas, lane, envelope.channels[l], envelope.filled);
+    // The lane's name on a box of the background, over the envelope, so that it stays readable.
+    if (!lane.name.empty()) {
+      const int x = lane.innerX + 3;
+      const int y = lane.innerY + 3;
+      canvas.fill(x - 2, y - 2, Canvas::textWidth(lane.name) + 4, kGlyphHeight + 4, kBackgroundColour);
+      canvas.text(x, y, lane.name, kTextColour);
     }
   }
   if (!layout.lanes.empty()) {

@@ -45,9 +45,6 @@ std::string svgPicture(const PlotLayout& layout, const Envelope& envelope) {
     svg += "<rect class=\"lane\" x=\"" + number(lane.innerX - 0.5) + "\" y=\"" + number(lane.innerY - 0.5) +
            "\" width=\"" + std::to_string(lane.innerWidth + 1) + "\" height=\"" + std::to_string(lane.innerHeight + 1) +
            "\" fill=\"none\" stroke=\"" + colour(kFrameColour) + "\"/>\n";
-    if (layout.lanes.size() > 1)
-      svg += "<text x=\"" + number(left + 3) + "\" y=\"" + number(lane.innerY + 11) + "\">ch" + std::to_string(l + 1) +
-             "</text>\n";
     if (l < envelope.channels.size() && envelope.filled > 0) {
       const ChannelEnvelope& channel = envelope.channels[l];
       const std::uint32_t columns = envelope.filled < static_cast<std::uint32_t>(lane.innerWidth)
@@ -60,6 +57,23 @@ std::string svgPicture(const PlotLayout& layout, const Envelope& envelope) {
         d += "L" + number(left + c + 0.5) + "," + number(levelRow(lane, channel.low[c]) + 0.5);
       svg += "<path class=\"envelope\" d=\"" + d + "Z\" fill=\"" + colour(kEnvelopeColour) + "\" stroke=\"" +
              colour(kEnvelopeColour) + "\" stroke-width=\"1\" stroke-linejoin=\"round\"/>\n";
+      // The columns with a sample at full scale, over the envelope in the clipping colour.
+      std::string clipped;
+      for (std::uint32_t c = 0; c < columns; ++c)
+        if (channel.clipped[c] != 0)
+          clipped += "M" + number(left + c + 0.5) + "," + number(levelRow(lane, channel.high[c]) + 0.5) + "V" +
+                     number(levelRow(lane, channel.low[c]) + 0.5);
+      if (!clipped.empty())
+        svg += "<path class=\"clipped\" d=\"" + clipped + "\" fill=\"none\" stroke=\"" + colour(kClippedColour) +
+               "\" stroke-width=\"1\"/>\n";
+    }
+    // The lane's name on a box of the background, over the envelope, so that it stays readable.
+    if (!lane.name.empty()) {
+      svg += "<rect class=\"name\" x=\"" + number(left + 1) + "\" y=\"" + number(lane.innerY + 1) + "\" width=\"" +
+             number(6.5 * static_cast<double>(lane.name.size()) + 4) + "\" height=\"13\" fill=\"" +
+             colour(kBackgroundColour) + "\" fill-opacity=\"0.85\"/>\n";
+      svg += "<text class=\"name\" x=\"" + number(left + 3) + "\" y=\"" + number(lane.innerY + 11) + "\">" + lane.name +
+             "</text>\n";
     }
   }
   if (!layout.lanes.empty()) {

@@ -1,5 +1,6 @@
 // The waveform of sample data: for each pixel column, the lowest and highest level
-// of each channel among the frames that fall into that column.
+// of each channel among the frames that fall into that column, and whether any of
+// them stood at full scale.
 #pragma once
 
 #include <cstddef>
@@ -8,18 +9,51 @@
 #include <string>
 #include <vector>
 
+#include "tools/picture/sample_decoders.h"
+#include "tools/wav/riff_walk.h"
+
 namespace wavhost {
 
 // How the samples are stored.
-enum class SampleCoding : std::uint8_t { UnsignedPcm8, SignedPcm16, SignedPcm24, SignedPcm32, Float32, Float64 };
+enum class SampleCoding : std::uint8_t {
+  UnsignedPcm8,
+  SignedPcm16,
+  SignedPcm24,
+  SignedPcm32,
+  Float32,
+  Float64,
+  ALaw,
+  MuLaw,
+  ImaAdpcm,
+  MsAdpcm,
+};
 
-// The coding for a format tag (1 PCM, 3 IEEE float) and bits per sample; nothing for
-// the encodings that plot does not draw.
-std::optional<SampleCoding> sampleCodingFor(std::uint16_t tag, std::uint32_t bitsPerSample);
+// What the sample data is made of, as far as drawing it needs.
+struct SampleLayout {
+  SampleCoding coding = SampleCoding::SignedPcm16;
+  std::uint32_t channels = 0;
+  std::uint32_t unitBytes = 0;      // a frame's bytes, or an ADPCM block's
+  std::uint32_t framesPerUnit = 1;  // 1, or the frames of a full block
+  MsCoefficients coefficients;      // Microsoft ADPCM's predictor pairs
+};
+
+// The layout of the samples a format chunk describes; nothing, with the reason in
+// `refusal`, for what plot does not draw. The coding is the sub-format's in an
+// extensible file.
+std::optional<SampleLayout> sampleLayoutFor(const FormatFields& format, std::string* refusal);
+
+// The frames that `bytes` of sample data decode to: whole frames, or the blocks'
+// frames with those of a block cut short.
+std::uint64_t framesInData(const SampleLayout& layout, std::uint64_t bytes);
+
+// The frames to draw: those of the data, or the fact chunk's count where it is sound
+// (a block codec pads its last block, and the fact chunk tells how much of it counts).
+std::uint64_t framesToDraw(const SampleLayout& layout, std::uint64_t bytes, std::optional<std::uint32_t> factFrames);
 
 struct ChannelEnvelope {
   std::vector<float> low;   // per column, levels from -1 (negative full scale) to 1
   std::vector<float> high;
+  std::vector<std::uint8_t> clipped;  // per column, 1 where a sample stood at full scale
 };
 
 struct Envelope {
@@ -31,30 +65,30 @@ struct Envelope {
 // Builds the envelope from the sample data as it arrives, in pieces of any size.
 class EnvelopeBuilder {
  public:
-  // `frames` is how many frames the data holds; frame i falls into column
+  // `frames` is how many frames are drawn; frame i falls into column
   // i * columns / frames (and the columns up to the next frame's, when there are
-  // fewer frames than columns). `frameBytes` may exceed channels x sample size.
-  EnvelopeBuilder(SampleCoding coding, std::uint32_t channels, std::uint32_t frameBytes, std::uint64_t frames,
-                  std::uint32_t columns);
+  // fewer frames than columns). Frames beyond `frames` are left out.
+  EnvelopeBuilder(SampleLayout layout, std::uint64_t frames, std::uint32_t columns);
 
   void add(const std::uint8_t* bytes, std::size_t count);
-  // Fills columns that no frame reached from the column before (a frame split
-  // between channels cannot leave one, but the count can end early), and returns the envelope.
+  // Decodes what is left of a block cut short, fills the columns that no frame
+  // reached from the column before, and returns the envelope.
   Envelope finish();
 
   std::uint64_t framesSeen() const { return frame_; }
 
  private:
-  void addFrame(const std::uint8_t* frame);
+  void addUnits(const std::uint8_t* bytes, std::size_t units);
+  void addDecoded(const std::int16_t* samples, std::size_t frames);
+  template <typename Run>
+  void forEachColumn(std::size_t frames, const Run& run);
+  void mergeColumn(std::uint32_t column, const double* low, const double* high, const bool* clipped);
 
-  SampleCoding coding_;
-  std::uint32_t channels_;
-  std::uint32_t frameBytes_;
-  std::uint32_t sampleBytes_;
+  SampleLayout layout_;
   std::uint64_t frames_;
   Envelope envelope_;
-  std::vector<bool> touched_;
-  std::vector<std::uint8_t> partial_;  // a frame split between two pieces
+  std::vector<std::uint8_t> partial_;  // a unit split between two pieces
+  std::vector<std::int16_t> decoded_;  // scratch for the compressed codings
   std::uint64_t frame_ = 0;
 };
 

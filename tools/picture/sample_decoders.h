@@ -1,0 +1,45 @@
+// Decoders for the compressed codings that plot draws: A-law and µ-law (one byte a
+// sample) and the two 4-bit ADPCM block codings of WAV files, IMA and Microsoft.
+// Each gives 16-bit linear samples, interleaved by channel.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace wavhost {
+
+// The largest magnitudes the byte codings reach, on the 16-bit scale.
+inline constexpr int kALawPeak = 32256;
+inline constexpr int kMuLawPeak = 32124;
+
+std::int16_t decodeALaw(std::uint8_t code);
+std::int16_t decodeMuLaw(std::uint8_t code);
+
+// IMA ADPCM (format tag 0x11). A block begins, per channel, with 4 bytes: the first
+// sample (16-bit) and the step index; then come groups of 4 bytes per channel in
+// turn, each 8 samples of 4 bits, low nibble first.
+inline constexpr std::uint32_t kImaHeaderBytes = 4;
+// The frames a block (or the start of one) of `bytes` bytes holds.
+std::uint64_t imaFramesIn(std::uint64_t bytes, std::uint32_t channels);
+// Decodes one block into `out` (frames x channels samples), at most `maxFrames`
+// frames; returns the frames written.
+std::size_t decodeImaBlock(const std::uint8_t* block, std::size_t bytes, std::uint32_t channels, std::size_t maxFrames,
+                           std::int16_t* out);
+
+// Microsoft ADPCM (format tag 2). A block begins with, field by field and each for
+// every channel in turn, the predictor index (1 byte), the step (16-bit), the second
+// and the first sample (16-bit); the first sample is the older one. Then come 4-bit
+// codes, high nibble first, one per channel in turn.
+inline constexpr std::uint32_t kMsHeaderBytes = 7;
+using MsCoefficients = std::vector<std::array<std::int16_t, 2>>;
+// The seven predictor pairs every encoder writes into the format chunk.
+const MsCoefficients& standardMsCoefficients();
+std::uint64_t msFramesIn(std::uint64_t bytes, std::uint32_t channels);
+// As decodeImaBlock. A predictor index beyond `coefficients` predicts nothing (its
+// pair counts as 0, 0): the codes still give the block's shape.
+std::size_t decodeMsBlock(const std::uint8_t* block, std::size_t bytes, std::uint32_t channels,
+                          const MsCoefficients& coefficients, std::size_t maxFrames, std::int16_t* out);
+
+}  // namespace wavhost
