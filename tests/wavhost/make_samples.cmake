@@ -80,6 +80,61 @@ foreach(plot "8 unsigned-integer 1" "16 signed-integer 1" "24 signed-integer 1" 
   endif()
 endforeach()
 
+# The compressed codings plot decodes, as the same tones, each beside its samples
+# decoded by a peer into 16-bit PCM: sox for A-law, µ-law and IMA ADPCM (cut to the
+# fact chunk's 8000 frames, as sox decodes the last block's padding too), ffmpeg for
+# Microsoft ADPCM (sox rounds its prediction the other way: a sample in a thousand
+# differs by one).
+foreach(coding "a-law" "u-law" "ima-adpcm" "ms-adpcm")
+  foreach(channels 1 2)
+    set(tones sine 100)
+    if(channels EQUAL 2)
+      set(tones sine 100 sine 300)
+    endif()
+    set(coded "${SAMPLES}/plot_${coding}_${channels}.wav")
+    set(decoded "${SAMPLES}/plot_${coding}_${channels}_decoded.wav")
+    execute_process(COMMAND ${SOX} -D -n -r 8000 -c ${channels} -e ${coding} "${coded}" synth 0.5 ${tones} vol 0.5 pad 0 0.5
+                    RESULT_VARIABLE code ERROR_VARIABLE err)
+    if(NOT code EQUAL 0)
+      fail("sox could not write ${coded}: ${err}")
+    endif()
+    if(coding STREQUAL "ms-adpcm")
+      if(NOT FFMPEG)
+        continue()
+      endif()
+      execute_process(COMMAND ${FFMPEG} -v error -y -i "${coded}" -c:a pcm_s16le "${decoded}"
+                      RESULT_VARIABLE code ERROR_VARIABLE err)
+    else()
+      execute_process(COMMAND ${SOX} -D "${coded}" -e signed-integer -b 16 "${decoded}" trim 0 8000s
+                      RESULT_VARIABLE code ERROR_VARIABLE err)
+    endif()
+    if(NOT code EQUAL 0)
+      fail("could not decode ${coded}: ${err}")
+    endif()
+  endforeach()
+endforeach()
+# For the time axis, the lanes' names and the clipping marks: 10 frames; 90 seconds;
+# more than an hour (at 100 frames per second); six channels with their speakers in
+# the channel mask; a tone too loud for 16 bits, which sox clips.
+foreach(case "plot_10_frames|-r 8000 -c 1 -b 16|synth 1 sine 100 vol 0.5 trim 0 10s"
+             "plot_90_seconds|-r 100 -c 1 -b 16|synth 90 sine 10 vol 0.5"
+             "plot_hour|-r 100 -c 1 -b 16|synth 3700 sine 10 vol 0.5"
+             "plot_six|-r 8000 -c 6 -b 16|synth 0.1 sine 100 vol 0.5"
+             "plot_clipped|-r 8000 -c 2 -b 16|synth 0.1 sine 100 sine 100 remix 1 2v0.5 vol 1.5")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 name)
+  list(GET case 1 format)
+  list(GET case 2 effects)
+  separate_arguments(format)
+  separate_arguments(effects)
+  # The format goes to the input as well, so that sox synthesises at the rate itself.
+  execute_process(COMMAND ${SOX} -D ${format} -n ${format} "${SAMPLES}/${name}.wav" ${effects}
+                  RESULT_VARIABLE code ERROR_VARIABLE err)
+  if(NOT code EQUAL 0)
+    fail("sox could not write ${name}.wav: ${err}")
+  endif()
+endforeach()
+
 # A file of more than 8 MiB cut short inside its sample data, for extract's progress.
 if(TRUNCATE)
   tool_path("${SAMPLES}/long_cut.wav" tool_long)

@@ -56,9 +56,34 @@ if(svg MATCHES ">1\\.1s<")
   fail("the time axis goes past the end of the sound")
 endif()
 
+# --- The compressed codings: each picture is the very picture of the peer's decoding
+# into 16-bit PCM (same frames, same levels), so the decoders agree with the peers
+# sample for sample, the block codings in mono and in stereo.
+foreach(coding "a-law" "u-law" "ima-adpcm" "ms-adpcm")
+  foreach(channels 1 2)
+    set(name "plot_${coding}_${channels}")
+    if(NOT EXISTS "${SAMPLES}/${name}_decoded.wav")
+      continue()  # no ffmpeg for Microsoft ADPCM
+    endif()
+    foreach(kind IN LISTS kinds)
+      foreach(source "${name}" "${name}_decoded")
+        tool_path("${SAMPLES}/${source}.wav" file)
+        tool_path("${work}/${source}.${kind}" picture)
+        run_wavhost(plot plot "${file}" -o "${picture}" --height 360)
+        expect_exit(plot 0 "plot ${source} as ${kind}")
+        expect_match("${plot_OUT}" "${source}\\.wav: 8000 frames in" "plot ${source} as ${kind}")
+      endforeach()
+      file(READ "${work}/${name}.${kind}" coded HEX)
+      file(READ "${work}/${name}_decoded.${kind}" decoded HEX)
+      if(NOT coded STREQUAL decoded)
+        fail("the ${kind} picture of ${name} is not that of the peer's decoding")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 # --- Encodings plot does not draw are refused with their name, and nothing is written.
-foreach(case "alaw|format tag 6 \\(A-law\\) with 8 bits per sample is not drawn"
-             "ima_adpcm|format tag 17 \\(IMA ADPCM\\) with 4 bits per sample is not drawn")
+foreach(case "gsm|format tag 49 \\(GSM 6.10\\) with 0 bits per sample is not drawn")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
   list(GET case 1 words)
@@ -66,7 +91,7 @@ foreach(case "alaw|format tag 6 \\(A-law\\) with 8 bits per sample is not drawn"
   tool_path("${work}/${name}.svg" picture)
   run_wavhost(refused plot "${file}" -o "${picture}")
   expect_exit(refused 1 "plot ${name}")
-  expect_match("${refused_ERR}" "${name}\\.wav: ${words}: plot draws PCM of 8, 16, 24 or 32 bits and IEEE float of 32 or 64 bits\n$"
+  expect_match("${refused_ERR}" "${name}\\.wav: ${words}: plot draws PCM of 8, 16, 24 or 32 bits, IEEE float of 32 or 64 bits, A-law and .+-law of 8 bits, and IMA and Microsoft ADPCM of 4 bits\n$"
                "plot ${name} stderr")
   if(EXISTS "${work}/${name}.svg")
     fail("plot ${name} wrote a picture")
@@ -85,8 +110,14 @@ tool_path("${work}/wave.svg" picture)
 set(option_cases
   "${file},-o,${work}/wave.gif|2|must end in \\.png or \\.svg"
   "${file}|2|no picture file given"
-  "${file},-o,${picture},--width,0|2|--width needs a number of pixels"
-  "${file},-o,${picture},--height,30|1|too low for 2 channel lanes")
+  "${file},-o,${picture},--width,0|2|--width needs a number of pixels from 70 to 16384"
+  "${file},-o,${picture},--width,20|2|--width needs a number of pixels from 70 to 16384"
+  "${file},-o,${picture},--width,69|2|--width needs a number of pixels from 70 to 16384"
+  "${file},-o,${picture},--width,16385|2|--width needs a number of pixels from 70 to 16384"
+  "${file},-o,${picture},--height,47|2|--height needs a number of pixels from 48 to 16384"
+  "${file},-o,${picture},--height,73|2|--height must be at least 74 for the 2 channel lanes of "
+  "${file},-o,${picture},--format,gif|2|--format must be png or svg: gif"
+  "${file},-o,${picture},--format,png|2|--format png disagrees with ")
 foreach(case IN LISTS option_cases)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 arguments)
@@ -97,6 +128,124 @@ foreach(case IN LISTS option_cases)
   expect_exit(bad ${code} "plot ${arguments}")
   expect_match("${bad_ERR}" "${words}" "plot ${arguments} stderr")
 endforeach()
+# The smallest sizes themselves are drawn.
+run_wavhost(small plot "${file}" -o "${picture}" --width 70 --height 74)
+expect_exit(small 0 "plot at the smallest size")
+
+# --- -o - writes the picture alone to standard output: SVG, or PNG with --format png.
+tool_path("${SAMPLES}/plot_16_signed-integer_1.wav" file)
+execute_process(COMMAND ${EMULATOR} ${WAVHOST} plot "${file}" -o - --width 854 --height 200
+                OUTPUT_FILE "${work}/stdout.svg" RESULT_VARIABLE code ERROR_VARIABLE err)
+expect_equal("${code}" "0" "plot -o -: ${err}")
+file(READ "${work}/16_signed-integer_1.svg" named)
+file(READ "${work}/stdout.svg" piped)
+if(NOT named STREQUAL piped)
+  fail("plot -o - wrote other bytes than plot -o FILE.svg")
+endif()
+if(PNG)
+  execute_process(COMMAND ${EMULATOR} ${WAVHOST} plot "${file}" -o - --format png --width 854 --height 200
+                  OUTPUT_FILE "${work}/stdout.png" RESULT_VARIABLE code ERROR_VARIABLE err)
+  expect_equal("${code}" "0" "plot -o - --format png: ${err}")
+  file(SHA256 "${work}/stdout.png" piped)
+  file(SHA256 "${work}/16_signed-integer_1.png" named)
+  expect_equal("${piped}" "${named}" "plot -o - --format png against plot -o FILE.png")
+endif()
+# Never to a terminal (which `script` gives it).
+if(SCRIPT)
+  execute_process(COMMAND ${SCRIPT} -qec "${EMULATOR} '${WAVHOST}' plot '${file}' -o -" /dev/null
+                  RESULT_VARIABLE code OUTPUT_VARIABLE terminal)
+  string(REPLACE "\r" "" terminal "${terminal}")
+  expect_equal("${code}" "2" "plot -o - on a terminal")
+  expect_match("${terminal}" "standard output is a terminal" "plot -o - on a terminal")
+  if(terminal MATCHES "<svg")
+    fail("plot -o - wrote the picture to a terminal")
+  endif()
+endif()
+
+# --- The time axis in units that suit the length: 10 frames in milliseconds, 90 s in
+# minutes and seconds, more than an hour in hours, minutes and seconds.
+foreach(case "plot_10_frames|0ms;0.2ms;1ms;1.2ms|s<|1.4ms"
+             "plot_90_seconds|0:00;0:10;1:00;1:30|s<|1:40"
+             "plot_hour|0:00:00;0:10:00;1:00:00|s<|1:10:00")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 name)
+  list(GET case 1 labels)
+  string(REPLACE "," ";" labels "${labels}")
+  tool_path("${SAMPLES}/${name}.wav" file)
+  tool_path("${work}/${name}.svg" picture)
+  run_wavhost(plot plot "${file}" -o "${picture}")
+  expect_exit(plot 0 "plot ${name}")
+  file(READ "${work}/${name}.svg" svg)
+  string(REGEX MATCHALL "<text class=\"time\"[^>]*>[^<]*</text>" marks "${svg}")
+  string(REGEX REPLACE "<text class=\"time\"[^>]*>([^<]*)</text>" "\\1" marks "${marks}")
+  foreach(label IN LISTS labels)
+    if(NOT label IN_LIST marks)
+      fail("the time axis of ${name} has no mark ${label}: ${marks}")
+    endif()
+  endforeach()
+  list(GET case -1 beyond)
+  if(beyond IN_LIST marks)
+    fail("the time axis of ${name} goes past the end: ${marks}")
+  endif()
+endforeach()
+if(marks MATCHES "s;|s$")
+  fail("an hour's time axis counts seconds: ${marks}")
+endif()
+
+# 10 frames across 800 columns: every column meets the next, in PNG as in SVG.
+foreach(kind IN LISTS kinds)
+  tool_path("${SAMPLES}/plot_10_frames.wav" file)
+  tool_path("${work}/ten.${kind}" picture)
+  run_wavhost(plot plot "${file}" -o "${picture}" --width 854 --height 200)
+  expect_exit(plot 0 "plot of 10 frames as ${kind}")
+  run_program(check ${PLOT_CHECK} "${picture}" 10 8000 "100:0.5:10")
+  expect_exit(check 0 "plot_check of 10 frames as ${kind}")
+endforeach()
+
+# --- Lanes named by the speakers of the channel mask, else ch1..chN; a single plain
+# channel has no name. Each name stands on a box of the background drawn after the
+# envelope.
+foreach(case "plot_six|FL;FR;FC;LFE;BL;BR" "plot_16_signed-integer_2|ch1;ch2" "plot_16_signed-integer_1|")
+  string(REPLACE "|" ";" case "${case}")
+  list(POP_FRONT case name)
+  tool_path("${SAMPLES}/${name}.wav" file)
+  tool_path("${work}/names.svg" picture)
+  run_wavhost(plot plot "${file}" -o "${picture}")
+  expect_exit(plot 0 "plot ${name}")
+  file(READ "${work}/names.svg" svg)
+  string(REGEX MATCHALL "<text class=\"name\"[^>]*>[^<]*</text>" names "${svg}")
+  string(REGEX REPLACE "<text class=\"name\"[^>]*>([^<]*)</text>" "\\1" names "${names}")
+  expect_equal("${names}" "${case}" "the lanes' names of ${name}")
+  string(FIND "${svg}" "<path class=\"envelope\"" envelope REVERSE)
+  string(FIND "${svg}" "<rect class=\"name\"" box REVERSE)
+  if(case AND NOT box GREATER envelope)
+    fail("the lanes' names of ${name} lie under the envelope")
+  endif()
+endforeach()
+
+# --- Clipped columns: sox clipped the left channel of plot_clipped, not the right
+# one at half its level; the tones of the other cases stay below full scale.
+tool_path("${SAMPLES}/plot_clipped.wav" file)
+tool_path("${work}/clipped.svg" picture)
+run_wavhost(plot plot "${file}" -o "${picture}" --width 854)
+expect_exit(plot 0 "plot of a clipped tone")
+file(READ "${work}/clipped.svg" svg)
+string(REGEX MATCHALL "<path class=\"clipped\"" clipped "${svg}")
+list(LENGTH clipped count)
+expect_equal("${count}" "1" "lanes with clipped columns")
+string(REGEX MATCH "<path class=\"clipped\" d=\"[^\"]*\"" marks "${svg}")
+string(REGEX MATCHALL "M" columns "${marks}")
+list(LENGTH columns count)
+# 800 frames in 800 columns, one period of 100 Hz in 80 frames: sox clips about a
+# third of each period.
+if(count LESS 100 OR count GREATER 600)
+  fail("${count} clipped columns in the loud tone")
+endif()
+file(READ "${work}/16_signed-integer_2.svg" svg)
+if(svg MATCHES "class=\"clipped\"")
+  fail("a tone at half of full scale is marked clipped")
+endif()
+
 if(NOT PNG)
   # Built without libpng: PNG is refused with the reason, SVG still works.
   tool_path("${work}/wave.png" png_picture)

@@ -4,8 +4,11 @@
 // AMPLITUDE x sin(2 pi FREQUENCY n / RATE) for frames n below SILENCE, and 0 from
 // there to FRAMES. The picture's lanes are found by their frame colour, the envelope
 // by its colour (PNG, decoded with libpng) or its path (SVG); in every column the
-// highest and lowest level drawn must lie within a pixel of the tone's. Frame n
+// highest and lowest level drawn must lie within a pixel of the tone's (in a PNG,
+// reaching halfway to a neighbouring column that they would not touch, and every
+// column's run must meet its neighbour's, as the SVG's line does). Frame n
 // falls into the columns from n x columns / FRAMES up to the next frame's first.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +43,7 @@ struct DrawnLane {
   int innerHeight = 0;
   std::vector<double> top;
   std::vector<double> bottom;
+  bool png = false;  // drawn in pixels, where runs must meet
 };
 
 int failWith(const std::string& message) {
@@ -93,6 +97,7 @@ bool readPng(const std::string& path, std::vector<DrawnLane>* lanes, std::string
     lane.innerY = y + 1;
     lane.innerWidth = right - left - 1;
     lane.innerHeight = end - y - 1;
+    lane.png = true;
     for (int column = 0; column < lane.innerWidth; ++column) {
       int top = -1;
       int bottom = -1;
@@ -233,18 +238,44 @@ int main(int argc, char** argv) {
       return failWith("lane " + std::to_string(l + 1) + ": the envelope ends after " + std::to_string(lane.top.size()) +
                       " of " + std::to_string(expectedColumns) + " columns");
     auto rowOf = [&](double level) { return lane.innerY + (1 - level) / 2 * (lane.innerHeight - 1); };
+    std::vector<double> top(expectedColumns);
+    std::vector<double> bottom(expectedColumns);
+    for (std::uint64_t c = 0; c < expectedColumns; ++c) {
+      top[c] = rowOf(high[c]);
+      bottom[c] = rowOf(low[c]);
+    }
+    // In pixels a column's run reaches halfway to a neighbour that it does not touch,
+    // as the SVG's line from centre to centre does; and then it must touch it.
+    if (lane.png) {
+      std::vector<double> reachTop = top;
+      std::vector<double> reachBottom = bottom;
+      for (std::uint64_t c = 0; c < expectedColumns; ++c)
+        for (const std::uint64_t n : {c - 1, c + 1}) {
+          if (n >= expectedColumns) continue;
+          if (top[n] > bottom[c] + 1) reachBottom[c] = std::max(reachBottom[c], (bottom[c] + top[n]) / 2);
+          if (bottom[n] < top[c] - 1) reachTop[c] = std::min(reachTop[c], (top[c] + bottom[n]) / 2);
+        }
+      top = reachTop;
+      bottom = reachBottom;
+      for (std::uint64_t c = 0; c + 1 < expectedColumns; ++c)
+        if (lane.top[c + 1] > lane.bottom[c] + 1 || lane.bottom[c + 1] < lane.top[c] - 1) {
+          char text[160];
+          std::snprintf(text, sizeof(text), "lane %zu: columns %llu (rows %.0f to %.0f) and %llu (rows %.0f to %.0f) do not meet",
+                        l + 1, static_cast<unsigned long long>(c), lane.top[c], lane.bottom[c],
+                        static_cast<unsigned long long>(c + 1), lane.top[c + 1], lane.bottom[c + 1]);
+          return failWith(text);
+        }
+    }
     std::uint64_t silent = 0;
     double peak = 0;
     for (std::uint64_t c = 0; c < expectedColumns; ++c) {
-      const double top = rowOf(high[c]);
-      const double bottom = rowOf(low[c]);
-      if (std::fabs(lane.top[c] - top) > 1.0 || std::fabs(lane.bottom[c] - bottom) > 1.0) {
+      if (std::fabs(lane.top[c] - top[c]) > 1.0 || std::fabs(lane.bottom[c] - bottom[c]) > 1.0) {
         char text[200];
         std::snprintf(text, sizeof(text),
                       "lane %zu column %llu: drawn from row %.1f to %.1f, the tone's levels %.3f to %.3f lie at rows %.1f "
                       "to %.1f",
-                      l + 1, static_cast<unsigned long long>(c), lane.top[c], lane.bottom[c], high[c], low[c], top,
-                      bottom);
+                      l + 1, static_cast<unsigned long long>(c), lane.top[c], lane.bottom[c], high[c], low[c], top[c],
+                      bottom[c]);
         return failWith(text);
       }
       if (lane.bottom[c] - lane.top[c] <= 1.0) ++silent;

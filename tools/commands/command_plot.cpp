@@ -234,9 +234,8 @@ const Command& plotCommand() {
       "  --height H        its height, 48 to 16384 (default 40 + 150 per channel, up to\n"
       "                    8 channels); each lane needs 26 pixels\n"
       "\n"
-      "Examples:\n"
-      "  wavhost plot song.wav -o song.png --width 1600\n"
-      "  wavhost plot song.wav -o - --format png | display\n",
+      "Example:\n"
+      "  wavhost plot song.wav -o song.png --width 1600\n",
       {{"--output", "-o", true}, {"--format", nullptr, true}, {"--width", nullptr, true}, {"--height", nullptr, true}},
       runPlot,
   };
