@@ -5,8 +5,10 @@
 # (pread, memcpy from a map) and beside libsndfile, and how the aggregate grows with
 # the number of threads, with the verdict on each target; then `wavhost info` over
 # 10,000 small files with 1 to all CPUs' worth of workers beside soxi and sndfile-info
-# (scripts/info-comparison.sh). Arguments go to the benchmark, e.g.
-# --benchmark_filter=pushed; BENCH_SKIP_INFO=1 leaves the info comparison out.
+# (scripts/info-comparison.sh), and `wavhost plot` of an hour beside ffmpeg's
+# showwavespic (scripts/bench-plot.sh). Arguments go to the benchmark, e.g.
+# --benchmark_filter=pushed; BENCH_SKIP_INFO=1 leaves the info comparison out,
+# BENCH_SKIP_PLOT=1 the plot comparison.
 # BENCH_BUILD_DIR chooses the build folder (default build/bench); every run's
 # measurements are also kept as JSON in that folder (bench-results.json).
 set -euo pipefail
@@ -37,5 +39,8 @@ status=0
   --benchmark_out="$build/bench-results.json" --benchmark_out_format=json "$@" || status=$?
 if [ "${BENCH_SKIP_INFO:-}" != 1 ]; then
   scripts/info-comparison.sh "$build/bin/wavhost" "$build/info-files" || status=1
+fi
+if [ "${BENCH_SKIP_PLOT:-}" != 1 ]; then
+  BENCH_BUILD_DIR="$build" scripts/bench-plot.sh || status=1
 fi
 exit "$status"
