@@ -4,7 +4,9 @@
 // frames a block coding draws, the time marks and the lanes' names, and the pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>

@@ -154,7 +154,11 @@ endif()
 if(SCRIPT)
   execute_process(COMMAND ${SCRIPT} -qec "${EMULATOR} '${WAVHOST}' plot '${file}' -o -" /dev/null
                   RESULT_VARIABLE code OUTPUT_VARIABLE terminal)
-  string(REPLACE "\r" "" terminal "${terminal}")
+  # Wine's console redraws each character with escape sequences: those go first.
+  string(ASCII 27 escape)
+  string(REGEX REPLACE "${escape}\\[1C" " " terminal "${terminal}")
+  string(REGEX REPLACE "${escape}\\[[?0-9;]*[A-Za-z]" "" terminal "${terminal}")
+  string(REGEX REPLACE "[\r\n]" "" terminal "${terminal}")
   expect_equal("${code}" "2" "plot -o - on a terminal")
   expect_match("${terminal}" "standard output is a terminal" "plot -o - on a terminal")
   if(terminal MATCHES "<svg")
