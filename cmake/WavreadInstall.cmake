@@ -25,7 +25,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/ DESTINATION include/wavread/host
         FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/standin/ DESTINATION include/wavread/standin
         FILES_MATCHING PATTERN "*.h")
-install(TARGETS wavread_headers wavread_standin EXPORT WAVReadTargets
+install(TARGETS wavread_c_header wavread_headers wavread_standin EXPORT WAVReadTargets
         ARCHIVE DESTINATION lib)
 install(TARGETS wavhost wavtone RUNTIME DESTINATION bin)
 if(TARGET wavread_minimal_host)
