@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test on every target: native 64-bit Linux (plain, with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and with ThreadSanitizer), 32-bit
-# Linux and 32-bit Windows under Wine; then the native tests under valgrind, a bounded
+# Linux and 32-bit Windows under Wine, after the kit's headers have compiled in every
+# language mode and as Microsoft's compiler sees them; then the native tests under valgrind, a bounded
 # fuzzing run, the release packages with the check that the module builds
 # reproducibly, and the documents' diagrams.
 # Installs what is missing first.
@@ -9,6 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+
+echo "=== headers: the C header in every C and C++ mode, every interface header as MSVC sees it"
+scripts/check-headers.sh
 
 presets=(linux64 linux64-asan linux64-tsan linux32 win32)
 for preset in "${presets[@]}"; do
@@ -35,4 +39,4 @@ scripts/package.sh
 echo "=== diagrams: every mermaid block in docs/ renders"
 scripts/render-diagrams.sh
 
-echo "=== all targets passed: ${presets[*]}; memcheck and fuzzing clean; packages made, module reproducible; diagrams render"
+echo "=== all targets passed: ${presets[*]}; headers clean in every mode; memcheck and fuzzing clean; packages made, module reproducible; diagrams render"
