@@ -82,5 +82,5 @@ if ! grep -q "is stdcall" "$work/broken.log"; then
   head -20 "$work/broken.log" >&2
   exit 1
 fi
-echo "without the _M_IX86 branch the check fails, as it must: $(grep -m1 -o "static assertion failed.*" "$work/broken.log")"
+echo "without the _M_IX86 branch the check fails, as it must: $(grep -m1 -o "static_assert failed.*" "$work/broken.log")"
 echo "check-headers: all clean"
