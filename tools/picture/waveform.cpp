@@ -119,19 +119,40 @@ void scan(const std::uint8_t* bytes, std::size_t frames, std::uint32_t channels,
   scanStrided<Load>(bytes, frames, channels, stride, lo, hi);
 }
 
-// Levels of a column's extremes and whether either stands at full scale: integers
-// divided by their negative full scale, so that the lowest value is exactly -1;
-// floats as they are, 1 and beyond counting as full scale.
-template <typename T>
-void integerLevels(const T* lo, const T* hi, std::uint32_t channels, double offset, double scale, long long lowest,
-                   long long highest, double* low, double* high, bool* clipped) {
-  for (std::uint32_t c = 0; c < channels; ++c) {
-    low[c] = (lo[c] - offset) / scale;
-    high[c] = (hi[c] - offset) / scale;
-    clipped[c] = lo[c] <= lowest || hi[c] >= highest;
+// How an integer coding's extremes become levels, (value - offset) / scale, and the
+// values at and beyond which a sample stands at full scale. Integers are divided by
+// their negative full scale, so that the lowest value is exactly -1; the compressed
+// codings by their 16-bit decoding, whose peaks are their own.
+struct LevelScale {
+  double offset = 0;
+  double scale = 32768;
+  long long lowest = -32768;
+  long long highest = 32767;
+};
+
+LevelScale levelScaleOf(SampleCoding coding) {
+  switch (coding) {
+    case SampleCoding::UnsignedPcm8: return {128, 128, 0, 255};
+    case SampleCoding::SignedPcm24: return {0, 8388608.0, -8388608, 8388607};
+    case SampleCoding::SignedPcm32: return {0, 2147483648.0, -2147483648LL, 2147483647};
+    case SampleCoding::ALaw: return {0, 32768, -kALawPeak, kALawPeak};
+    case SampleCoding::MuLaw: return {0, 32768, -kMuLawPeak, kMuLawPeak};
+    default: return {};  // 16-bit PCM and the ADPCM codings; floats have none
   }
 }
 
+// Levels of a column's extremes and whether either stands at full scale.
+template <typename T>
+void integerLevels(const T* lo, const T* hi, std::uint32_t channels, const LevelScale& scale, double* low,
+                   double* high, bool* clipped) {
+  for (std::uint32_t c = 0; c < channels; ++c) {
+    low[c] = (lo[c] - scale.offset) / scale.scale;
+    high[c] = (hi[c] - scale.offset) / scale.scale;
+    clipped[c] = lo[c] <= scale.lowest || hi[c] >= scale.highest;
+  }
+}
+
+// Floats as they are, 1 and beyond counting as full scale and drawn at it.
 template <typename T>
 void floatLevels(const T* lo, const T* hi, std::uint32_t channels, double* low, double* high, bool* clipped) {
   for (std::uint32_t c = 0; c < channels; ++c) {
@@ -336,43 +357,10 @@ void scanToLevels(const std::uint8_t* bytes, std::size_t frames, std::uint32_t c
     }
   }
   scan<Load>(bytes, frames, channels, stride, loAt, hiAt);
-  switch (coding) {
-    case SampleCoding::UnsignedPcm8:
-    case SampleCoding::SignedPcm16:
-    case SampleCoding::SignedPcm24:
-    case SampleCoding::SignedPcm32:
-    case SampleCoding::ImaAdpcm:
-    case SampleCoding::MsAdpcm:
-      if constexpr (std::numeric_limits<Sample>::is_integer) {
-        double offset = 0;
-        double scale = 32768;
-        long long lowest = std::numeric_limits<Sample>::lowest();
-        long long highest = std::numeric_limits<Sample>::max();
-        if (coding == SampleCoding::UnsignedPcm8) {
-          offset = 128;
-          scale = 128;
-        } else if (coding == SampleCoding::SignedPcm24) {
-          scale = 8388608;
-          lowest = -8388608;
-          highest = 8388607;
-        } else if (coding == SampleCoding::SignedPcm32) {
-          scale = 2147483648.0;
-        }
-        integerLevels(loAt, hiAt, channels, offset, scale, lowest, highest, low, high, clipped);
-      }
-      break;
-    case SampleCoding::ALaw:
-    case SampleCoding::MuLaw:
-      if constexpr (std::numeric_limits<Sample>::is_integer) {
-        const int peak = coding == SampleCoding::ALaw ? kALawPeak : kMuLawPeak;
-        integerLevels(loAt, hiAt, channels, 0, 32768, -peak, peak, low, high, clipped);
-      }
-      break;
-    case SampleCoding::Float32:
-    case SampleCoding::Float64:
-      if constexpr (!std::numeric_limits<Sample>::is_integer) floatLevels(loAt, hiAt, channels, low, high, clipped);
-      break;
-  }
+  if constexpr (std::numeric_limits<Sample>::is_integer)
+    integerLevels(loAt, hiAt, channels, levelScaleOf(coding), low, high, clipped);
+  else
+    floatLevels(loAt, hiAt, channels, low, high, clipped);
 }
 
 }  // namespace
