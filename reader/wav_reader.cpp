@@ -100,8 +100,7 @@ void WavReader::dropView() {
     view->Release();
 }
 
-WavReader::ViewInUse::~ViewInUse() {
-  reader_.viewsInUse_ = outer_;
+void WavReader::ViewInUse::releaseAdopted() {
   for (; adopted_ != 0; --adopted_) view_->Release();
 }
 

@@ -67,7 +67,10 @@ class WavReader : public InterfaceObject<IWavReader, WavReader> {
         : reader_(reader), view_(view), outer_(reader.viewsInUse_) {
       reader.viewsInUse_ = this;
     }
-    ~ViewInUse();
+    ~ViewInUse() {
+      reader_.viewsInUse_ = outer_;
+      if (adopted_ != 0) releaseAdopted();
+    }
     ViewInUse(const ViewInUse&) = delete;
     ViewInUse& operator=(const ViewInUse&) = delete;
     ISoundDataStream* get() const { return view_; }
@@ -75,6 +78,7 @@ class WavReader : public InterfaceObject<IWavReader, WavReader> {
 
    private:
     friend class WavReader;
+    void releaseAdopted();
     WavReader& reader_;
     ISoundDataStream* const view_;
     ViewInUse* const outer_;

@@ -5,17 +5,19 @@
 #
 # REV's tree is exported with `git archive` into the work folder and built with the
 # `bench` preset there; the working tree is built into a folder of its own. Then the
-# two benchmark programs run in turns, ROUNDS times each (the order swapped every
-# round, so that a slow moment of the machine falls on both alike), every run pinned
-# to the same CPU with taskset. For each benchmark the script prints both medians and
+# two benchmark programs run in turns, one benchmark at a time, each benchmark of one
+# build right beside the same benchmark of the other (the order swapped every time,
+# so that a slow moment of the machine falls on both alike), ROUNDS times, every run
+# pinned to the same CPU with taskset. For each benchmark the script prints both medians and
 # the ratio of the working tree's median time to REV's (above 1: slower), and the
 # noise of the run: the larger of the two builds' spread between their own
 # repetitions (interquartile range over median). It fails when one of the watched
 # rows (the piece cost from memory, the scan of 1,000 chunks, pushed 512 B and
 # 64 KiB) is slower than REV by more than that noise.
 #
-# Environment: BENCH_COMPARE_ROUNDS (default 7), BENCH_COMPARE_REPETITIONS per run
-# (default 3), BENCH_COMPARE_CPU (default the last CPU), BENCH_COMPARE_FILTER (a
+# Environment: BENCH_COMPARE_ROUNDS (default 11), BENCH_COMPARE_REPETITIONS per run
+# (default 1), BENCH_COMPARE_CPU (default the idlest CPU over one second before the
+# runs), BENCH_COMPARE_FILTER (a
 # Google Benchmark filter; default the watched rows and memcpy from a map beside
 # them), BENCH_COMPARE_DIR (default build/bench-compare).
 set -euo pipefail
@@ -25,9 +27,9 @@ cd "$(dirname "$0")/.."
 baseline=a234117
 
 rev="${1:-$baseline}"
-rounds="${BENCH_COMPARE_ROUNDS:-7}"
-repetitions="${BENCH_COMPARE_REPETITIONS:-3}"
-cpu="${BENCH_COMPARE_CPU:-$(($(nproc) - 1))}"
+rounds="${BENCH_COMPARE_ROUNDS:-11}"
+repetitions="${BENCH_COMPARE_REPETITIONS:-1}"
+cpu="${BENCH_COMPARE_CPU:-}"
 filter="${BENCH_COMPARE_FILTER:-^(piece/(module|memcpy)_memory/64/|scan/module/1000/|pushed/module/(512|65536)/|read/memcpy_from_map/(512|65536)/)}"
 work="${BENCH_COMPARE_DIR:-build/bench-compare}"
 # The rows that must not be slower than REV.
@@ -58,26 +60,54 @@ echo "building the benchmarks of the working tree in $current_build"
 cmake --preset bench -B "$current_build" >/dev/null
 cmake --build "$current_build" --target wavread_bench >/dev/null
 
+# The CPU that was idlest over one second, unless one is named.
+if [ -z "$cpu" ]; then
+  cpu="$(python3 -c '
+import os, time
+def sample():
+    with open("/proc/stat") as f:
+        rows = [l.split() for l in f if l.startswith("cpu") and l[3].isdigit()]
+    return {r[0][3:]: (int(r[4]) + int(r[5]), sum(int(v) for v in r[1:9])) for r in rows}
+allowed = {str(c) for c in os.sched_getaffinity(0)}
+a = sample(); time.sleep(1); b = sample()
+idle = {c: (b[c][0] - a[c][0]) / max(1, b[c][1] - a[c][1]) for c in b if c in allowed and c in a}
+print(max(idle, key=idle.get))
+')"
+fi
+
 results="$work/results"
 rm -rf "$results"
 mkdir -p "$results"
-run() {  # run NAME PROGRAM ROUND
-  local out="$results/$1-$3.json"
+# The benchmarks both programs have, by name without their timing options.
+rows() {
+  # The program prints its table after the list: only the names are kept.
+  taskset -c "$cpu" "$1" --benchmark_list_tests=true --benchmark_filter="$filter" 2>/dev/null |
+    grep -E '^[a-z_]+/[^ |]+$' | sed -E 's#/(min_time|real_time|iterations|repeats|threads)[:/].*$##; s#/real_time$##' | sort -u
+}
+mapfile -t benchmarks < <(comm -12 <(rows "$base_build/bin/wavread_bench") \
+                                   <(rows "$current_build/bin/wavread_bench"))
+[ ${#benchmarks[@]} -gt 0 ] || { echo "bench-compare: no benchmark matches $filter in both" >&2; exit 2; }
+run() {  # run BUILD PROGRAM ROUND INDEX
+  local name="${benchmarks[$4]}"
+  local out="$results/$1-$3-$4.json"
   # The program's own verdict on its targets does not matter here, its measurements do.
-  taskset -c "$cpu" "$2" --benchmark_filter="$filter" --benchmark_repetitions="$repetitions" \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=false \
-    --benchmark_out="$out" --benchmark_out_format=json >/dev/null 2>"$results/$1-$3.err" || true
-  [ -s "$out" ] || { echo "bench-compare: $2 wrote no results:" >&2; cat "$results/$1-$3.err" >&2; exit 2; }
+  taskset -c "$cpu" "$2" --benchmark_filter="^${name}(/|\$)" --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=false --benchmark_report_aggregates_only=false \
+    --benchmark_out="$out" --benchmark_out_format=json >/dev/null 2>"$results/$1-$3-$4.err" || true
+  [ -s "$out" ] || { echo "bench-compare: $2 wrote no results for $name:" >&2; cat "$results/$1-$3-$4.err" >&2; exit 2; }
 }
 echo "Load average before the runs (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg); CPU $cpu"
+# Each benchmark of the two builds back to back, the order swapped every round.
 for ((round = 1; round <= rounds; round++)); do
-  if ((round % 2)); then
-    run rev "$base_build/bin/wavread_bench" "$round"
-    run current "$current_build/bin/wavread_bench" "$round"
-  else
-    run current "$current_build/bin/wavread_bench" "$round"
-    run rev "$base_build/bin/wavread_bench" "$round"
-  fi
+  for index in "${!benchmarks[@]}"; do
+    if (((round + index) % 2)); then
+      run rev "$base_build/bin/wavread_bench" "$round" "$index"
+      run current "$current_build/bin/wavread_bench" "$round" "$index"
+    else
+      run current "$current_build/bin/wavread_bench" "$round" "$index"
+      run rev "$base_build/bin/wavread_bench" "$round" "$index"
+    fi
+  done
   echo "round $round of $rounds done"
 done
 echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
