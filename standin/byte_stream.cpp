@@ -5,13 +5,22 @@
 
 namespace standin {
 
+const FaultPlan::Decision* ByteStream::watched(HostCall call) {
+  if (faults_.quiet()) {
+    faults_.countQuietCall(call);  // only the log was asked for
+    return nullptr;
+  }
+  decision_ = faults_.watchedCall(call);
+  return &decision_;
+}
+
 Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
   ++calls_.open;
-  if (const auto decision = enter(HostCall::StreamOpen, [&] {
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOpen, [&] {
         return "stream.Open(" + std::to_string(first) + "," + std::to_string(second) + ")";
       });
-      decision.failure)
-    return *decision.failure;
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   if (state_ != State::Closed) {
     closeBytes();
     state_ = State::Closed;
@@ -25,9 +34,9 @@ Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
 
 Status WAVR_CALL ByteStream::Close() {
   ++calls_.close;
-  if (const auto decision = enter(HostCall::StreamClose, [] { return "stream.Close"; });
-      decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamClose, [] { return "stream.Close"; });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   if (state_ != State::Closed) closeBytes();
   state_ = State::Closed;
   return wavread::kStatusOk;
@@ -35,8 +44,10 @@ Status WAVR_CALL ByteStream::Close() {
 
 Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) {
   ++calls_.read;
-  const FaultPlan::Decision decision =
+  static const FaultPlan::Decision kQuiet;
+  const FaultPlan::Decision* const watchedDecision =
       enter(HostCall::StreamRead, [&] { return "stream.Read(" + std::to_string(count) + ")"; });
+  const FaultPlan::Decision& decision = watchedDecision != nullptr ? *watchedDecision : kQuiet;
   const ReadAnswer answer = decision.readAnswer;
   const bool failureDeliversAll = answer == ReadAnswer::FailureDeliversAll;
   if (decision.failure && !decision.shortRead && !failureDeliversAll) {
@@ -67,70 +78,70 @@ Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32
 
 Status WAVR_CALL ByteStream::StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   ++calls_.other;
-  if (const auto decision = enter(HostCall::StreamOther, [&] {
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [&] {
         return "stream.StreamOp4(" + std::to_string(a) + "," + std::to_string(b) + "," +
                std::to_string(c) + ")";
       });
-      decision.failure)
-    return *decision.failure;
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   return wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::StreamOp5(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   ++calls_.other;
-  if (const auto decision = enter(HostCall::StreamOther, [&] {
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [&] {
         return "stream.StreamOp5(" + std::to_string(a) + "," + std::to_string(b) + "," +
                std::to_string(c) + ")";
       });
-      decision.failure)
-    return *decision.failure;
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   return wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::GetPosition(std::uint32_t* position) {
   ++calls_.getPosition;
-  if (const auto decision = enter(HostCall::StreamGetPosition, [] { return "stream.GetPosition"; });
-      decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamGetPosition, [] { return "stream.GetPosition"; });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   *position = position_;
   return wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::SetPosition(std::uint32_t position) {
   ++calls_.setPosition;
-  if (const auto decision = enter(HostCall::StreamSetPosition, [&] {
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamSetPosition, [&] {
         return "stream.SetPosition(" + std::to_string(position) + ")";
       });
-      decision.failure)
-    return *decision.failure;
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   position_ = position;
   return wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::GetEnd(std::uint32_t* end) {
   ++calls_.getEnd;
-  if (const auto decision = enter(HostCall::StreamGetEnd, [] { return "stream.GetEnd"; });
-      decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamGetEnd, [] { return "stream.GetEnd"; });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   *end = state_ == State::Reading ? shownSize() : 0;
   return wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::Flush() {
   ++calls_.flush;
-  if (const auto decision = enter(HostCall::StreamFlush, [] { return "stream.Flush"; });
-      decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamFlush, [] { return "stream.Flush"; });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   return state_ == State::Writing ? flushBytes() : wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::StreamOp10(std::uint32_t a, std::uint32_t b) {
   ++calls_.other;
-  if (const auto decision = enter(HostCall::StreamOther, [&] {
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [&] {
         return "stream.StreamOp10(" + std::to_string(a) + "," + std::to_string(b) + ")";
       });
-      decision.failure)
-    return *decision.failure;
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   return wavread::kStatusOk;
 }
 

@@ -83,21 +83,24 @@ class ByteStream : public HostObject<wavread::IHostStream> {
 
   // What every operation does first: counts the call, writes the log entry that
   // `entry` makes (only while the log is kept) and asks the fault plan. With nothing
-  // planned, recorded or logged that is one relaxed load and the counts.
+  // planned, recorded or logged that is one relaxed load and the counts, and the
+  // answer is null; otherwise it is the plan's decision.
   template <class Entry>
-  FaultPlan::Decision enter(HostCall call, const Entry& entry) {
-    if (faults_.quiet() && (logShared_ || !log_.enabled())) {
+  const FaultPlan::Decision* enter(HostCall call, const Entry& entry) {
+    if (faults_.quiet() && (logShared_ || !log_.enabled())) [[likely]] {
       faults_.countQuietCall(call);
-      return {};
+      return nullptr;
     }
     if (log_.enabled()) log_.record(entry());
-    return faults_.quiet() ? (faults_.countQuietCall(call), FaultPlan::Decision{})
-                           : faults_.watchedCall(call);
+    return watched(call);
   }
+  // The rest of enter() once something is asked.
+  const FaultPlan::Decision* watched(HostCall call);
 
   FaultPlan& faults_;
   CallLog& log_;
   const bool logShared_;  // the log's bit is in the plan's watch word
+  FaultPlan::Decision decision_;  // the last one watched() made
   CallCounts calls_;
   State state_ = State::Closed;
   std::uint32_t position_ = 0;
