@@ -179,6 +179,9 @@ class LentStream final : public LentObject<IHostStream, Kind::Stream> {
   }
   Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) override {
     ModuleCall call(*this, "Read");
+    // The scan reads the format extension straight into the instance: the host writes
+    // into its own block, which the call's end copies to the module's.
+    buffer = shadowToHost(instance, buffer);
     const Status status = real()->Read(buffer, count, delivered);
     const std::uint32_t got = *delivered;
     if (got > count) {
