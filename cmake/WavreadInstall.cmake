@@ -20,6 +20,8 @@ endif()
 
 # The module: installed as a file, since a host loads it by path and never links it.
 install(PROGRAMS $<TARGET_FILE:WAVRead> DESTINATION ${WAVREAD_INSTALL_MODULEDIR})
+# The checking layer stands beside the module, which it loads from its own folder.
+install(PROGRAMS $<TARGET_FILE:WAVReadCheck> DESTINATION ${WAVREAD_INSTALL_MODULEDIR})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/ DESTINATION include/wavread/host
         FILES_MATCHING PATTERN "*.h")
