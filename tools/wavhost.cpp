@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/command.h"
-#include "tools/exit_codes.h"
-#include "tools/messages.h"
-#include "tools/module_session.h"
-#include "tools/program_arguments.h"
+#include "tools/cli/command.h"
+#include "tools/report/exit_codes.h"
+#include "tools/report/messages.h"
+#include "tools/session/module_session.h"
+#include "tools/cli/program_arguments.h"
 
 namespace wavhost {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/command_line.h"
-#include "tools/output_file.h"
-#include "tools/program_arguments.h"
+#include "tools/cli/command_line.h"
+#include "tools/files/output_file.h"
+#include "tools/cli/program_arguments.h"
 
 namespace {
 

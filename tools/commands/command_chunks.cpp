@@ -1,0 +1,220 @@
+// wavhost chunks: a file's RIFF structure as the tool's own walk finds it, without
+// the module: every chunk with its offset and sizes, the format chunk decoded, the
+// LIST INFO texts, and the sample data declared against the bytes present.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "standin/registry.h"
+#include "tools/cli/command.h"
+#include "tools/report/exit_codes.h"
+#include "tools/files/input_file.h"
+#include "tools/wav/format_names.h"
+#include "tools/report/json_line.h"
+#include "tools/report/messages.h"
+#include "tools/wav/riff_walk.h"
+
+namespace wavhost {
+namespace {
+
+const char* padWords(PadByte pad) {
+  switch (pad) {
+    case PadByte::Present: return "present";
+    case PadByte::Missing: return "missing";
+    case PadByte::AtEnd: return "end of file";
+    default: return "none";
+  }
+}
+
+std::string chunkNotes(const RiffChunk& chunk) {
+  std::vector<std::string> notes;
+  if (!chunk.form.empty()) notes.push_back("form " + printableId(chunk.form));
+  if (chunk.is("RIFF") && chunk.form.size() < 4) notes.push_back("the file ends inside the form type");
+  if (chunk.infoEntry) notes.push_back("\"" + chunk.text + "\"");
+  if (chunk.is("fact")) {
+    if (const std::optional<std::uint32_t> frames = factFrames(chunk)) notes.push_back(std::to_string(*frames) + " frames");
+  }
+  if (chunk.pad == PadByte::Present) notes.push_back("odd size, pad byte follows");
+  if (chunk.pad == PadByte::Missing) notes.push_back("odd size, no pad byte: the next chunk follows at once");
+  if (chunk.pad == PadByte::AtEnd) notes.push_back("odd size, the file ends without the pad byte");
+  if (chunk.pastEnd())
+    notes.push_back("runs past the end of the file: " + std::to_string(chunk.present) + " bytes present");
+  if (chunk.pastLastPosition()) notes.push_back("runs past the last 32-bit position");
+  std::string text;
+  for (const std::string& note : notes) text += (text.empty() ? "" : "; ") + note;
+  return text;
+}
+
+void printChunkLine(const RiffChunk& chunk) {
+  const std::string indent(static_cast<std::size_t>(chunk.depth) * 2, ' ');
+  const std::string id = indent + printableId(chunk.id);
+  const std::string notes = chunkNotes(chunk);
+  std::printf("  %10llu  %-10s %10u%s%s\n", static_cast<unsigned long long>(chunk.offset), id.c_str(),
+              static_cast<unsigned>(chunk.size), notes.empty() ? "" : "  ", notes.c_str());
+  for (const RiffChunk& entry : chunk.entries) printChunkLine(entry);
+}
+
+void printFormat(const RiffChunk& chunk) {
+  const FormatFields format = decodeFormat(chunk);
+  std::printf("  format chunk at offset %llu\n", static_cast<unsigned long long>(chunk.offset));
+  std::printf("    tag              %s\n", formatTagText(format.tag).c_str());
+  std::printf("    channels         %u\n", static_cast<unsigned>(format.channels));
+  std::printf("    sample rate      %u Hz\n", static_cast<unsigned>(format.sampleRate));
+  std::printf("    bytes per second %u\n", static_cast<unsigned>(format.bytesPerSecond));
+  std::printf("    block align      %u bytes\n", static_cast<unsigned>(format.blockAlign));
+  if (format.hasBits)
+    std::printf("    bits per sample  %u\n", static_cast<unsigned>(format.bitsPerSample));
+  else
+    std::printf("    bits per sample  none (the chunk ends before it)\n");
+  if (format.extensionSize)
+    std::printf("    extension size   %u\n", static_cast<unsigned>(*format.extensionSize));
+  if (format.extensible) {
+    std::printf("    valid bits       %u\n", static_cast<unsigned>(format.validBits));
+    std::printf("    channel mask     0x%X (%s)\n", static_cast<unsigned>(format.channelMask),
+                channelMaskNames(format.channelMask).c_str());
+    std::printf("    sub-format       %s %s\n", subFormatName(format.subFormat).c_str(),
+                standin::registryForm(format.subFormat).c_str());
+  }
+}
+
+void printText(const RiffWalk& walk) {
+  std::printf("%s  %llu bytes\n", walk.path.c_str(), static_cast<unsigned long long>(walk.fileSize));
+  std::printf("  %10s  %-10s %10s  %s\n", "offset", "chunk", "size", "notes");
+  for (const RiffChunk& chunk : walk.chunks) printChunkLine(chunk);
+  if (walk.chunks.empty()) std::printf("  no chunks\n");
+  if (walk.trailingBytes != 0)
+    std::printf("  %llu bytes at the end, too few for a chunk header\n", static_cast<unsigned long long>(walk.trailingBytes));
+  for (const RiffChunk& chunk : walk.chunks) {
+    if (chunk.is("fmt ")) printFormat(chunk);
+    if (chunk.is("data"))
+      std::printf("  sample data      from offset %llu: %u bytes declared, %llu present\n",
+                  static_cast<unsigned long long>(chunk.bodyOffset()), static_cast<unsigned>(chunk.size),
+                  static_cast<unsigned long long>(chunk.present));
+  }
+}
+
+const char* jsonBool(bool value) { return value ? "true" : "false"; }
+
+std::string formatJson(const RiffChunk& chunk) {
+  const FormatFields format = decodeFormat(chunk);
+  const char* name = formatTagName(format.tag);
+  JsonObject object;
+  object.number("tag", format.tag)
+      .text("name", name != nullptr ? name : "unknown")
+      .number("channels", format.channels)
+      .number("sampleRate", format.sampleRate)
+      .number("bytesPerSecond", format.bytesPerSecond)
+      .number("blockAlign", format.blockAlign);
+  if (format.hasBits) object.number("bitsPerSample", format.bitsPerSample);
+  if (format.extensionSize) object.number("extensionSize", *format.extensionSize);
+  if (format.extensible)
+    object.number("validBitsPerSample", format.validBits)
+        .number("channelMask", format.channelMask)
+        .text("speakers", channelMaskNames(format.channelMask))
+        .text("subFormat", subFormatName(format.subFormat))
+        .text("subFormatId", standin::registryForm(format.subFormat));
+  return object.str();
+}
+
+std::string chunkJson(const RiffChunk& chunk) {
+  JsonObject object;
+  object.text("id", printableId(chunk.id))
+      .number("offset", chunk.offset)
+      .number("size", chunk.size)
+      .number("present", chunk.present)
+      .text("pad", padWords(chunk.pad))
+      .raw("pastEnd", jsonBool(chunk.pastEnd()))
+      .raw("pastLastPosition", jsonBool(chunk.pastLastPosition()));
+  if (!chunk.form.empty()) object.text("form", printableId(chunk.form));
+  if (chunk.infoEntry) object.text("text", chunk.text);
+  if (chunk.is("fmt ")) object.raw("format", formatJson(chunk));
+  if (chunk.is("fact"))
+    if (const std::optional<std::uint32_t> frames = factFrames(chunk)) object.number("frames", *frames);
+  if (chunk.is("LIST")) {
+    std::vector<std::string> entries;
+    for (const RiffChunk& entry : chunk.entries) entries.push_back(chunkJson(entry));
+    object.raw("entries", jsonArray(entries));
+  }
+  return object.str();
+}
+
+void printJson(const RiffWalk& walk) {
+  std::vector<std::string> chunks;
+  for (const RiffChunk& chunk : walk.chunks) chunks.push_back(chunkJson(chunk));
+  std::printf("%s\n", JsonObject()
+                          .name("path", walk.path)
+                          .number("fileSize", walk.fileSize)
+                          .raw("chunks", jsonArray(chunks))
+                          .number("trailingBytes", walk.trailingBytes)
+                          .str()
+                          .c_str());
+}
+
+int runChunks(const Invocation& invocation) {
+  const std::vector<std::string>& files = invocation.arguments.operands;
+  if (files.empty()) return usageError("chunks", "no file given");
+  const bool json = invocation.arguments.has("--json");
+  int exitCode = kExitSuccess;
+  bool first = true;
+  for (const std::string& path : files) {
+    // Only a regular file or - (standard input, through its copy) is walked.
+    InputFile input(path);
+    const wavread::Status opened = input.open();
+    RiffWalk walk;
+    if (opened == wavread::kStatusOk) {
+      walk = walkRiff(input.path());
+      walk.path = path;
+    }
+    if (opened != wavread::kStatusOk || !walk.opened()) {
+      const std::string words =
+          opened != wavread::kStatusOk ? input.failureWords(opened) : "cannot open or read the file: " + walk.openError;
+      // With --json the object says it all; stderr stays for what is not about one file.
+      if (json)
+        std::printf("%s\n", JsonObject().name("path", path).text("error", words).str().c_str());
+      else
+        reportFailure(path, words);
+      exitCode = kExitFileFailed;
+      continue;
+    }
+    if (json) {
+      printJson(walk);
+    } else {
+      if (!first) std::printf("\n");
+      printText(walk);
+    }
+    first = false;
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+const Command& chunksCommand() {
+  static const Command command{
+      "chunks",
+      "chunks FILE... [--json]",
+      "show the chunks a file is made of, read by wavhost itself",
+      "Walks each file's RIFF chunks without the module and prints every chunk: its\n"
+      "offset, its id, the size it declares, and notes: the form type of RIFF and LIST\n"
+      "chunks, the texts of a LIST INFO chunk, whether a chunk of odd size is followed\n"
+      "by its pad byte, and whether it runs past the end of the file or past the last\n"
+      "32-bit position. Chunks inside the RIFF chunk are indented. Then the format chunk\n"
+      "decoded (tag with its name, channels, sample rate, bytes per second, block align,\n"
+      "bits, extension size, and for an extensible file the valid bits, speakers and\n"
+      "sub-format) and the sample data declared against the bytes present.\n"
+      "The walk goes on after the RIFF form type with the chunks inside it, and stops at\n"
+      "the end of the file or at a chunk that runs past it.\n"
+      "\n"
+      "  --json   one JSON object per file, on one line: path, fileSize, trailingBytes\n"
+      "           and chunks [{id, offset, size, present, pad, pastEnd,\n"
+      "           pastLastPosition, form, text, format {...}, frames, entries [...]}]\n"
+      "\n"
+      "Example:\n"
+      "  wavhost chunks song.wav\n",
+      {{"--json", nullptr, false}},
+      runChunks,
+  };
+  return command;
+}
+
+}  // namespace wavhost

@@ -1,0 +1,61 @@
+// The worker threads of runFileJobs: each takes the next file index that nobody has
+// taken; the calling thread delivers the indices in order, and sleeps only when the
+// next one is not done yet (a worker wakes it only then, so that a fast run costs no
+// wake-up per file).
+#include "tools/commands/file_jobs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace wavhost {
+
+void runFileJobs(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
+                 const std::function<void(std::size_t)>& deliver) {
+  const std::size_t workers = std::min<std::size_t>(std::max(jobs, 1u), count);
+  if (workers <= 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      work(i);
+      deliver(i);
+    }
+    return;
+  }
+
+  constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+  std::atomic<std::size_t> nextToTake{0};
+  const auto done = std::make_unique<std::atomic<bool>[]>(count);
+  std::atomic<std::size_t> awaited{kNobody};  // the index the calling thread sleeps on
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (std::size_t t = 0; t < workers; ++t) {
+    threads.emplace_back([&] {
+      for (std::size_t i = nextToTake.fetch_add(1); i < count; i = nextToTake.fetch_add(1)) {
+        work(i);
+        done[i].store(true);
+        if (awaited.load() == i) {
+          // Taking the lock orders this wake-up after the sleeper's last look.
+          { const std::lock_guard<std::mutex> lock(mutex); }
+          finished.notify_one();
+        }
+      }
+    });
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!done[i].load()) {
+      std::unique_lock<std::mutex> lock(mutex);
+      awaited.store(i);
+      finished.wait(lock, [&] { return done[i].load(); });
+      awaited.store(kNobody);
+    }
+    deliver(i);
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace wavhost

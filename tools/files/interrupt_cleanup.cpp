@@ -1,0 +1,107 @@
+// The names live in fixed slots, written before the slot is marked used, so that the
+// handler needs no allocation and no lock: it only removes the files and re-raises.
+#include "tools/files/interrupt_cleanup.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "standin/wide_names.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace wavhost {
+namespace {
+
+constexpr int kSlots = 4;
+#if defined(_WIN32)
+using NativeChar = wchar_t;
+constexpr std::size_t kLongestName = 32768;
+#else
+using NativeChar = char;
+constexpr std::size_t kLongestName = 4096;
+#endif
+
+struct Slot {
+  volatile std::sig_atomic_t used = 0;
+  NativeChar name[kLongestName];
+  std::string utf8;  // for forgetOnInterrupt; never read by the handler
+};
+Slot slots[kSlots];
+
+void removeAll() {
+  for (Slot& slot : slots) {
+    if (slot.used == 0) continue;
+#if defined(_WIN32)
+    DeleteFileW(slot.name);
+#else
+    ::unlink(slot.name);
+#endif
+  }
+}
+
+#if defined(_WIN32)
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
+      event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    removeAll();
+  return FALSE;  // the default handler ends the process
+}
+
+void installHandlers() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+
+#else
+
+void onSignal(int signal) {
+  removeAll();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void installHandlers() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    ::sigaction(signal, nullptr, &action);
+    if (action.sa_handler == SIG_IGN) continue;  // as under nohup: stays ignored
+    action.sa_handler = onSignal;
+    action.sa_flags = 0;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+#endif
+
+}  // namespace
+
+bool removeOnInterrupt(const std::string& path) {
+  static const bool installed = (installHandlers(), true);
+  (void)installed;
+#if defined(_WIN32)
+  const std::wstring native = standin::wideName(path);
+#else
+  const std::string& native = path;
+#endif
+  if (native.size() >= kLongestName) return false;
+  for (Slot& slot : slots) {
+    if (slot.used != 0) continue;
+    std::memcpy(slot.name, native.c_str(), (native.size() + 1) * sizeof(NativeChar));
+    slot.utf8 = path;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    return true;
+  }
+  return false;
+}
+
+void forgetOnInterrupt(const std::string& path) {
+  for (Slot& slot : slots)
+    if (slot.used != 0 && slot.utf8 == path) slot.used = 0;
+}
+
+}  // namespace wavhost

@@ -1,0 +1,139 @@
+// stat and fopen on POSIX (with 64-bit offsets on 32-bit Linux, set for the whole tool),
+// _wstat64, GetFileInformationByHandle and _wfopen on Windows.
+#include "tools/files/native_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "standin/wide_names.h"
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace wavhost {
+
+#if defined(_WIN32)
+
+std::optional<FileFacts> fileFacts(const std::string& name, std::string* reason) {
+  // Through a handle, which also knows devices (NUL, CON) that _wstat64 does not, and
+  // the index of the file on its volume (st_ino is always 0 here).
+  const std::wstring wide = standin::wideName(name);
+  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (reason != nullptr) {
+      const DWORD code = GetLastError();
+      *reason = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? std::string("No such file or directory")
+                                                                            : standin::systemErrorWords(code);
+    }
+    return std::nullopt;
+  }
+  FileFacts facts;
+  BY_HANDLE_FILE_INFORMATION about;
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &about)) {
+    CloseHandle(file);
+    return facts;  // a device: FileKind::Other
+  }
+  CloseHandle(file);
+  facts.kind = (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Regular;
+  facts.size = (static_cast<std::uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
+  facts.mode = (about.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+  facts.device = about.dwVolumeSerialNumber;
+  facts.inode = (static_cast<std::uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
+  return facts;
+}
+
+std::FILE* openFile(const std::string& name, const char* mode) {
+  return _wfopen(standin::wideName(name).c_str(), standin::wideName(mode).c_str());
+}
+
+bool sameFile(const FileFacts& a, const FileFacts& b) {
+  return (a.inode != 0 || a.device != 0) && a.device == b.device && a.inode == b.inode;
+}
+
+#else
+
+std::optional<FileFacts> fileFacts(const std::string& name, std::string* reason) {
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) {
+    if (reason != nullptr) *reason = lastErrorWords();
+    return std::nullopt;
+  }
+  FileFacts facts;
+  facts.kind = S_ISREG(info.st_mode) ? FileKind::Regular : S_ISDIR(info.st_mode) ? FileKind::Directory : FileKind::Other;
+  facts.size = static_cast<std::uint64_t>(info.st_size);
+  facts.mode = static_cast<unsigned>(info.st_mode & 07777);
+  facts.owner = static_cast<unsigned>(info.st_uid);
+  facts.group = static_cast<unsigned>(info.st_gid);
+  facts.device = static_cast<std::uint64_t>(info.st_dev);
+  facts.inode = static_cast<std::uint64_t>(info.st_ino);
+  return facts;
+}
+
+std::FILE* openFile(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
+
+bool sameFile(const FileFacts& a, const FileFacts& b) { return a.device == b.device && a.inode == b.inode; }
+
+#endif
+
+std::FILE* createNewFile(const std::string& name, std::string* reason, bool* exists, bool onlyForUs) {
+  (void)onlyForUs;  // on Windows the user's temporary folder is the user's own
+#if defined(_WIN32)
+  // Shared for deletion, so that an interruption can remove it while it is open.
+  HANDLE handle = CreateFileW(standin::wideName(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    *exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    *reason = standin::systemErrorWords(code);
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
+  if (file == nullptr) {
+    *reason = std::strerror(errno);
+    if (fd >= 0) _close(fd); else CloseHandle(handle);
+    DeleteFileW(standin::wideName(name).c_str());
+  }
+  return file;
+#else
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, onlyForUs ? 0600 : 0666);
+  if (fd < 0) {
+    *exists = errno == EEXIST;
+    *reason = std::strerror(errno);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    *reason = std::strerror(errno);
+    ::close(fd);
+    ::unlink(name.c_str());
+  }
+  return file;
+#endif
+}
+
+std::string lastErrorWords() { return std::strerror(errno); }
+
+std::optional<std::string> readFailureWords(const std::string& name) {
+  errno = 0;
+  std::FILE* file = openFile(name, "rb");
+  if (file == nullptr) return lastErrorWords();
+  std::fgetc(file);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) return std::strerror(error);
+  return std::nullopt;
+}
+
+}  // namespace wavhost

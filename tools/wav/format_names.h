@@ -1,0 +1,38 @@
+// Names for what a format chunk holds: format tags, the sub-formats of extensible
+// files and their speaker positions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/guid.h"
+#include "tools/wav/riff_walk.h"
+
+namespace wavhost {
+
+// "PCM", "IEEE float", "IMA ADPCM", ...; null for a tag unknown here.
+const char* formatTagName(std::uint16_t tag);
+
+// The tag and its name: "3 (IEEE float)", "0xFFFE (extensible)", "0x1234 (unknown)".
+// Tags below 0x100 are written in decimal, the others in hex, as they are known.
+std::string formatTagText(std::uint16_t tag);
+
+// The format tag an extensible file's sub-format stands for, when it is one of the
+// GUIDs made from a tag ({0000XXXX-0000-0010-8000-00AA00389B71}).
+std::optional<std::uint16_t> subFormatTag(const wavread::Guid& subFormat);
+
+// "PCM", "IEEE float", ... for a sub-format made from a known tag; else its registry form.
+std::string subFormatName(const wavread::Guid& subFormat);
+
+// The speaker positions of a channel mask: "FL FR LFE"; "none" for 0.
+std::string channelMaskNames(std::uint32_t mask);
+
+// The tag the samples are coded by: the sub-format's for an extensible file, else the
+// format tag.
+std::uint16_t effectiveTag(const FormatFields& format);
+
+// The whole format in a few words: "1 (PCM)", "0xFFFE (extensible), sub-format PCM".
+std::string formatText(const FormatFields& format);
+
+}  // namespace wavhost

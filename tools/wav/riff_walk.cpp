@@ -1,0 +1,287 @@
+// The RIFF walk: chunk headers are read where they stand, bodies are passed by
+// seeking, and only the format, fact and LIST chunks are read. Offsets are 64-bit so
+// that files past 4 GiB walk as well as small ones.
+#if !defined(_WIN32)
+#define _FILE_OFFSET_BITS 64  // offsets past 2 GiB on 32-bit Linux
+#endif
+
+#include "tools/wav/riff_walk.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include "tools/files/native_file.h"
+
+namespace wavhost {
+namespace {
+
+// The format chunk of an extensible file is 40 bytes; more is never decoded.
+constexpr std::uint32_t kLargestKeptBody = 18 + 256;
+constexpr std::uint32_t kLargestInfoText = 4096;
+// The head of a file, read at once when it is opened: the chunks of most files stand
+// there, and `info` over many small files then costs one read a file instead of a
+// seek and a read per chunk.
+constexpr std::size_t kHeadBytes = 64 * 1024;
+
+std::uint16_t le16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8); }
+std::uint32_t le32(const std::uint8_t* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// A file read at byte offsets.
+class FileBytes {
+ public:
+  ~FileBytes() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+
+  // Opens a regular file; on failure returns the reason.
+  std::string open(const std::string& path) {
+    // Never opened unless regular: opening a FIFO would wait for a writer.
+    std::string reason;
+    const std::optional<FileFacts> facts = fileFacts(path, &reason);
+    if (!facts) return reason;
+    if (facts->kind != FileKind::Regular) return "not a regular file";
+    errno = 0;
+    file_ = openFile(path, "rb");  // the wide API on Windows
+    if (file_ == nullptr) return std::strerror(errno);
+#if defined(_WIN32)
+    struct _stat64 info;
+    if (_fstat64(_fileno(file_), &info) != 0) return std::strerror(errno);
+#else
+    struct stat info;
+    if (fstat(fileno(file_), &info) != 0) return std::strerror(errno);
+#endif
+    if ((info.st_mode & S_IFMT) != S_IFREG) return "not a regular file";
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    head_.resize(static_cast<std::size_t>(size_ < kHeadBytes ? size_ : kHeadBytes));
+    head_.resize(std::fread(head_.data(), 1, head_.size(), file_));
+    return {};
+  }
+
+  std::uint64_t size() const { return size_; }
+
+  // Reads up to `count` bytes at `offset`; returns how many came.
+  std::size_t read(std::uint64_t offset, void* buffer, std::size_t count) {
+    if (offset >= size_ || count == 0) return 0;
+    if (offset + count <= head_.size()) {
+      std::memcpy(buffer, head_.data() + offset, count);
+      return count;
+    }
+#if defined(_WIN32)
+    if (_fseeki64(file_, static_cast<long long>(offset), SEEK_SET) != 0) return 0;
+#else
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
+#endif
+    return std::fread(buffer, 1, count, file_);
+  }
+
+  std::vector<std::uint8_t> readBytes(std::uint64_t offset, std::uint64_t count) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    bytes.resize(read(offset, bytes.data(), bytes.size()));
+    return bytes;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::uint64_t size_ = 0;
+  std::vector<std::uint8_t> head_;
+};
+
+std::uint64_t presentOf(std::uint64_t body, std::uint32_t size, std::uint64_t fileSize) {
+  if (body >= fileSize) return 0;
+  const std::uint64_t left = fileSize - body;
+  return left < size ? left : size;
+}
+
+bool validUtf8(const std::uint8_t* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t lead = bytes[i];
+    if (lead < 0x80) continue;
+    const std::size_t extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+    if (extra == 0 || count - i - 1 < extra) return false;
+    for (std::size_t k = 1; k <= extra; ++k)
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    i += extra;
+  }
+  return true;
+}
+
+// An INFO text: the bytes up to the first zero; bytes that are not UTF-8 are taken
+// as Latin-1, so that what is shown is always UTF-8.
+std::string infoText(const std::vector<std::uint8_t>& bytes) {
+  std::size_t end = 0;
+  while (end < bytes.size() && bytes[end] != 0) ++end;
+  const bool utf8 = validUtf8(bytes.data(), end);
+  std::string text;
+  for (std::size_t i = 0; i < end; ++i) {
+    const std::uint8_t byte = bytes[i];
+    if (utf8 || byte < 0x80) {
+      text += static_cast<char>(byte);
+    } else {
+      text += static_cast<char>(0xC0 | byte >> 6);
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+// The sub-chunks of a LIST chunk, laid out as RIFF lays out chunks: each padded to an
+// even size.
+std::vector<RiffChunk> listEntries(FileBytes& file, const RiffChunk& list) {
+  std::vector<RiffChunk> entries;
+  const std::uint64_t end = list.bodyOffset() + list.present;
+  std::uint64_t at = list.bodyOffset() + 4;
+  while (at + 8 <= end) {
+    std::uint8_t header[8];
+    if (file.read(at, header, 8) != 8) break;
+    RiffChunk entry;
+    entry.id.assign(reinterpret_cast<const char*>(header), 4);
+    entry.offset = at;
+    entry.size = le32(header + 4);
+    entry.depth = list.depth + 1;
+    entry.present = presentOf(entry.bodyOffset(), entry.size, end);
+    if (list.form == "INFO") {
+      entry.infoEntry = true;
+      const std::uint64_t shown = entry.present < kLargestInfoText ? entry.present : kLargestInfoText;
+      entry.text = infoText(file.readBytes(entry.bodyOffset(), shown));
+    }
+    if ((entry.size & 1) != 0) entry.pad = entry.declaredEnd() < end ? PadByte::Present : PadByte::AtEnd;
+    entries.push_back(entry);
+    at = entry.declaredEnd() + (entry.size & 1);
+  }
+  return entries;
+}
+
+}  // namespace
+
+RiffWalk walkRiff(const std::string& path) {
+  RiffWalk walk;
+  walk.path = path;
+  FileBytes file;
+  walk.openError = file.open(path);
+  if (!walk.opened()) return walk;
+  walk.fileSize = file.size();
+  std::uint8_t head[4];
+  walk.head.assign(reinterpret_cast<const char*>(head), file.read(0, head, 4));
+
+  std::uint64_t at = 0;
+  std::uint64_t riffEnd = 0;  // the declared end of the last RIFF chunk met
+  RiffChunk* oddChunk = nullptr;
+  while (at < walk.fileSize) {
+    // A chunk of odd size is followed by a pad byte, which is zero: no chunk id
+    // begins with a zero byte.
+    if (oddChunk != nullptr) {
+      std::uint8_t next = 1;
+      file.read(at, &next, 1);
+      oddChunk->pad = next == 0 ? PadByte::Present : PadByte::Missing;
+      if (next == 0) ++at;
+      oddChunk = nullptr;
+      continue;
+    }
+    std::uint8_t header[8];
+    if (walk.fileSize - at < 8) {
+      walk.trailingBytes = walk.fileSize - at;
+      break;
+    }
+    file.read(at, header, 8);
+    RiffChunk chunk;
+    chunk.id.assign(reinterpret_cast<const char*>(header), 4);
+    chunk.offset = at;
+    chunk.size = le32(header + 4);
+    chunk.depth = at < riffEnd ? 1 : 0;
+    chunk.present = presentOf(chunk.bodyOffset(), chunk.size, walk.fileSize);
+    if (chunk.is("RIFF")) {
+      // The walk goes on inside the RIFF chunk, right after its form type.
+      std::uint8_t form[4];
+      const std::size_t got = file.read(chunk.bodyOffset(), form, 4);
+      chunk.form.assign(reinterpret_cast<const char*>(form), got);
+      riffEnd = chunk.declaredEnd();
+      walk.chunks.push_back(chunk);
+      if (got < 4) break;
+      at = chunk.bodyOffset() + 4;
+      continue;
+    }
+    if (chunk.is("fmt ") || chunk.is("fact"))
+      chunk.body = file.readBytes(chunk.bodyOffset(), chunk.present < kLargestKeptBody ? chunk.present : kLargestKeptBody);
+    if (chunk.is("LIST") && chunk.present >= 4) {
+      std::uint8_t form[4];
+      file.read(chunk.bodyOffset(), form, 4);
+      chunk.form.assign(reinterpret_cast<const char*>(form), 4);
+      chunk.entries = listEntries(file, chunk);
+    }
+    walk.chunks.push_back(chunk);
+    // Beyond such a chunk there is no next header to read.
+    if (chunk.pastEnd() || chunk.pastLastPosition()) break;
+    at = chunk.declaredEnd();
+    if ((chunk.size & 1) != 0) {
+      if (at == walk.fileSize)
+        walk.chunks.back().pad = PadByte::AtEnd;
+      else
+        oddChunk = &walk.chunks.back();
+    }
+  }
+  return walk;
+}
+
+std::optional<std::uint64_t> regularFileSize(const std::string& path) {
+  FileBytes file;
+  if (!file.open(path).empty()) return std::nullopt;
+  return file.size();
+}
+
+FormatFields decodeFormat(const RiffChunk& chunk) {
+  FormatFields format;
+  std::uint8_t fields[18] = {};
+  const std::size_t known = chunk.body.size() < 18 ? chunk.body.size() : 18;
+  // An empty body has no data pointer to copy from.
+  if (known != 0) std::memcpy(fields, chunk.body.data(), known);
+  format.tag = le16(fields);
+  format.channels = le16(fields + 2);
+  format.sampleRate = le32(fields + 4);
+  format.bytesPerSecond = le32(fields + 8);
+  format.blockAlign = le16(fields + 12);
+  format.bitsPerSample = le16(fields + 14);
+  format.hasBits = chunk.size >= 16 && chunk.body.size() >= 16;
+  if (chunk.size >= 18 && chunk.body.size() >= 18) {
+    format.extensionSize = le16(fields + 16);
+    format.extension.assign(chunk.body.begin() + 18, chunk.body.end());
+  }
+  if (format.tag == 0xFFFE && format.extension.size() >= 22) {
+    const std::uint8_t* extra = format.extension.data();
+    format.extensible = true;
+    format.validBits = le16(extra);
+    format.channelMask = le32(extra + 2);
+    format.subFormat.data1 = le32(extra + 6);
+    format.subFormat.data2 = le16(extra + 10);
+    format.subFormat.data3 = le16(extra + 12);
+    std::memcpy(format.subFormat.data4, extra + 14, 8);
+  }
+  return format;
+}
+
+std::string printableId(const std::string& id) {
+  std::string text;
+  for (const char c : id) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      text += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+      text += escaped;
+    }
+  }
+  return text;
+}
+
+std::optional<std::uint32_t> factFrames(const RiffChunk& chunk) {
+  if (chunk.body.size() < 4) return std::nullopt;
+  return le32(chunk.body.data());
+}
+
+}  // namespace wavhost
