@@ -2,6 +2,7 @@
 // the module answers, and the instance callbacks that the class form hands out in
 // place of the module's own.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "check/call_scope.h"
@@ -55,10 +56,15 @@ struct AtUnload {
                                  std::to_string(live.size()) + " objects left alive") +
                       "}");
     }
+    if (!live.empty()) return;  // what the host still holds keeps the layer's records
 #if !defined(_WIN32)
     // The system unloads a Windows module itself; FreeLibrary in DllMain is not safe.
-    if (live.empty()) unloadRealModule();
+    unloadRealModule();
 #endif
+    freeLedger();
+    freeRecords();
+    freeReported();
+    closeReport();
   }
 } atUnload;
 
@@ -71,7 +77,8 @@ Status WAVR_CALL checkedInit(void* instance) {
   const RealModule* real = realModule();
   if (real == nullptr) return kErrNotSupported;
   if (!call.needs(instance, "instance")) return kErrNotSupported;
-  const auto& header = *static_cast<const InstanceHeader*>(instance);
+  InstanceHeader header;  // copied out: the block may be misaligned
+  std::memcpy(&header, instance, sizeof header);
   const bool tableFilled = header.baseTable != nullptr && header.baseTable->QueryInterface != nullptr &&
                            header.baseTable->AddRef != nullptr && header.baseTable->Release != nullptr;
   if (!tableFilled || header.hostCallback == nullptr || header.hostAllocator == nullptr) {

@@ -6,6 +6,7 @@
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "check/host_wrappers.h"
 #include "check/object_ledger.h"
@@ -23,12 +24,16 @@ struct Records {
   std::mutex mutex;
   std::unordered_map<const void*, InstanceRecord*> live;
   std::unordered_set<const void*> ended;
+  std::vector<InstanceRecord*> made;  // every record, ended ones too
   std::uint32_t nextId = 1;
 };
 
+// On the heap: records outlive every object that names them, up to the unload.
+Records* allRecords = nullptr;
+
 Records& records() {
-  static Records* const all = new Records;  // records outlive every object that names them
-  return *all;
+  if (allRecords == nullptr) allRecords = new Records;
+  return *allRecords;
 }
 
 }  // namespace
@@ -50,6 +55,7 @@ InstanceRecord* recordInstance(void* hostBlock, std::uint32_t size) {
     Records& all = records();
     const std::lock_guard<std::mutex> lock(all.mutex);
     record->id = all.nextId++;
+    all.made.push_back(record);
     all.live[hostBlock] = record;
     all.ended.erase(hostBlock);
   }
@@ -97,6 +103,16 @@ void retireIfDone(InstanceRecord* record) {
   forgetInstance(record);
   ::operator delete(record->shadow, std::align_val_t{16});
   record->shadow = nullptr;
+}
+
+void freeRecords() {
+  if (allRecords == nullptr) return;
+  for (InstanceRecord* record : allRecords->made) {
+    if (record->shadow != nullptr) ::operator delete(record->shadow, std::align_val_t{16});
+    delete record;
+  }
+  delete allRecords;
+  allRecords = nullptr;
 }
 
 void bodyToShadow(InstanceRecord* record) {

@@ -43,6 +43,8 @@ bool wasTerminated(const void* hostBlock);
 void terminateInstance(InstanceRecord* record);
 // Frees the shadow once the instance ended, no module object holds it and no call is in it.
 void retireIfDone(InstanceRecord* record);
+// Frees every record and shadow, when the layer is unloaded with no object left alive.
+void freeRecords();
 
 // The body of the host's block into the shadow, and back.
 void bodyToShadow(InstanceRecord* record);

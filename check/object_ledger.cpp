@@ -25,8 +25,11 @@ struct Ledger {
   std::uint32_t nextLentId = 1;
 };
 
+// On the heap: outlives the static destructors that report, and is freed at unload.
+Ledger* registry = nullptr;
+
 Ledger& ledger() {
-  static Ledger* const registry = new Ledger;  // outlives the static destructors that report
+  if (registry == nullptr) registry = new Ledger;
   return *registry;
 }
 
@@ -185,6 +188,14 @@ void forgetInstance(const InstanceRecord* record) {
     }
   }
   for (Lent* lent : gone) destroyLent(lent);
+}
+
+void freeLedger() {
+  if (registry == nullptr) return;
+  for (const auto& [face, shown] : registry->shownByFace) delete shown;
+  for (const auto& [face, lent] : registry->lentByFace) destroyLent(lent);
+  delete registry;
+  registry = nullptr;
 }
 
 }  // namespace wavread_check

@@ -50,6 +50,7 @@ struct Shown {
 
   std::string label() const { return std::string(kindName(kind)) + "#" + std::to_string(id); }
   const char* name() const { return kindName(kind); }
+  virtual ~Shown() = default;
 };
 
 // A host object as the module holds it.
@@ -89,5 +90,9 @@ std::uint32_t liveObjectsOf(const InstanceRecord* record);
 
 // Drops the lent wrappers made for an instance that is gone.
 void forgetInstance(const InstanceRecord* record);
+
+// Frees every wrapper and the registry itself, when the layer is unloaded with no
+// object left alive (nothing can reach a wrapper any more).
+void freeLedger();
 
 }  // namespace wavread_check

@@ -23,9 +23,11 @@ struct ReportFile {
   }
 };
 
+ReportFile* openReport = nullptr;  // outlives every static destructor; freed at unload
+
 ReportFile& reportFile() {
-  static ReportFile* const report = new ReportFile;  // outlives every static destructor
-  return *report;
+  if (openReport == nullptr) openReport = new ReportFile;
+  return *openReport;
 }
 
 }  // namespace
@@ -50,6 +52,11 @@ void writeReportLine(const std::string& line) {
   const std::string debuggerLine = line + "\n";
   OutputDebugStringA(debuggerLine.c_str());
 #endif
+}
+
+void closeReport() {
+  delete openReport;
+  openReport = nullptr;
 }
 
 std::string jsonString(std::string_view text) {

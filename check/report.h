@@ -12,6 +12,9 @@ namespace wavread_check {
 // Writes one line (without its line end).
 void writeReportLine(const std::string& line);
 
+// Closes the log, when the layer is unloaded; a later line opens it again.
+void closeReport();
+
 // `text` as a JSON string, quotes included.
 std::string jsonString(std::string_view text);
 

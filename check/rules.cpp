@@ -54,9 +54,11 @@ struct Seen {
   std::set<std::pair<int, std::string>> keys;
 };
 
+Seen* seenKeys = nullptr;  // freed at unload
+
 Seen& seen() {
-  static Seen* const record = new Seen;
-  return *record;
+  if (seenKeys == nullptr) seenKeys = new Seen;
+  return *seenKeys;
 }
 
 std::atomic<std::uint32_t> reported{0};
@@ -90,6 +92,11 @@ void reportViolation(Rule rule, const std::string& call, const std::string& mess
                      ",\"guide\":" + jsonString(std::string(kGuide) + info.section) +
                      ",\"thread\":" + std::to_string(threadNumber()) + "}";
   writeReportLine(line);
+}
+
+void freeReported() {
+  delete seenKeys;
+  seenKeys = nullptr;
 }
 
 std::uint32_t violationsReported() { return reported.load(); }

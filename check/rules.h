@@ -44,6 +44,9 @@ const RuleInfo& ruleInfo(Rule rule);
 void reportViolation(Rule rule, const std::string& call, const std::string& message, bool refused,
                      const std::string& key = {});
 
+// Forgets which breaches were reported, when the layer is unloaded.
+void freeReported();
+
 // Breaches reported (each counted once) and repeats left unreported.
 std::uint32_t violationsReported();
 std::uint32_t violationsRepeated();

@@ -50,7 +50,11 @@ ReadResult readFile(standin::StandinHost& host, const std::string& path, Road ro
   EXPECT_EQ(instance->get(kIWavReaderId, reader), kStatusOk);
   auto source = Ref<standin::FileSource>::adopt(new standin::FileSource(path));
   run.statuses.push_back(reader->SetSource(source.get()));
-  const wavread::SoundDescription* description = nullptr;
+  // Copied while the receptor that holds it lives.
+  auto copyDescription = [&run](const wavread::SoundDescription& description) {
+    const auto* first = reinterpret_cast<const std::uint8_t*>(&description);
+    run.described.assign(first, first + sizeof description);
+  };
   if (road == Road::Pushed) {
     auto receptor = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
         host, 4096, mode, [&](const std::uint8_t* bytes, std::uint32_t count) { run.bytes.insert(run.bytes.end(), bytes, bytes + count); }));
@@ -59,9 +63,10 @@ ReadResult readFile(standin::StandinHost& host, const std::string& path, Road ro
       run.statuses.push_back(status);
       if (status != kStatusContinue) break;
     }
-    description = &receptor->describedAs();
-    if (receptor->description() != nullptr)
+    copyDescription(receptor->describedAs());
+    if (receptor->description() != nullptr) {
       EXPECT_EQ(static_cast<const void*>(receptor->description()), instance->bytes() + kHeaderSize);
+    }
   } else {
     auto receptor = Ref<standin::StreamReceptor>::adopt(new standin::StreamReceptor(host, mode));
     run.statuses.push_back(reader->ReadSound(receptor.get(), &kStreamReceptorKind));
@@ -75,10 +80,8 @@ ReadResult readFile(standin::StandinHost& host, const std::string& path, Road ro
       }
       receptor->dropStream();
     }
-    description = &receptor->describedAs();
+    copyDescription(receptor->describedAs());
   }
-  const auto* first = reinterpret_cast<const std::uint8_t*>(description);
-  run.described.assign(first, first + sizeof(wavread::SoundDescription));
   run.body.assign(instance->bytes() + kHeaderSize, instance->bytes() + host.classForm().instanceSize);
   return run;
 }

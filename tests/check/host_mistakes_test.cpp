@@ -182,11 +182,12 @@ class HandMadeInstance {
     const auto base = reinterpret_cast<std::uintptr_t>(storage_.data());
     block_ = reinterpret_cast<std::uint8_t*>((base + 15) / 16 * 16 + offset);
     if (!fillHeader) return;
-    auto& header = *reinterpret_cast<InstanceHeader*>(block_);
+    InstanceHeader header{};  // copied in: the block may be misaligned on purpose
     header.baseTable = &kTable;
     header.hostWord1 = this;
     header.hostCallback = &host.callback();
     header.hostAllocator = &host.allocator();
+    std::memcpy(block_, &header, sizeof header);
   }
   void* block() { return block_; }
   Status init() { return host_.classForm().initProc(block_); }
@@ -199,7 +200,9 @@ class HandMadeInstance {
 
  private:
   static HandMadeInstance& of(void* block) {
-    return *static_cast<HandMadeInstance*>(static_cast<InstanceHeader*>(block)->hostWord1);
+    InstanceHeader header;
+    std::memcpy(&header, block, sizeof header);
+    return *static_cast<HandMadeInstance*>(header.hostWord1);
   }
   static std::uint32_t WAVR_CALL queryInterface(void* block, const Guid* id, void** object) {
     HandMadeInstance& self = of(block);
