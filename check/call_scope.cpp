@@ -4,7 +4,7 @@
 namespace wavread_check {
 
 HostCall::HostCall(Shown& object, const char* operation)
-    : object_(&object), instance_(object.instance), operation_(operation), depth_(callDepth()++) {
+    : object_(&object), instance_(object.instance), operation_(operation), depth_(tracing() ? callDepth()++ : 0) {
   if (object.released.load(std::memory_order_relaxed) && object.hostRefs.load(std::memory_order_relaxed) == 0) {
     breach(Rule::CallAfterRelease,
            object.label() + "." + operation + " after the host gave back its last reference (made by " +
@@ -21,12 +21,11 @@ HostCall::HostCall(Shown& object, const char* operation)
       return;
     }
     entered_ = true;
-    bodyToShadow(instance_);
   }
 }
 
 HostCall::HostCall(InstanceRecord* instance, const char* operation)
-    : instance_(instance), operation_(operation), depth_(callDepth()++) {
+    : instance_(instance), operation_(operation), depth_(tracing() ? callDepth()++ : 0) {
   if (instance_ != nullptr) {
     if (!enterInstance(instance_)) {
       breach(Rule::ConcurrentCalls,
@@ -36,7 +35,6 @@ HostCall::HostCall(InstanceRecord* instance, const char* operation)
       return;
     }
     entered_ = true;
-    bodyToShadow(instance_);
   }
 }
 
@@ -45,7 +43,7 @@ HostCall::~HostCall() {
     bodyToHost(instance_);
     leaveInstance(instance_);
   }
-  --callDepth();
+  if (tracing()) --callDepth();
 }
 
 bool HostCall::needs(const void* pointer, const char* name) {
@@ -68,19 +66,18 @@ std::string HostCall::objectLabel() const {
 
 std::string HostCall::call() const { return objectLabel() + "." + operation_; }
 
-ModuleCall::ModuleCall(Lent& object, const char* operation)
-    : object_(&object), instance_(object.instance), operation_(operation), depth_(callDepth()++) {
-  bodyToHost(instance_);
+ModuleCall::ModuleCall(Lent& object, const char* operation, bool showsBody)
+    : object_(&object), instance_(object.instance), operation_(operation), depth_(tracing() ? callDepth()++ : 0) {
+  if (showsBody) bodyToHost(instance_);
 }
 
-ModuleCall::ModuleCall(InstanceRecord* instance, const char* operation)
-    : instance_(instance), operation_(operation), depth_(callDepth()++) {
-  bodyToHost(instance_);
+ModuleCall::ModuleCall(InstanceRecord* instance, const char* operation, bool showsBody)
+    : instance_(instance), operation_(operation), depth_(tracing() ? callDepth()++ : 0) {
+  if (showsBody) bodyToHost(instance_);
 }
 
 ModuleCall::~ModuleCall() {
-  bodyToShadow(instance_);
-  --callDepth();
+  if (tracing()) --callDepth();
 }
 
 void ModuleCall::breach(Rule rule, const std::string& message, bool refuse, const std::string& key) {

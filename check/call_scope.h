@@ -1,6 +1,7 @@
 // One call across the boundary, from its start to its return: the nesting depth, the
-// thread rule and the instance's two bodies kept alike, the trace line, and the
-// checks of null arguments that every wrapper operation shares.
+// thread rule, the host's copy of the instance's body brought up to date whenever the
+// host gets control, the trace line, and the checks of null arguments that every
+// wrapper operation shares.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +42,11 @@ class HostCall {
   }
   template <class Describe>
   wavread::Status done(wavread::Status status, Describe&& describe) {
-    trace(statusText(status), describe);
+    if (tracing()) trace(statusText(status), describe);
     return status;
   }
   wavread::Status done(wavread::Status status) {
-    trace(statusText(status), [](Args&) {});
+    if (tracing()) trace(statusText(status), [](Args&) {});
     return status;
   }
 
@@ -63,8 +64,12 @@ class HostCall {
 // The module calling the host: an operation of a host object, or of the instance.
 class ModuleCall {
  public:
-  ModuleCall(Lent& object, const char* operation);
-  ModuleCall(InstanceRecord* instance, const char* operation);
+  // `showsBody`: the host may look at its block during the call. A stream or the
+  // allocator has no way to the instance; a receptor holds the description in it.
+  ModuleCall(Lent& object, const char* operation, bool showsBody = true);
+  // On the instance's base table. `showsBody`: the host may look at its block during
+  // the call (not so for AddRef and Release, which only count).
+  ModuleCall(InstanceRecord* instance, const char* operation, bool showsBody = true);
   ~ModuleCall();
   ModuleCall(const ModuleCall&) = delete;
   ModuleCall& operator=(const ModuleCall&) = delete;
@@ -81,11 +86,11 @@ class ModuleCall {
   }
   template <class Describe>
   wavread::Status done(wavread::Status status, Describe&& describe) {
-    trace(statusText(status), describe);
+    if (tracing()) trace(statusText(status), describe);
     return status;
   }
   wavread::Status done(wavread::Status status) {
-    trace(statusText(status), [](Args&) {});
+    if (tracing()) trace(statusText(status), [](Args&) {});
     return status;
   }
 

@@ -115,7 +115,7 @@ void WAVR_CALL checkedTerm(void* instance) {
   const RealModule* real = realModule();
   InstanceRecord* const record = real != nullptr ? findInstance(instance) : nullptr;
   if (record == nullptr) {
-    call.trace("done", [&](Args& a) { a.pointer("instance", instance); });
+    if (tracing()) call.trace("done", [&](Args& a) { a.pointer("instance", instance); });
     return;
   }
   const std::int32_t held = record->moduleRefs.load();
@@ -130,7 +130,7 @@ void WAVR_CALL checkedTerm(void* instance) {
   real->term(record->shadow);
   bodyToHost(record);
   terminateInstance(record);
-  call.trace("done", [&](Args& a) { a.pointer("instance", instance); });
+  if (tracing()) call.trace("done", [&](Args& a) { a.pointer("instance", instance); });
 }
 
 }  // namespace

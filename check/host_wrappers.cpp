@@ -37,13 +37,13 @@ class LentObject : public Interface, public Lent {
   std::uint32_t WAVR_CALL AddRef() override {
     ModuleCall call(*this, "AddRef");
     const std::uint32_t count = real()->AddRef();
-    call.trace(std::to_string(count), [](Args&) {});
+    if (tracing()) call.trace(std::to_string(count), [](Args&) {});
     return count;
   }
   std::uint32_t WAVR_CALL Release() override {
     ModuleCall call(*this, "Release");
     const std::uint32_t count = real()->Release();
-    call.trace(std::to_string(count), [](Args&) {});
+    if (tracing()) call.trace(std::to_string(count), [](Args&) {});
     return count;
   }
 
@@ -70,7 +70,7 @@ class LentAllocator final : public LentObject<IHostAllocator, Kind::Allocator> {
  public:
   using LentObject::LentObject;
   void* WAVR_CALL Alloc(std::uint32_t size) override {
-    ModuleCall call(*this, "Alloc");
+    ModuleCall call(*this, "Alloc", false);
     void* block = real()->Alloc(size);
     if (block != nullptr && reinterpret_cast<std::uintptr_t>(block) % alignof(void*) != 0) {
       call.breach(Rule::AllocatorBlock,
@@ -81,11 +81,11 @@ class LentAllocator final : public LentObject<IHostAllocator, Kind::Allocator> {
       real()->Free(block);
       block = nullptr;
     }
-    call.trace(pointerText(block), [&](Args& a) { a.number("size", size); });
+    if (tracing()) call.trace(pointerText(block), [&](Args& a) { a.number("size", size); });
     return block;
   }
   Status WAVR_CALL Free(void* block) override {
-    ModuleCall call(*this, "Free");
+    ModuleCall call(*this, "Free", false);
     return call.done(real()->Free(block), [&](Args& a) { a.pointer("block", block); });
   }
 };
@@ -168,22 +168,24 @@ class LentStream final : public LentObject<IHostStream, Kind::Stream> {
   void handedOut() override { known_ = false; }
 
   Status WAVR_CALL Open(std::uint32_t first, std::uint32_t second) override {
-    ModuleCall call(*this, "Open");
+    ModuleCall call(*this, "Open", false);
     known_ = false;
     return call.done(real()->Open(first, second), [&](Args& a) { a.number("first", first).number("second", second); });
   }
   Status WAVR_CALL Close() override {
-    ModuleCall call(*this, "Close");
+    ModuleCall call(*this, "Close", false);
     known_ = false;
     return call.done(real()->Close());
   }
   Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) override {
-    ModuleCall call(*this, "Read");
+    ModuleCall call(*this, "Read", false);
     // The scan reads the format extension straight into the instance: the host writes
-    // into its own block, which the call's end copies to the module's.
-    buffer = shadowToHost(instance, buffer);
-    const Status status = real()->Read(buffer, count, delivered);
+    // into its own block, whose bytes go to the module's when the call returns.
+    void* const into = shadowToHost(instance, buffer);
+    const Status status = real()->Read(into, count, delivered);
     const std::uint32_t got = *delivered;
+    if (into != buffer) hostRangeToShadow(instance, into, got < count ? got : count);
+    buffer = into;
     if (got > count) {
       call.breach(Rule::StreamOverDelivery,
                   call.call() + " asked for " + std::to_string(count) + " bytes and reported " + std::to_string(got) +
@@ -196,17 +198,17 @@ class LentStream final : public LentObject<IHostStream, Kind::Stream> {
     return call.done(status, [&](Args& a) { a.buffer("buffer", buffer, count).returned().number("delivered", got); });
   }
   Status WAVR_CALL StreamOp4(std::uint32_t a1, std::uint32_t b, std::uint32_t c) override {
-    ModuleCall call(*this, "StreamOp4");
+    ModuleCall call(*this, "StreamOp4", false);
     known_ = false;
     return call.done(real()->StreamOp4(a1, b, c), [&](Args& a) { a.hex("a", a1).hex("b", b).hex("c", c); });
   }
   Status WAVR_CALL StreamOp5(std::uint32_t a1, std::uint32_t b, std::uint32_t c) override {
-    ModuleCall call(*this, "StreamOp5");
+    ModuleCall call(*this, "StreamOp5", false);
     known_ = false;
     return call.done(real()->StreamOp5(a1, b, c), [&](Args& a) { a.hex("a", a1).hex("b", b).hex("c", c); });
   }
   Status WAVR_CALL GetPosition(std::uint32_t* position) override {
-    ModuleCall call(*this, "GetPosition");
+    ModuleCall call(*this, "GetPosition", false);
     const Status status = real()->GetPosition(position);
     if (status == kStatusOk) {
       if (known_ && *position != expected_)
@@ -220,22 +222,22 @@ class LentStream final : public LentObject<IHostStream, Kind::Stream> {
     return call.done(status, [&](Args& a) { a.returned().number("position", *position); });
   }
   Status WAVR_CALL SetPosition(std::uint32_t position) override {
-    ModuleCall call(*this, "SetPosition");
+    ModuleCall call(*this, "SetPosition", false);
     const Status status = real()->SetPosition(position);
     known_ = status == kStatusOk;
     expected_ = position;
     return call.done(status, [&](Args& a) { a.number("position", position); });
   }
   Status WAVR_CALL GetEnd(std::uint32_t* end) override {
-    ModuleCall call(*this, "GetEnd");
+    ModuleCall call(*this, "GetEnd", false);
     return call.done(real()->GetEnd(end), [&](Args& a) { a.pointer("end", end); });
   }
   Status WAVR_CALL Flush() override {
-    ModuleCall call(*this, "Flush");
+    ModuleCall call(*this, "Flush", false);
     return call.done(real()->Flush());
   }
   Status WAVR_CALL StreamOp10(std::uint32_t a1, std::uint32_t b) override {
-    ModuleCall call(*this, "StreamOp10");
+    ModuleCall call(*this, "StreamOp10", false);
     known_ = false;
     return call.done(real()->StreamOp10(a1, b), [&](Args& a) { a.hex("a", a1).hex("b", b); });
   }

@@ -58,10 +58,10 @@ std::uint32_t WAVR_CALL shadowQueryInterface(void* self, const Guid* interfaceId
 std::uint32_t WAVR_CALL shadowAddRef(void* self) {
   InstanceRecord* const record = recordOfShadow(self);
   record->moduleRefs.fetch_add(1);
-  ModuleCall call(record, "AddRef");
+  ModuleCall call(record, "AddRef", false);
   if (record->terminated.load()) return call.done(1);
   const std::uint32_t count = record->host.baseTable->AddRef(record->hostBlock);
-  call.trace(std::to_string(count), [](Args&) {});
+  if (tracing()) call.trace(std::to_string(count), [](Args&) {});
   return count;
 }
 
@@ -69,7 +69,7 @@ std::uint32_t WAVR_CALL shadowRelease(void* self) {
   InstanceRecord* const record = recordOfShadow(self);
   // Counted down before the host hears of it: the host may end the instance inside.
   record->moduleRefs.fetch_sub(1);
-  ModuleCall call(record, "Release");
+  ModuleCall call(record, "Release", false);
   if (record->terminated.load()) {
     retireIfDone(record);
     return 0;
@@ -77,7 +77,7 @@ std::uint32_t WAVR_CALL shadowRelease(void* self) {
   const wavread::InstanceBaseTable* const table = record->host.baseTable;
   void* const block = record->hostBlock;
   const std::uint32_t count = table->Release(block);
-  call.trace(std::to_string(count), [](Args&) {});
+  if (tracing()) call.trace(std::to_string(count), [](Args&) {});
   return count;
 }
 

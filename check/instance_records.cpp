@@ -115,9 +115,14 @@ void freeRecords() {
   allRecords = nullptr;
 }
 
-void bodyToShadow(InstanceRecord* record) {
+void hostRangeToShadow(InstanceRecord* record, const void* hostPointer, std::uint32_t size) {
   if (record == nullptr || record->shadow == nullptr || record->terminated.load(std::memory_order_relaxed)) return;
-  std::memcpy(record->shadow + kBody, record->hostBlock + kBody, record->size - kBody);
+  const auto address = reinterpret_cast<std::uintptr_t>(hostPointer);
+  const auto start = reinterpret_cast<std::uintptr_t>(record->hostBlock);
+  if (address < start + kBody || address >= start + record->size) return;
+  const std::uintptr_t offset = address - start;
+  const std::uintptr_t count = size < record->size - offset ? size : record->size - offset;
+  std::memcpy(record->shadow + offset, record->hostBlock + offset, count);
 }
 
 void bodyToHost(InstanceRecord* record) {

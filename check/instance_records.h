@@ -1,9 +1,12 @@
 // The layer's record of each instance the host initialised. The module gets an
 // instance of its own beside the host's (the shadow): the same size, the same body,
 // and a header whose base table, hostCallback and hostAllocator lead into the layer,
-// so that the module's calls back to the host pass through it too. The two bodies
-// are kept alike at every crossing of the boundary, so the host reads in its block
-// what the module wrote, and the module sees what the host changed.
+// so that the module's calls back to the host pass through it too. The shadow's body
+// is the module's own and the one that counts: it is copied into the host's block
+// whenever the host gets control (a call of the module's to the host, the return of a
+// host's call), so the host reads in its block what the module wrote. The host writes
+// into the body only through a buffer the module lent it (a stream Read into the
+// instance), and those bytes are copied back when that call returns.
 #pragma once
 
 #include <atomic>
@@ -46,9 +49,11 @@ void retireIfDone(InstanceRecord* record);
 // Frees every record and shadow, when the layer is unloaded with no object left alive.
 void freeRecords();
 
-// The body of the host's block into the shadow, and back.
-void bodyToShadow(InstanceRecord* record);
+// The shadow's body into the host's block.
 void bodyToHost(InstanceRecord* record);
+// `size` bytes the host wrote at `hostPointer` into the shadow, when they lie in the
+// host's block (as shadowToHost gave them).
+void hostRangeToShadow(InstanceRecord* record, const void* hostPointer, std::uint32_t size);
 
 // A pointer into the shadow's body as the host sees it (the same offset in its
 // block), and back; other pointers unchanged.

@@ -54,7 +54,7 @@ class ShownObject : public Interface, public Shown {
     gained.store(nextGainStamp());
     released.store(false);
     const std::uint32_t count = real()->AddRef();
-    call.trace(std::to_string(count), [&](Args& a) { a.returned().number("hostReferences", hostRefs.load()); });
+    if (tracing()) call.trace(std::to_string(count), [&](Args& a) { a.returned().number("hostReferences", hostRefs.load()); });
     return count;
   }
 
@@ -73,7 +73,7 @@ class ShownObject : public Interface, public Shown {
     } while (!hostRefs.compare_exchange_weak(held, held - 1));
     if (held == 1 && !borrowed.load()) released.store(true);
     const std::uint32_t count = real()->Release();
-    call.trace(std::to_string(count), [&](Args& a) { a.returned().number("hostReferences", held - 1); });
+    if (tracing()) call.trace(std::to_string(count), [&](Args& a) { a.returned().number("hostReferences", held - 1); });
     return count;
   }
 
@@ -173,8 +173,27 @@ class ShownReader final : public ShownObject<IWavReader, Kind::Reader> {
   Status WAVR_CALL ReadSound(IReceptor* receptor, const Guid* kindId) override {
     HostCall call(*this, "ReadSound");
     if (!call.admitted() || !call.needs(receptor, "receptor") || !call.needs(kindId, "kind")) return kErrNotSupported;
-    if (!receptorAnswersTo(call, receptor, *kindId)) return kErrNotSupported;
-    const Status status = real()->ReadSound(lendReceptor(receptor, kindId), kindId);
+    // A transfer calls ReadSound once a piece with the same receptor: the receptor
+    // checked last time, with the same table and kind, on the same instance (the
+    // wrapper outlives its object, and a later object at the same address may be of
+    // another instance), is not asked again.
+    const void* const table = *reinterpret_cast<void* const*>(receptor);
+    IReceptor* lent = nullptr;
+    if (receptor == checkedReceptor_ && table == checkedTable_ && instance == checkedInstance_ &&
+        sameGuid(*kindId, checkedKind_)) {
+      lent = lentReceptor_;
+      if (lentWrapper_ != nullptr) lentWrapper_->handedOut();
+    } else {
+      if (!receptorAnswersTo(call, receptor, *kindId)) return kErrNotSupported;
+      lent = lendReceptor(receptor, kindId);
+      checkedReceptor_ = receptor;
+      checkedTable_ = table;
+      checkedInstance_ = instance;
+      checkedKind_ = *kindId;
+      lentReceptor_ = lent;
+      lentWrapper_ = lentObject(lent);
+    }
+    const Status status = real()->ReadSound(lent, kindId);
     return call.done(status, [&](Args& a) { a.pointer("receptor", receptor).guid("kind", kindId); });
   }
   Status WAVR_CALL ScanWaveChunks(IHostStream* stream, SoundDescription* description) override {
@@ -211,6 +230,15 @@ class ShownReader final : public ShownObject<IWavReader, Kind::Reader> {
         static_cast<ISoundReceptor*>(lendToModule(receptor, Kind::SoundReceptor, instance)), size, position);
     return call.done(status, [&](Args& a) { a.pointer("view", view).pointer("receptor", receptor).number("size", size).returned().number("position", *position); });
   }
+
+ private:
+  // The receptor of the last ReadSound that passed the kind check, and what the module got for it.
+  IReceptor* checkedReceptor_ = nullptr;
+  const void* checkedTable_ = nullptr;
+  const InstanceRecord* checkedInstance_ = nullptr;
+  Guid checkedKind_{};
+  IReceptor* lentReceptor_ = nullptr;
+  Lent* lentWrapper_ = nullptr;
 };
 
 class ShownView final : public ShownObject<ISoundDataStream, Kind::View> {

@@ -10,15 +10,12 @@
 
 namespace wavread_check {
 
-TraceMode traceMode() {
-  static const TraceMode mode = [] {
-    const char* value = std::getenv("WAVREAD_CHECK_TRACE");
-    if (value == nullptr || *value == '\0' || std::strcmp(value, "0") == 0 || std::strcmp(value, "off") == 0)
-      return TraceMode::Off;
-    if (std::strcmp(value, "json") == 0) return TraceMode::Json;
-    return TraceMode::Text;
-  }();
-  return mode;
+TraceMode readTraceMode() {
+  const char* value = std::getenv("WAVREAD_CHECK_TRACE");
+  if (value == nullptr || *value == '\0' || std::strcmp(value, "0") == 0 || std::strcmp(value, "off") == 0)
+    return TraceMode::Off;
+  if (std::strcmp(value, "json") == 0) return TraceMode::Json;
+  return TraceMode::Text;
 }
 
 std::uint32_t threadNumber() {

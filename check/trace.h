@@ -15,12 +15,18 @@ namespace wavread_check {
 
 enum class TraceMode : std::uint8_t { Off, Text, Json };
 
-TraceMode traceMode();
+// WAVREAD_CHECK_TRACE, read on the first call.
+TraceMode readTraceMode();
+inline TraceMode traceMode() {
+  static const TraceMode mode = readTraceMode();
+  return mode;
+}
 inline bool tracing() { return traceMode() != TraceMode::Off; }
 
 // A small number per thread, in the order threads first cross the boundary.
 std::uint32_t threadNumber();
-// The nesting depth of boundary calls on this thread (0 outside any call).
+// The nesting depth of boundary calls on this thread (0 outside any call), kept
+// only while tracing.
 int& callDepth();
 
 std::string guidText(const wavread::Guid* guid);  // registry form, or "null"
