@@ -288,13 +288,17 @@ class LentSoundReceptor final : public LentReceptor<ISoundReceptor, Kind::SoundR
   Status WAVR_CALL GetBuffer(std::uint32_t size, void** buffer, std::uint32_t* capacity) override {
     ModuleCall call(*this, "GetBuffer");
     Status status = real()->GetBuffer(size, buffer, capacity);
-    if (status == kStatusOk && (*buffer == nullptr || *capacity == 0)) {
-      // A null buffer with room in it would be read into; no room only stalls the transfer.
+    // A null buffer with room in it would be read into; no room only stalls the
+    // transfer, which a single piece of no bytes does not (a host may ask for the
+    // description that way), a second one in a row does.
+    const bool noRoom = status == kStatusOk && *buffer != nullptr && *capacity == 0;
+    noRoomRun_ = noRoom ? noRoomRun_ + 1 : 0;
+    if (status == kStatusOk && (*buffer == nullptr || noRoomRun_ >= 2)) {
       const bool refuse = *buffer == nullptr && *capacity > 0;
       call.breach(Rule::BufferLent,
                   call.call() + " answered 0 with " +
                       (*buffer == nullptr ? "a null buffer of capacity " + std::to_string(*capacity)
-                                          : std::string("a buffer of capacity 0, so no piece can move")) +
+                                          : std::string("a buffer of capacity 0 twice in a row, so the transfer cannot move")) +
                       (refuse ? "; the call is refused" : ""),
                   refuse);
       if (refuse) status = kErrNotSupported;
@@ -305,6 +309,9 @@ class LentSoundReceptor final : public LentReceptor<ISoundReceptor, Kind::SoundR
     ModuleCall call(*this, "CommitBuffer");
     return call.done(real()->CommitBuffer(word, count), [&](Args& a) { a.hex("word", word).number("count", count); });
   }
+
+ private:
+  std::uint32_t noRoomRun_ = 0;  // GetBuffer answers of capacity 0 in a row
 };
 
 class LentStreamReceptor final : public LentReceptor<IStreamReceptor, Kind::StreamReceptor> {

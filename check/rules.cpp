@@ -42,7 +42,7 @@ const std::array<RuleInfo, static_cast<std::size_t>(Rule::Count)> kRules = {{
     {"stream-position", "#what-each-host-service-must-do",
      "a stream's position moves by the bytes read and to the position set"},
     {"buffer-lent", "#what-each-host-service-must-do",
-     "GetBuffer answering 0 lends a buffer with a capacity"},
+     "GetBuffer answering 0 lends a buffer, and room in it at least every other piece"},
     {"query-interface-reference", "#who-owns-what",
      "a QueryInterface answer carries a reference for the caller"},
     {"concurrent-calls", "#limits-a-host-must-respect",

@@ -102,6 +102,7 @@ class FaultySource final : public standin::HostSource {
 class ScriptedReceptor final : public HostObject<ISoundReceptor> {
  public:
   bool nullBuffer = false;
+  bool noRoom = false;  // a buffer of capacity 0
   Guid answersTo = kNullGuid;  // a kind id its QueryInterface answers (null: none)
   std::function<void()> duringNegotiation;
 
@@ -125,7 +126,7 @@ class ScriptedReceptor final : public HostObject<ISoundReceptor> {
   Status WAVR_CALL SetDescription(SoundDescription*) override { return kStatusOk; }
   Status WAVR_CALL GetBuffer(std::uint32_t, void** buffer, std::uint32_t* capacity) override {
     *buffer = nullBuffer ? nullptr : buffer_;
-    *capacity = sizeof buffer_;
+    *capacity = noRoom ? 0 : sizeof buffer_;
     return kStatusOk;
   }
   Status WAVR_CALL CommitBuffer(std::uint32_t, std::uint32_t) override { return kStatusOk; }
@@ -430,6 +431,22 @@ TEST_F(HostMistake, BufferLent) {
     auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
     receptor->nullBuffer = true;
     EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kErrNotSupported);
+  }
+  expectReported("buffer-lent");
+}
+
+TEST_F(HostMistake, BufferLentNoRoom) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    Ref<IComponent> source = memorySource(waveFile(1000));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    receptor->noRoom = true;
+    // One piece of no bytes only asks for the description; the second one stalls.
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusContinue);
+    EXPECT_EQ(violations("buffer-lent"), std::vector<std::string>{});
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusContinue);
   }
   expectReported("buffer-lent");
 }
