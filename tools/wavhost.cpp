@@ -66,7 +66,7 @@ void printToolHelp() {
 }
 
 void printCommandHelp(const Command& command) {
-  std::printf("Usage: wavhost [--module PATH] [--check] %s\n\n%s\n%s", command.synopsis, command.help, kCommonHelp);
+  std::printf("Usage: wavhost [--module PATH] %s\n\n%s\n%s", command.synopsis, command.help, kCommonHelp);
 }
 
 bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
