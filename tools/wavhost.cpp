@@ -8,6 +8,7 @@
 #include "tools/cli/command.h"
 #include "tools/report/exit_codes.h"
 #include "tools/report/messages.h"
+#include "tools/session/check_layer.h"
 #include "tools/session/module_session.h"
 #include "tools/cli/program_arguments.h"
 
@@ -29,13 +30,15 @@ const Command* findCommand(const std::string& name) {
 const char kCommonHelp[] =
     "The module is WAVRead beside the wavhost executable (in an installed tree on Linux,\n"
     "../lib/wavread/WAVRead.so), or the file that --module PATH or the environment\n"
-    "variable WAVREAD_MODULE names (--module wins).\n"
+    "variable WAVREAD_MODULE names (--module wins). --check runs the command through\n"
+    "the checking layer WAVReadCheck beside the module and says on stderr what it found.\n"
     "\n"
     "Exit status:\n"
     "  0  success\n"
     "  1  a file failed (it is named on stderr with the reason and the status in hex)\n"
     "  2  usage error\n"
-    "  3  the module cannot be loaded\n";
+    "  3  the module cannot be loaded\n"
+    "  4  --check: the checking layer found host mistakes\n";
 
 // The tool's version and the module it loads: the file the system loaded, or why
 // there is none.
@@ -54,7 +57,7 @@ int printVersion(const std::optional<std::string>& modulePath) {
 }
 
 void printToolHelp() {
-  std::printf("Usage: wavhost [--module PATH] COMMAND [ARGUMENTS]\n");
+  std::printf("Usage: wavhost [--module PATH] [--check] COMMAND [ARGUMENTS]\n");
   std::printf("       wavhost --version\n\n");
   std::printf("Reads WAV files through the WAVRead module in a stand-in host.\n\nCommands:\n");
   for (const Command* command : allCommands())
@@ -75,6 +78,7 @@ int run(const std::vector<std::string>& args) {
   std::vector<std::string> rest;
   bool helpAsked = false;
   bool versionAsked = false;
+  bool checkAsked = false;
   bool optionsEnded = false;
   std::optional<std::string> nameAfterEnd;  // the command name, when it came after "--"
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -97,6 +101,9 @@ int run(const std::vector<std::string>& args) {
       module = args[++i];
     } else if (arg.rfind("--module=", 0) == 0) {
       module = arg.substr(9);
+    } else if (arg == "--check") {
+      if (checkAsked) return usageError("", "option --check given twice");
+      checkAsked = true;
     } else if (isHelp(arg)) {
       helpAsked = true;
     } else if (arg == "--version" && rest.empty()) {
@@ -141,7 +148,10 @@ int run(const std::vector<std::string>& args) {
   std::string error;
   std::optional<ParsedArguments> parsed = parseArguments(rest, command->options, &error);
   if (!parsed) return usageError(command->name, error);
-  return command->run({*parsed, chooseModulePath(modulePath)});
+  const std::string module = chooseModulePath(modulePath);
+  if (checkAsked)
+    return runThroughCheckLayer(module, [&](const std::string& layer) { return command->run({*parsed, layer}); });
+  return command->run({*parsed, module});
 }
 
 }  // namespace
