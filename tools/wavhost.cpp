@@ -7,7 +7,7 @@
 
 #include "tools/cli/command.h"
 #include "tools/report/exit_codes.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/session/module_session.h"
 #include "tools/cli/program_arguments.h"
 
@@ -46,7 +46,7 @@ int printVersion(const std::optional<std::string>& modulePath) {
   std::string error;
   if (!host.load(path, &error)) {
     std::fflush(stdout);
-    reportFailure("wavhost", "cannot load the module: " + error);
+    failure("wavhost", "cannot load the module: " + error).report();
     return kExitNoModule;
   }
   std::printf("module %s\n", host.module().loadedPath().c_str());
@@ -93,7 +93,7 @@ int run(const std::vector<std::string>& args) {
       optionsEnded = true;
       if (!rest.empty()) rest.push_back(arg);
     } else if (arg == "--module") {
-      if (i + 1 == args.size()) return usageError("", "option --module needs a value");
+      if (i + 1 == args.size()) return usageFailure("", "option --module needs a value").report();
       module = args[++i];
     } else if (arg.rfind("--module=", 0) == 0) {
       module = arg.substr(9);
@@ -105,20 +105,20 @@ int run(const std::vector<std::string>& args) {
       rest.push_back(arg);
     }
     if (module) {
-      if (modulePath) return usageError("", "option --module given twice");
-      if (module->empty()) return usageError("", "option --module needs a file name");
+      if (modulePath) return usageFailure("", "option --module given twice").report();
+      if (module->empty()) return usageFailure("", "option --module needs a file name").report();
       modulePath = module;
     }
   }
   if (nameAfterEnd) rest.insert(rest.begin(), *nameAfterEnd);
   if (versionAsked && rest.empty()) return printVersion(modulePath);
-  if (versionAsked) return usageError("", "--version takes no command");
+  if (versionAsked) return usageFailure("", "--version takes no command").report();
   if (rest.empty()) {
     if (helpAsked) {
       printToolHelp();
       return kExitSuccess;
     }
-    return usageError("", "no command given");
+    return usageFailure("", "no command given").report();
   }
   const std::string name = rest.front();
   rest.erase(rest.begin());
@@ -128,19 +128,19 @@ int run(const std::vector<std::string>& args) {
       return kExitSuccess;
     }
     const Command* command = findCommand(rest.front());
-    if (command == nullptr) return usageError("", "unknown command " + rest.front());
+    if (command == nullptr) return usageFailure("", "unknown command " + rest.front()).report();
     printCommandHelp(*command);
     return kExitSuccess;
   }
   const Command* command = findCommand(name);
-  if (command == nullptr) return usageError("", "unknown command " + name);
+  if (command == nullptr) return usageFailure("", "unknown command " + name).report();
   if (helpAsked) {
     printCommandHelp(*command);
     return kExitSuccess;
   }
   std::string error;
   std::optional<ParsedArguments> parsed = parseArguments(rest, command->options, &error);
-  if (!parsed) return usageError(command->name, error);
+  if (!parsed) return usageFailure(command->name, error).report();
   return command->run({*parsed, chooseModulePath(modulePath)});
 }
 

@@ -10,7 +10,7 @@
 #include "tools/report/exit_codes.h"
 #include "tools/report/json_line.h"
 #include "tools/wav/known_ids.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/session/module_session.h"
 #include "tools/report/status_words.h"
 
@@ -110,15 +110,15 @@ void printJson(const CatalogueClass& c) {
 
 int runCatalogue(const Invocation& invocation) {
   if (!invocation.arguments.operands.empty())
-    return usageError("catalogue", "unexpected operand " + invocation.arguments.operands.front());
+    return usageFailure("catalogue", "unexpected operand " + invocation.arguments.operands.front()).report();
   standin::StandinHost host;
-  if (!loadModule(host, invocation.modulePath)) return kExitNoModule;
+  if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
 
   ClassInfoEntry* entries = nullptr;
   const wavread::Status status = host.module().getClassInfo(&host.allocator(), &entries);
   if (status != wavread::kStatusOk || entries == nullptr) {
-    reportFailure("wavhost catalogue", "the module gives no class catalogue: " +
-                                           statusMessage(status == wavread::kStatusOk ? wavread::kErrOutOfMemory : status));
+    failure("wavhost catalogue", "the module gives no class catalogue: " +
+                                           statusMessage(status == wavread::kStatusOk ? wavread::kErrOutOfMemory : status)).report();
     return kExitFileFailed;
   }
   // The block came from the host's allocator, whose last request tells its size.

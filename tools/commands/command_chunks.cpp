@@ -11,7 +11,7 @@
 #include "tools/files/input_file.h"
 #include "tools/wav/format_names.h"
 #include "tools/report/json_line.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
@@ -152,7 +152,7 @@ void printJson(const RiffWalk& walk) {
 
 int runChunks(const Invocation& invocation) {
   const std::vector<std::string>& files = invocation.arguments.operands;
-  if (files.empty()) return usageError("chunks", "no file given");
+  if (files.empty()) return usageFailure("chunks", "no file given").report();
   const bool json = invocation.arguments.has("--json");
   int exitCode = kExitSuccess;
   bool first = true;
@@ -172,7 +172,7 @@ int runChunks(const Invocation& invocation) {
       if (json)
         std::printf("%s\n", JsonObject().name("path", path).text("error", words).str().c_str());
       else
-        reportFailure(path, words);
+        failure(path, words).report();
       exitCode = kExitFileFailed;
       continue;
     }

@@ -23,11 +23,11 @@
 #include "tools/files/input_file.h"
 #include "tools/report/json_line.h"
 #include "tools/wav/known_ids.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/session/module_session.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
-#include "tools/session/sound_session.h"
+#include "tools/session/sound_delivery.h"
 #include "tools/report/status_words.h"
 
 namespace wavhost {
@@ -46,26 +46,18 @@ std::string extensionHex(const SoundDescription& sound) {
 
 // Has the reader describe the file to a receptor that asks for the sample data but
 // takes none of it, so that nothing of the sound is delivered.
-Status describe(standin::StandinHost& host, InputFile& input, SoundState* state) {
-  Status status = input.open();
-  if (status != wavread::kStatusOk) return status;
-  // Only the header is read: positioned reads, no map of the whole file.
-  SoundSession session(host, input.source(false));
-  status = session.open();
-  if (status != wavread::kStatusOk) return status;
-  auto receptor = Ref<standin::SoundReceptor>::adopt(
-      new standin::SoundReceptor(host, 0, standin::ReceptorMode::SampleData));
-  receptor->keepHistory(false);
-  status = session.reader().ReadSound(receptor.get(), &wavread::kSoundReceptorKind);
-  // Prepared: the first piece (of no bytes) went through, or the data was empty.
-  if (status == wavread::kStatusContinue) status = wavread::kStatusOk;
-  if (status == wavread::kStatusOk && receptor->descriptions() == 0) status = wavread::kErrNotSupported;
-  if (status == wavread::kStatusOk) {
-    *state = session.state();
-    state->sound = receptor->describedAs();
-  }
-  session.close();
-  return status;
+Expected<SoundState> describe(standin::StandinHost& host, const InputFile& input) {
+  DeliveryPlan plan;
+  plan.piece = 0;
+  plan.mapFile = false;  // only the header is read: positioned reads, no map of the whole file
+  std::optional<SoundState> described;
+  const Expected<Delivery> delivery = deliverSound(host, input, plan, [&](const SoundState& state) {
+    described = state;
+    return false;  // the description is all info needs
+  });
+  if (!delivery) return delivery.failure();
+  if (!described) return readingFailure(input, wavread::kErrNotSupported);
+  return *described;
 }
 
 // One file's whole output, made before anything is printed.
@@ -183,10 +175,11 @@ std::string jsonReport(const std::string& path, const SoundState& state, const W
   return object.str() + "\n";
 }
 
-std::string jsonFailure(const std::string& path, Status status, const std::string& words, const std::string& reason) {
+std::string jsonFailure(const std::string& path, const Failure& failed) {
+  const Status status = failed.status.value_or(standin::kErrFileAccess);
   JsonObject object;
-  object.name("path", path).text("status", statusHex(status)).text("statusName", statusName(status)).text("error", words);
-  if (!reason.empty()) object.text("reason", reason);
+  object.name("path", path).text("status", statusHex(status)).text("statusName", statusName(status)).text("error", failed.words);
+  if (!failed.reason.empty()) object.text("reason", failed.reason);
   return object.str() + "\n";
 }
 
@@ -195,39 +188,36 @@ std::string jsonFailure(const std::string& path, Status status, const std::strin
 // stays for what is not about one file.
 FileReport reportFile(standin::StandinHost& host, const std::string& path, bool json) {
   FileReport report;
-  SoundState state;
   InputFile input(path);
-  const Status status = describe(host, input, &state);
-  if (status != wavread::kStatusOk) {
-    std::string reason;
+  const Status opened = input.open();
+  const Expected<SoundState> state =
+      opened == wavread::kStatusOk ? describe(host, input) : Expected<SoundState>(readingFailure(input, opened));
+  if (!state) {
     report.failed = true;
-    // A file that could not be read is explained by the input itself (refused,
-    // missing, cut short); a refusal of the module by the tool's walk.
-    const std::string text = status == standin::kErrFileAccess ? input.failureText(status)
-                                                               : explainedFailure(input.path(), status, &reason);
+    const Failure& failed = state.failure();
     if (json)
-      report.out = jsonFailure(path, status, input.failureWords(status), reason);
+      report.out = jsonFailure(path, failed);
     else
-      report.err = path + ": " + text + "\n";
+      report.err = path + ": " + failed.message() + "\n";
     return report;
   }
-  const WalkFacts facts = walkFacts(input.path(), state);
-  report.out = json ? jsonReport(path, state, facts) : textReport(path, state, facts);
+  const WalkFacts facts = walkFacts(input.path(), *state);
+  report.out = json ? jsonReport(path, *state, facts) : textReport(path, *state, facts);
   return report;
 }
 
 int runInfo(const Invocation& invocation) {
   const std::vector<std::string>& files = invocation.arguments.operands;
-  if (files.empty()) return usageError("info", "no file given");
+  if (files.empty()) return usageFailure("info", "no file given").report();
   const bool json = invocation.arguments.has("--json");
   unsigned jobs = 1;
   if (const std::optional<std::string> text = invocation.arguments.value("--jobs")) {
     const std::optional<std::uint64_t> count = parseCount(*text, kMostJobs);
-    if (!count) return usageError("info", "--jobs needs a thread count from 1 to " + std::to_string(kMostJobs));
+    if (!count) return usageFailure("info", "--jobs needs a thread count from 1 to " + std::to_string(kMostJobs)).report();
     jobs = static_cast<unsigned>(*count);
   }
   standin::StandinHost host;
-  if (!loadModule(host, invocation.modulePath)) return kExitNoModule;
+  if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
 
   int exitCode = kExitSuccess;
   bool first = true;

@@ -13,7 +13,7 @@
 #include "tools/wav/file_warnings.h"
 #include "tools/wav/format_names.h"
 #include "tools/files/input_file.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/session/module_session.h"
 #include "tools/files/output_file.h"
 #include "tools/picture/plot_layout.h"
@@ -21,14 +21,14 @@
 #include "tools/picture/raster_plot.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
-#include "tools/session/sample_delivery.h"
+#include "tools/session/sound_delivery.h"
+#include "tools/wav/frames.h"
 #include "tools/picture/svg_writer.h"
 #include "tools/picture/waveform.h"
 
 namespace wavhost {
 namespace {
 
-constexpr std::uint32_t kPiece = 65536;
 constexpr std::uint64_t kLargestSide = 16384;
 constexpr int kDefaultWidth = 1000;
 constexpr int kLaneHeight = 150;  // the default height gives each channel this much
@@ -62,117 +62,117 @@ std::string undrawable(const FormatFields& format, std::uint32_t bits) {
          " bits per sample is not drawn: plot draws PCM of 8, 16, 24 or 32 bits and IEEE float of 32 or 64 bits";
 }
 
+// Everything plot needs from the description to draw: the layout and the builder
+// of the envelope, or why the file is not drawn.
+struct Drawing {
+  std::optional<PlotLayout> layout;
+  std::optional<EnvelopeBuilder> builder;
+  std::string refusal;
+};
+
+void prepareDrawing(const PlotRequest& request, const RiffWalk& walk, const ScanVerdict& verdict,
+                    const wavread::SoundDescription& sound, Drawing& drawing) {
+  if (!verdict.format) {
+    drawing.refusal = "wavhost's own reading of the file finds no format chunk, so the encoding is unknown";
+    return;
+  }
+  const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
+  drawing.refusal = undrawable(format, sound.bitsPerSample);
+  if (!drawing.refusal.empty()) return;
+  const SampleCoding coding = *sampleCodingFor(effectiveTag(format), sound.bitsPerSample);
+  const std::uint32_t stride = frameStride(sound);
+  if (stride == 0 || sound.channelCount == 0) {
+    drawing.refusal = "the file declares no channels";
+    return;
+  }
+  const std::uint64_t frames = wholeFrames(dataBytesPresent(walk, verdict), stride);
+  const double seconds = sound.sampleRate == 0 ? 0.0 : static_cast<double>(frames) / sound.sampleRate;
+  const int width = request.width.value_or(kDefaultWidth);
+  const int height =
+      request.height.value_or(40 + kLaneHeight * static_cast<int>(sound.channelCount < 8 ? sound.channelCount : 8));
+  Expected<PlotLayout> layout = layoutPlot(width, height, sound.channelCount, seconds);
+  if (!layout) {
+    drawing.refusal = layout.failure().words;
+    return;
+  }
+  drawing.layout = *layout;
+  drawing.builder.emplace(coding, sound.channelCount, stride, frames,
+                          static_cast<std::uint32_t>(drawing.layout->lanes.front().innerWidth));
+}
+
+Expected<std::vector<std::uint8_t>> pictureBytes(const PlotRequest& request, const PlotLayout& layout,
+                                                 const Envelope& envelope) {
+  if (request.kind == PictureKind::Png) {
+    Expected<std::vector<std::uint8_t>> png = encodePng(drawRaster(layout, envelope));
+    if (!png) return failure(request.out, png.failure().words);
+    return png;
+  }
+  const std::string svg = svgPicture(layout, envelope);
+  return std::vector<std::uint8_t>(svg.begin(), svg.end());
+}
+
 int plot(const PlotRequest& request, const std::string& modulePath) {
   standin::StandinHost host;
-  if (!loadModule(host, modulePath)) return kExitNoModule;
+  if (const Outcome loaded = loadModule(host, modulePath); !loaded) return loaded.failure().report();
 
   // Only a regular file or - (standard input, through its copy) is read.
   InputFile input(request.file);
   const Status opened = input.open();
-  if (opened != wavread::kStatusOk) {
-    reportFailure(request.file, input.failureText(opened));
-    return kExitFileFailed;
-  }
+  if (opened != wavread::kStatusOk) return readingFailure(input, opened).report();
   const RiffWalk walk = walkRiff(input.path());
   const ScanVerdict verdict = judgeScan(walk);
-  std::string refusal;
-  std::optional<EnvelopeBuilder> builder;
-  std::optional<PlotLayout> layout;
-  const Status status = deliverSampleData(
-      host, input.path(), kPiece,
+  Drawing drawing;
+  DeliveryPlan plan;
+  const Expected<Delivery> delivery = deliverSound(
+      host, input, plan,
       [&](const SoundState& state) {
-        const wavread::SoundDescription& sound = state.sound;
-        if (!verdict.format) {
-          refusal = "wavhost's own reading of the file finds no format chunk, so the encoding is unknown";
-          return false;
-        }
-        const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
-        refusal = undrawable(format, sound.bitsPerSample);
-        if (!refusal.empty()) return false;
-        const SampleCoding coding = *sampleCodingFor(effectiveTag(format), sound.bitsPerSample);
-        const std::uint32_t sampleBytes = sound.bitsPerSample / 8;
-        const std::uint32_t frameBytes = sound.blockAlign >= sound.channelCount * sampleBytes
-                                             ? sound.blockAlign
-                                             : sound.channelCount * sampleBytes;
-        if (frameBytes == 0 || sound.channelCount == 0) {
-          refusal = "the file declares no channels";
-          return false;
-        }
-        const std::uint64_t frames = dataBytesPresent(walk, verdict) / frameBytes;
-        const double seconds = sound.sampleRate == 0 ? 0.0 : static_cast<double>(frames) / sound.sampleRate;
-        const int width = request.width.value_or(kDefaultWidth);
-        const int height = request.height.value_or(40 + kLaneHeight * static_cast<int>(sound.channelCount < 8 ? sound.channelCount : 8));
-        std::string error;
-        layout = layoutPlot(width, height, sound.channelCount, seconds, &error);
-        if (!layout) {
-          refusal = error;
-          return false;
-        }
-        builder.emplace(coding, sound.channelCount, frameBytes, frames,
-                        static_cast<std::uint32_t>(layout->lanes.front().innerWidth));
-        return true;
+        prepareDrawing(request, walk, verdict, state.sound, drawing);
+        return drawing.refusal.empty();
       },
-      [&](const std::uint8_t* bytes, std::uint32_t count) { builder->add(bytes, count); });
-
-  if (status != wavread::kStatusOk) {
-    std::string reason;
-    reportFailure(request.file, status == standin::kErrFileAccess ? input.failureText(status)
-                                                                  : explainedFailure(input.path(), status, &reason));
-    return kExitFileFailed;
-  }
-  if (!refusal.empty() || !builder) {
-    reportFailure(request.file, refusal.empty() ? "the module described no sound" : refusal);
-    return kExitFileFailed;
-  }
-  const Envelope envelope = builder->finish();
-  std::vector<std::uint8_t> bytes;
-  if (request.kind == PictureKind::Png) {
-    std::string error;
-    if (!encodePng(drawRaster(*layout, envelope), &bytes, &error)) {
-      reportFailure(request.out, error);
-      return kExitFileFailed;
-    }
-  } else {
-    const std::string svg = svgPicture(*layout, envelope);
-    bytes.assign(svg.begin(), svg.end());
-  }
+      [&](const std::uint8_t* bytes, std::uint32_t count) {
+        drawing.builder->add(bytes, count);
+        return true;
+      });
+  if (!delivery) return delivery.failure().report();
+  if (!drawing.refusal.empty() || !drawing.builder)
+    return failure(request.file, drawing.refusal.empty() ? "the module described no sound" : drawing.refusal).report();
+  const Envelope envelope = drawing.builder->finish();
+  const Expected<std::vector<std::uint8_t>> bytes = pictureBytes(request, *drawing.layout, envelope);
+  if (!bytes) return bytes.failure().report();
   OutputFile output(request.out);
-  if (!output.open()) {
-    reportFailure(request.out, output.error());
-    return kExitFileFailed;
-  }
-  output.write(bytes.data(), bytes.size());
+  if (!output.open()) return failure(request.out, output.error()).report();
+  output.write(bytes->data(), bytes->size());
   if (!output.commit()) {
     output.abandon();
-    reportFailure(request.out, output.error());
-    return kExitFileFailed;
+    return failure(request.out, output.error()).report();
   }
   std::printf("%s: %llu frames in %u channel%s drawn to %s\n", request.file.c_str(),
-              static_cast<unsigned long long>(builder->framesSeen()), static_cast<unsigned>(envelope.channels.size()),
-              envelope.channels.size() == 1 ? "" : "s", request.out.c_str());
+              static_cast<unsigned long long>(drawing.builder->framesSeen()),
+              static_cast<unsigned>(envelope.channels.size()), envelope.channels.size() == 1 ? "" : "s",
+              request.out.c_str());
   return kExitSuccess;
 }
 
 int runPlot(const Invocation& invocation) {
   const ParsedArguments& arguments = invocation.arguments;
   if (arguments.operands.size() != 1)
-    return usageError("plot", arguments.operands.empty() ? "no file given" : "give exactly one file");
+    return usageFailure("plot", arguments.operands.empty() ? "no file given" : "give exactly one file").report();
   PlotRequest request;
   request.file = arguments.operands.front();
   const std::optional<std::string> out = arguments.value("--output");
-  if (!out || out->empty()) return usageError("plot", "no picture file given (-o wave.png or -o wave.svg)");
+  if (!out || out->empty()) return usageFailure("plot", "no picture file given (-o wave.png or -o wave.svg)").report();
   request.out = *out;
   const std::optional<PictureKind> kind = kindOf(request.out);
-  if (!kind) return usageError("plot", "the picture file must end in .png or .svg: " + request.out);
+  if (!kind) return usageFailure("plot", "the picture file must end in .png or .svg: " + request.out).report();
   if (*kind == PictureKind::Png && !pngAvailable())
-    return usageError("plot", "this build of wavhost cannot write PNG (it is built without libpng, which Debian "
-                              "does not offer for Windows); write .svg instead");
+    return usageFailure("plot", "this build of wavhost cannot write PNG (it is built without libpng, which Debian "
+                              "does not offer for Windows); write .svg instead").report();
   request.kind = *kind;
   for (const char* name : {"--width", "--height"}) {
     const std::optional<std::string> text = arguments.value(name);
     if (!text) continue;
     const std::optional<std::uint64_t> value = parseCount(*text, kLargestSide);
-    if (!value) return usageError("plot", std::string(name) + " needs a number of pixels from 1 to " + std::to_string(kLargestSide));
+    if (!value) return usageFailure("plot", std::string(name) + " needs a number of pixels from 1 to " + std::to_string(kLargestSide)).report();
     (std::string(name) == "--width" ? request.width : request.height) = static_cast<int>(*value);
   }
   return plot(request, invocation.modulePath);

@@ -13,7 +13,7 @@
 #include "tools/report/exit_codes.h"
 #include "tools/report/json_line.h"
 #include "tools/wav/known_ids.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/session/module_session.h"
 
 namespace wavhost {
@@ -110,9 +110,9 @@ void printJson(const HostDictionary& entry) {
 
 int runRegistry(const Invocation& invocation) {
   if (!invocation.arguments.operands.empty())
-    return usageError("registry", "unexpected operand " + invocation.arguments.operands.front());
+    return usageFailure("registry", "unexpected operand " + invocation.arguments.operands.front()).report();
   standin::StandinHost host;
-  if (!loadModule(host, invocation.modulePath)) return kExitNoModule;
+  if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
 
   Ref<standin::HostRegistry> registry =
       Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.faults(), host.log()));
@@ -131,7 +131,7 @@ int runRegistry(const Invocation& invocation) {
       printText(*entry);
   }
   if (status != wavread::kStatusOk) {
-    reportStatus("wavhost registry", status);
+    statusFailure("wavhost registry", status).report();
     return kExitFileFailed;
   }
   return kExitSuccess;

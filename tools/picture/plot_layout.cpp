@@ -40,8 +40,7 @@ std::string levelLabel(double level) {
   return text;
 }
 
-std::optional<PlotLayout> layoutPlot(int width, int height, std::uint32_t channels, double seconds,
-                                     std::string* error) {
+Expected<PlotLayout> layoutPlot(int width, int height, std::uint32_t channels, double seconds) {
   PlotLayout layout;
   layout.width = width;
   layout.height = height;
@@ -49,15 +48,14 @@ std::optional<PlotLayout> layoutPlot(int width, int height, std::uint32_t channe
   const int lanesHeight = height - kMarginTop - kMarginBottom - kLaneGap * (static_cast<int>(channels) - 1);
   const int laneHeight = channels == 0 ? 0 : lanesHeight / static_cast<int>(channels);
   if (innerWidth < kSmallestWidth) {
-    *error = "the picture is too narrow: --width must be at least " +
-             std::to_string(kSmallestWidth + kMarginLeft + kMarginRight + 2);
-    return std::nullopt;
+    return failure("plot", "the picture is too narrow: --width must be at least " +
+                               std::to_string(kSmallestWidth + kMarginLeft + kMarginRight + 2));
   }
   if (channels == 0 || laneHeight - 2 < kSmallestLane) {
-    *error = "the picture is too low for " + std::to_string(channels) + " channel lanes: --height must be at least " +
-             std::to_string(kMarginTop + kMarginBottom + kLaneGap * (static_cast<int>(channels) - 1) +
-                            static_cast<int>(channels) * (kSmallestLane + 2));
-    return std::nullopt;
+    return failure("plot", "the picture is too low for " + std::to_string(channels) +
+                               " channel lanes: --height must be at least " +
+                               std::to_string(kMarginTop + kMarginBottom + kLaneGap * (static_cast<int>(channels) - 1) +
+                                              static_cast<int>(channels) * (kSmallestLane + 2)));
   }
   for (std::uint32_t c = 0; c < channels; ++c) {
     PlotLane lane;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/report/failure.h"
+
 namespace wavhost {
 
 // The colours, as 0xRRGGBB.
@@ -48,8 +50,7 @@ double levelRow(const PlotLane& lane, double level);
 std::string levelLabel(double level);
 
 // Lays out a picture of `width` x `height` pixels for `channels` lanes and
-// `seconds` of sound; nothing, with the reason, when the picture is too small.
-std::optional<PlotLayout> layoutPlot(int width, int height, std::uint32_t channels, double seconds,
-                                     std::string* error);
+// `seconds` of sound; a failure that says why when the picture is too small.
+Expected<PlotLayout> layoutPlot(int width, int height, std::uint32_t channels, double seconds);
 
 }  // namespace wavhost

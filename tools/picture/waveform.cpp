@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tools/wav/little_endian.h"
+
 namespace wavhost {
 namespace {
 
@@ -24,16 +26,14 @@ std::uint32_t bytesOf(SampleCoding coding) {
 double levelOf(SampleCoding coding, const std::uint8_t* b) {
   switch (coding) {
     case SampleCoding::UnsignedPcm8: return (static_cast<int>(b[0]) - 128) / 128.0;
-    case SampleCoding::SignedPcm16: return static_cast<std::int16_t>(b[0] | b[1] << 8) / 32768.0;
+    case SampleCoding::SignedPcm16: return static_cast<std::int16_t>(le16(b)) / 32768.0;
     case SampleCoding::SignedPcm24: {
-      std::int32_t value = b[0] | b[1] << 8 | b[2] << 16;
+      auto value = static_cast<std::int32_t>(le24(b));
       if ((value & 0x800000) != 0) value -= 0x1000000;
       return value / 8388608.0;
     }
     case SampleCoding::SignedPcm32: {
-      const std::uint32_t bits = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                 static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-      return static_cast<std::int32_t>(bits) / 2147483648.0;
+      return static_cast<std::int32_t>(le32(b)) / 2147483648.0;
     }
     case SampleCoding::Float32: {
       float value;
