@@ -7,6 +7,7 @@
 #include "host/records.h"
 #include "standin/registry.h"
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
 #include "tools/report/json_line.h"
 #include "tools/wav/known_ids.h"
@@ -144,19 +145,16 @@ int runCatalogue(const Invocation& invocation) {
 const Command& catalogueCommand() {
   static const Command command{
       "catalogue",
-      "catalogue [--json]",
+      "",
       "list the module's classes and interfaces",
       "Loads the module and lists what it offers the host application: each class with\n"
       "its id and version, the memory an instance takes, and every interface with its\n"
       "name, id and version (as the module's exports DllGetClassInfo and DllGetClassForm\n"
-      "give them).\n"
-      "\n"
-      "  --json   one JSON object per class, on one line: name, classId, classVersion,\n"
-      "           instanceSize, classEntry {id, version}, interfaces [{name, id, version}]\n"
-      "\n"
+      "give them).\n",
+      {{"--json", nullptr, nullptr, "one JSON object per class, on one line: name, classId, classVersion,\n"
+        "instanceSize, classEntry {id, version}, interfaces [{name, id, version}]"}},
       "Example:\n"
       "  wavhost catalogue\n",
-      {{"--json", nullptr, false}},
       runCatalogue,
   };
   return command;

@@ -9,6 +9,7 @@
 #include "standin/byte_stream.h"
 #include "standin/receptors.h"
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
 #include "tools/files/input_file.h"
 #include "tools/report/failure.h"
@@ -139,7 +140,7 @@ int runExtract(const Invocation& invocation) {
 const Command& extractCommand() {
   static const Command command{
       "extract",
-      "extract FILE -o OUT [--whole-file] [--stream] [--piece BYTES] [-q]",
+      "FILE",
       "write the sample data the module delivers (or the whole file) to OUT",
       "Has the module deliver the sound of FILE and writes exactly the bytes it delivers\n"
       "to OUT: the sample data by default, or with --whole-file the file from its first\n"
@@ -149,24 +150,20 @@ const Command& extractCommand() {
       "removed on failure and on interruption. A replaced OUT keeps its permission bits;\n"
       "a symbolic link is followed; a device or FIFO is written in place. OUT may not be\n"
       "FILE itself. FILE is a regular file, or - for standard input. A file the module\n"
-      "refuses is named on stderr with the reason.\n"
-      "\n"
-      "  -o, --output OUT  the file to write; - writes to standard output (the summary\n"
-      "                    then goes to stderr)\n"
-      "  --whole-file      the whole file up to the end of the sample data, headers included\n"
-      "  --stream          read the bytes from a stream instead of having them pushed\n"
-      "  --piece BYTES     the size of each pushed piece, or of each read from the\n"
-      "                    stream (default 65536)\n"
-      "  -q, --quiet       no progress bar and no summary\n"
-      "\n"
+      "refuses is named on stderr with the reason.\n",
+      {{"--output", "-o", "OUT", "the file to write; - writes to standard output (the summary\n"
+        "then goes to stderr)", true},
+       {"--whole-file", nullptr, nullptr, "the whole file up to the end of the sample data, headers included"},
+       {"--stream", nullptr, nullptr, "read the bytes from a stream instead of having them pushed"},
+       {"--piece", nullptr, "BYTES", "the size of each pushed piece, or of each read from the\n"
+        "stream (default 65536)"},
+       {"--quiet", "-q", nullptr, "no progress bar and no summary"}},
       "A progress bar is shown on stderr when stderr is a terminal and the transfer is\n"
       "larger than 8 MiB; it runs to the bytes the file holds. A file that ends before\n"
       "its sample data does is delivered as far as it goes, with a warning on stderr.\n"
       "\n"
       "Example:\n"
       "  wavhost extract song.wav -o song.pcm\n",
-      {{"--output", "-o", true}, {"--whole-file", nullptr, false}, {"--stream", nullptr, false},
-       {"--piece", nullptr, true}, {"--quiet", "-q", false}},
       runExtract,
   };
   return command;

@@ -15,6 +15,7 @@
 #include "standin/receptors.h"
 #include "standin/registry.h"
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/duration_text.h"
 #include "tools/report/exit_codes.h"
 #include "tools/commands/file_jobs.h"
@@ -243,7 +244,7 @@ int runInfo(const Invocation& invocation) {
 const Command& infoCommand() {
   static const Command command{
       "info",
-      "info FILE... [--json] [--jobs N]",
+      "FILE...",
       "describe WAV files as the module reads them",
       "For each file, the module reads the file's chunks and describes the sound, without\n"
       "delivering any of it. Printed: the format (tag and name, and for an extensible\n"
@@ -256,28 +257,25 @@ const Command& infoCommand() {
       "0 bits per sample, or a block codec whose frames the bits per sample miscount.\n"
       "A file the module refuses is named on stderr with the reason in words and the\n"
       "status in hex; the other files are still read. FILE is a regular file, or - for\n"
-      "standard input.\n"
-      "\n"
-      "  --json   one JSON object per file, on one line: path, status (hex), statusName, the\n"
-      "           description's fields (dataOffset, dataLength, soundStart, soundEnd,\n"
-      "           frameCount, sampleRate, bytesPerSecond, bitsPerSample, bytesPerSample,\n"
-      "           channelCount, blockAlign, encodingId, transferFormatId,\n"
-      "           formatExtension), fileDataOffset, fileDataLength, compressionId,\n"
-      "           formatTag, formatName (subFormat, subFormatId, validBitsPerSample and\n"
-      "           channelMask for extensible files), durationSeconds, fileSize and\n"
-      "           warnings (an array of texts). A refused file has error and reason in\n"
-      "           words, and nothing goes to stderr. A name that is not UTF-8 has its\n"
-      "           bytes in hex in pathHex as well. GUIDs are in registry form;\n"
-      "           dataOffset counts from the first byte of the sample data,\n"
-      "           fileDataOffset from the start of the file.\n"
-      "  --jobs N reads the files on N threads at once (1 to 256, default 1), each\n"
-      "           file with an instance of its own; the output stays in the order of\n"
-      "           the files.\n"
-      "\n"
+      "standard input.\n",
+      {{"--json", nullptr, nullptr, "one JSON object per file, on one line: path, status (hex), statusName, the\n"
+        "description's fields (dataOffset, dataLength, soundStart, soundEnd,\n"
+        "frameCount, sampleRate, bytesPerSecond, bitsPerSample, bytesPerSample,\n"
+        "channelCount, blockAlign, encodingId, transferFormatId,\n"
+        "formatExtension), fileDataOffset, fileDataLength, compressionId,\n"
+        "formatTag, formatName (subFormat, subFormatId, validBitsPerSample and\n"
+        "channelMask for extensible files), durationSeconds, fileSize and\n"
+        "warnings (an array of texts). A refused file has error and reason in\n"
+        "words, and nothing goes to stderr. A name that is not UTF-8 has its\n"
+        "bytes in hex in pathHex as well. GUIDs are in registry form;\n"
+        "dataOffset counts from the first byte of the sample data,\n"
+        "fileDataOffset from the start of the file."},
+       {"--jobs", nullptr, "N", "reads the files on N threads at once (1 to 256, default 1), each\n"
+        "file with an instance of its own; the output stays in the order of\n"
+        "the files."}},
       "Example:\n"
       "  wavhost info tone.wav\n"
       "  wavhost info --json *.wav\n",
-      {{"--json", nullptr, false}, {"--jobs", nullptr, true}},
       runInfo,
   };
   return command;

@@ -9,6 +9,7 @@
 
 #include "standin/byte_stream.h"
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
 #include "tools/wav/file_warnings.h"
 #include "tools/wav/format_names.h"
@@ -183,22 +184,19 @@ int runPlot(const Invocation& invocation) {
 const Command& plotCommand() {
   static const Command command{
       "plot",
-      "plot FILE -o wave.png|wave.svg [--width W] [--height H]",
+      "FILE",
       "draw the waveform of a file's sample data as PNG or SVG",
       "Has the module deliver the sample data of FILE and draws it: one lane per channel,\n"
       "and in each pixel column the lowest and highest level of the frames that fall into\n"
       "it, with a level axis (1 and -1 are full scale) and a time axis in seconds. PCM of\n"
       "8, 16, 24 or 32 bits and IEEE float of 32 or 64 bits are drawn (also in extensible\n"
       "files); other encodings are refused with their name. The picture's kind follows\n"
-      "the name of OUT; it appears only when complete, like extract's output.\n"
-      "\n"
-      "  -o, --output OUT  the picture to write, ending in .png or .svg\n"
-      "  --width W         the picture's width in pixels (default 1000)\n"
-      "  --height H        its height (default 40 + 150 per channel, up to 8 channels)\n"
-      "\n"
+      "the name of OUT; it appears only when complete, like extract's output.\n",
+      {{"--output", "-o", "OUT", "the picture to write, ending in .png or .svg", true, "wave.png|wave.svg"},
+       {"--width", nullptr, "W", "the picture's width in pixels (default 1000)"},
+       {"--height", nullptr, "H", "its height (default 40 + 150 per channel, up to 8 channels)"}},
       "Example:\n"
       "  wavhost plot song.wav -o song.png --width 1600\n",
-      {{"--output", "-o", true}, {"--width", nullptr, true}, {"--height", nullptr, true}},
       runPlot,
   };
   return command;

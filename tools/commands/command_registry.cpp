@@ -10,6 +10,7 @@
 #include "host/module_interfaces.h"
 #include "standin/registry.h"
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
 #include "tools/report/json_line.h"
 #include "tools/wav/known_ids.h"
@@ -142,21 +143,18 @@ int runRegistry(const Invocation& invocation) {
 const Command& registryCommand() {
   static const Command command{
       "registry",
-      "registry [--json]",
+      "",
       "register the module's class and show the registry entries it files",
       "Has the module register itself, as it does when the host application installs it,\n"
       "into a registry of wavhost's own, and prints every entry it files: the class and\n"
       "the interface, by name and id, then each key with its type and value (the file\n"
       "types and the \"*.wav\" pattern it handles, and more). Text is shown as text,\n"
-      "blocks as the GUIDs they hold, flags as 0 or 1.\n"
-      "\n"
-      "  --json   one JSON object per entry, on one line: class, classId, interface,\n"
-      "           interfaceId, values [{key, type, typeCode, size, value}]; a text value\n"
-      "           is a string, a block of GUIDs an array of GUID strings, a flag 0 or 1\n"
-      "\n"
+      "blocks as the GUIDs they hold, flags as 0 or 1.\n",
+      {{"--json", nullptr, nullptr, "one JSON object per entry, on one line: class, classId, interface,\n"
+        "interfaceId, values [{key, type, typeCode, size, value}]; a text value\n"
+        "is a string, a block of GUIDs an array of GUID strings, a flag 0 or 1"}},
       "Example:\n"
       "  wavhost registry --json\n",
-      {{"--json", nullptr, false}},
       runRegistry,
   };
   return command;
