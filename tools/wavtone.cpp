@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/files/output_file.h"
 #include "tools/cli/program_arguments.h"
 
@@ -17,25 +18,9 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitUsage = 2;
 
-// wavtone's one command: its options, synopsis and help, as wavhost's commands have them.
-const wavhost::Command kTone{
-    "wavtone",
-    "OUT",
-    "write a sine tone as a PCM WAV file",
-    "Writes a sine tone at half of full scale as a PCM WAV file (format tag 1, a 44-byte\n"
-    "header): every channel carries the same tone.\n",
-    {{"--seconds", nullptr, "S", "length in whole seconds (default 1)"},
-     {"--rate", nullptr, "R", "samples per second (default 44100)"},
-     {"--channels", nullptr, "C", "channels, 1 to 16 (default 1)"},
-     {"--bits", nullptr, "B", "bits per sample: 8, 16, 24 or 32 (default 16)"},
-     {"--frequency", nullptr, "F", "tone in Hz (default 440)"}},
-    "Exit status: 0 success, 1 the file could not be written, 2 usage error.\n",
-    nullptr,
-};
-
 void printHelp() {
-  std::printf("Usage: %s\n       wavtone --version\n\n%s", wavhost::synopsis(kTone).c_str(),
-              wavhost::commandHelp(kTone).c_str());
+  std::printf("Usage: %s\n       wavtone --version\n\n%s", wavhost::synopsis(wavhost::toneCommand()).c_str(),
+              wavhost::commandHelp(wavhost::toneCommand()).c_str());
 }
 
 int usage(const std::string& message) {
@@ -117,7 +102,7 @@ int main(int argc, char** argv) {
       return kExitSuccess;
     }
   }
-  const wavhost::Expected<wavhost::ParsedArguments> parsed = wavhost::parseArguments(args, kTone.options, "wavtone");
+  const wavhost::Expected<wavhost::ParsedArguments> parsed = wavhost::parseArguments(args, wavhost::toneCommand().options, "wavtone");
   if (!parsed) return usage(parsed.failure().words);
   if (parsed->operands.size() != 1) return usage("give exactly one output file");
 

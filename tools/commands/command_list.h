@@ -16,4 +16,7 @@ const Command& plotCommand();
 
 const std::vector<const Command*>& allCommands();
 
+// wavtone's options and help (it has no command name: run is null).
+const Command& toneCommand();
+
 }  // namespace wavhost
