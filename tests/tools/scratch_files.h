@@ -54,7 +54,9 @@ class ScratchFolder {
       const std::uint8_t zero = 0;
       bool lastIsPiece = false;
       for (const auto& [offset, bytes] : pieces) lastIsPiece |= offset + bytes.size() == size;
-      if (!lastIsPiece) EXPECT_EQ(std::fwrite(&zero, 1, 1, file), 1u);
+      if (!lastIsPiece) {
+        EXPECT_EQ(std::fwrite(&zero, 1, 1, file), 1u);
+      }
     }
     EXPECT_EQ(std::fclose(file), 0);
     return path;
