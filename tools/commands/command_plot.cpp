@@ -54,51 +54,41 @@ struct PlotRequest {
   std::optional<int> height;
 };
 
-// Why plot does not draw a file's samples, or nothing when it does.
+// Why plot does not draw a file's samples: the encoding in words.
 std::string undrawable(const FormatFields& format, std::uint32_t bits) {
-  const std::uint16_t tag = effectiveTag(format);
-  if (sampleCodingFor(tag, bits)) return {};
   std::string coding = format.extensible ? formatText(format) : "format tag " + formatText(format);
   return coding + " with " + std::to_string(bits) +
          " bits per sample is not drawn: plot draws PCM of 8, 16, 24 or 32 bits and IEEE float of 32 or 64 bits";
 }
 
 // Everything plot needs from the description to draw: the layout and the builder
-// of the envelope, or why the file is not drawn.
+// of the envelope.
 struct Drawing {
   std::optional<PlotLayout> layout;
   std::optional<EnvelopeBuilder> builder;
-  std::string refusal;
 };
 
-void prepareDrawing(const PlotRequest& request, const RiffWalk& walk, const ScanVerdict& verdict,
-                    const wavread::SoundDescription& sound, Drawing& drawing) {
-  if (!verdict.format) {
-    drawing.refusal = "wavhost's own reading of the file finds no format chunk, so the encoding is unknown";
-    return;
-  }
+// Prepares the drawing of a described sound, or says why the file is not drawn.
+Outcome prepareDrawing(const PlotRequest& request, const RiffWalk& walk, const ScanVerdict& verdict,
+                       const wavread::SoundDescription& sound, Drawing& drawing) {
+  if (!verdict.format)
+    return failure(request.file, "wavhost's own reading of the file finds no format chunk, so the encoding is unknown");
   const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
-  drawing.refusal = undrawable(format, sound.bitsPerSample);
-  if (!drawing.refusal.empty()) return;
-  const SampleCoding coding = *sampleCodingFor(effectiveTag(format), sound.bitsPerSample);
+  const std::optional<SampleCoding> coding = sampleCodingFor(effectiveTag(format), sound.bitsPerSample);
+  if (!coding) return failure(request.file, undrawable(format, sound.bitsPerSample));
   const std::uint32_t stride = frameStride(sound);
-  if (stride == 0 || sound.channelCount == 0) {
-    drawing.refusal = "the file declares no channels";
-    return;
-  }
+  if (stride == 0 || sound.channelCount == 0) return failure(request.file, "the file declares no channels");
   const std::uint64_t frames = wholeFrames(dataBytesPresent(walk, verdict), stride);
   const double seconds = sound.sampleRate == 0 ? 0.0 : static_cast<double>(frames) / sound.sampleRate;
   const int width = request.width.value_or(kDefaultWidth);
   const int height =
       request.height.value_or(40 + kLaneHeight * static_cast<int>(sound.channelCount < 8 ? sound.channelCount : 8));
   Expected<PlotLayout> layout = layoutPlot(width, height, sound.channelCount, seconds);
-  if (!layout) {
-    drawing.refusal = layout.failure().words;
-    return;
-  }
+  if (!layout) return failure(request.file, layout.failure().words);
   drawing.layout = *layout;
-  drawing.builder.emplace(coding, sound.channelCount, stride, frames,
+  drawing.builder.emplace(*coding, sound.channelCount, stride, frames,
                           static_cast<std::uint32_t>(drawing.layout->lanes.front().innerWidth));
+  return {};
 }
 
 Expected<std::vector<std::uint8_t>> pictureBytes(const PlotRequest& request, const PlotLayout& layout,
@@ -123,20 +113,19 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
   const RiffWalk walk = walkRiff(input.path());
   const ScanVerdict verdict = judgeScan(walk);
   Drawing drawing;
-  DeliveryPlan plan;
+  Outcome prepared = failure(request.file, "the module described no sound");
   const Expected<Delivery> delivery = deliverSound(
-      host, input, plan,
+      host, input, DeliveryPlan{},
       [&](const SoundState& state) {
-        prepareDrawing(request, walk, verdict, state.sound, drawing);
-        return drawing.refusal.empty();
+        prepared = prepareDrawing(request, walk, verdict, state.sound, drawing);
+        return static_cast<bool>(prepared);
       },
       [&](const std::uint8_t* bytes, std::uint32_t count) {
         drawing.builder->add(bytes, count);
         return true;
       });
   if (!delivery) return delivery.failure().report();
-  if (!drawing.refusal.empty() || !drawing.builder)
-    return failure(request.file, drawing.refusal.empty() ? "the module described no sound" : drawing.refusal).report();
+  if (!prepared) return prepared.failure().report();
   const Envelope envelope = drawing.builder->finish();
   const Expected<std::vector<std::uint8_t>> bytes = pictureBytes(request, *drawing.layout, envelope);
   if (!bytes) return bytes.failure().report();
