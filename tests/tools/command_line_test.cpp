@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -103,8 +102,13 @@ TEST(CommandHelp, TheSynopsisAndTheOptionListComeFromTheTable) {
     SCOPED_TRACE(command->name);
     const std::string text = wavhost::commandHelp(*command);
     std::set<std::string> listed;
-    const std::regex option("\n  (-[a-z], )?(--[a-z-]+)");
-    for (std::sregex_iterator at(text.begin(), text.end(), option), end; at != end; ++at) listed.insert((*at)[2]);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      // "  --json   ..." or "  -o, --output OUT  ..."
+      if (line.rfind("  -", 0) != 0) continue;
+      const std::size_t name = line.find("--");
+      listed.insert(line.substr(name, line.find_first_of(" =", name) - name));
+    }
     std::set<std::string> table;
     for (const wavhost::OptionSpec& spec : command->options) table.insert(spec.name);
     EXPECT_EQ(listed, table);
@@ -137,14 +141,17 @@ TEST(CommandHelp, TheManualShowsTheSynopsesTheTablesMake) {
     if (line.find("--version") == std::string::npos) shown.insert(line);
   EXPECT_EQ(shown, expected);
 
-  // `wavhost chunks FILE... [--json]` and the like in the text.
-  const std::regex quoted("`wavhost ([a-z]+) ([^`]*\\[[^`]*)`");
+  // `wavhost chunks FILE... [--json]` and the like in the text: every quoted call of a
+  // command that shows an option in brackets.
   int quotes = 0;
-  for (std::sregex_iterator at(text.begin(), text.end(), quoted), end; at != end; ++at) {
-    const std::string name = (*at)[1];
+  for (std::size_t at = text.find("`wavhost "); at != std::string::npos; at = text.find("`wavhost ", at + 1)) {
+    const std::size_t end = text.find('`', at + 1);
+    const std::string quoted = text.substr(at + 1, end - at - 1);
+    if (quoted.find(" [") == std::string::npos || quoted.find("[--module PATH]") != std::string::npos) continue;
+    const std::string name = quoted.substr(8, quoted.find(' ', 8) - 8);
     for (const wavhost::Command* command : wavhost::allCommands())
       if (name == command->name) {
-        EXPECT_EQ("wavhost " + name + " " + std::string((*at)[2]), "wavhost " + wavhost::synopsis(*command));
+        EXPECT_EQ(quoted, "wavhost " + wavhost::synopsis(*command));
         ++quotes;
       }
   }

@@ -46,7 +46,9 @@ class ScratchFolder {
     if (file == nullptr) return path;
     for (const auto& [offset, bytes] : pieces) {
       EXPECT_TRUE(seek(file, offset));
-      EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+      if (!bytes.empty()) {
+        EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+      }
     }
     // The last byte makes the size.
     if (size != 0) {
