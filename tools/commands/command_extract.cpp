@@ -83,7 +83,7 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
       },
       [&](const std::uint8_t* bytes, std::uint32_t count) {
         output.write(bytes, count);
-        progress->advance(count);
+        if (progress) progress->advance(count);
         return !output.failed();
       });
   progress.reset();

@@ -57,7 +57,7 @@ Expected<SoundState> describe(standin::StandinHost& host, const InputFile& input
     return false;  // the description is all info needs
   });
   if (!delivery) return delivery.failure();
-  if (!described) return readingFailure(input, wavread::kErrNotSupported);
+  if (!delivery->described || !described) return readingFailure(input, wavread::kErrNotSupported);
   return *described;
 }
 

@@ -27,11 +27,12 @@ class Recipient {
   Recipient(SoundSession& session, const DescribedFunction& described, const BytesFunction& bytes)
       : session_(session), described_(described), bytes_(bytes) {}
 
-  // Tells the description unless told already; false when the delivery is to end.
-  bool tell(const wavread::SoundDescription& sound) {
+  // Tells the description unless told already (`fromModule` false: the module gave
+  // none, and the record is empty); false when the delivery is to end.
+  bool tell(const wavread::SoundDescription& sound, bool fromModule) {
     if (!told_) {
       told_ = true;
-      delivery_.described = true;
+      delivery_.described = fromModule;
       delivery_.promised = promisedBytes(sound);
       SoundState state = session_.state();
       state.sound = sound;
@@ -64,7 +65,7 @@ Status pushed(standin::StandinHost& host, SoundSession& session, const DeliveryP
   auto receptor = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
       host, plan.piece, plan.mode, [&](const std::uint8_t* data, std::uint32_t count) {
         // The description came before the first buffer was lent.
-        if (recipient.tell(seen->describedAs())) recipient.take(data, count);
+        if (recipient.tell(seen->describedAs(), seen->descriptions() != 0)) recipient.take(data, count);
       }));
   seen = receptor.get();
   receptor->keepHistory(false);
@@ -74,8 +75,9 @@ Status pushed(standin::StandinHost& host, SoundSession& session, const DeliveryP
     // Sample data of no bytes, or a receptor that lends none: the description came,
     // no piece did.
     if (receptor->descriptions() != 0 && (status == wavread::kStatusOk || status == wavread::kStatusContinue))
-      recipient.tell(receptor->describedAs());
-    if (status != wavread::kStatusContinue || recipient.stopped()) return status == wavread::kStatusContinue ? wavread::kStatusOk : status;
+      recipient.tell(receptor->describedAs(), true);
+    if (status != wavread::kStatusContinue) return status;
+    if (recipient.stopped()) return wavread::kStatusOk;
     // A receptor that lends bytes always gets some or the end; anything else would
     // never finish.
     if (receptor->bytesCommitted() == before) return wavread::kErrEndOfStream;
@@ -88,7 +90,7 @@ Status streamed(standin::StandinHost& host, SoundSession& session, const Deliver
   if (status != wavread::kStatusOk) return status;
   wavread::ISoundDataStream* stream = receptor->stream();
   if (stream == nullptr) return wavread::kErrStreamNotSet;
-  if (receptor->descriptions() != 0 && !recipient.tell(receptor->describedAs())) {
+  if (!recipient.tell(receptor->describedAs(), receptor->descriptions() != 0)) {
     receptor->dropStream();
     return wavread::kStatusOk;
   }
@@ -117,7 +119,7 @@ Expected<Delivery> deliverSound(standin::StandinHost& host, const InputFile& inp
                                                : pushed(host, session, plan, recipient);
   session.close();
   // A file cut short under way is a read failure, not a file that ends early.
-  if (status == wavread::kStatusOk && recipient.delivery().delivered != 0 && input.shrank())
+  if (status == wavread::kStatusOk && plan.piece != 0 && input.shrank())
     status = standin::kErrFileAccess;
   if (status != wavread::kStatusOk) return readingFailure(input, status);
   return recipient.delivery();

@@ -36,7 +36,8 @@ struct DeliveryPlan {
 };
 
 // Told once, before any bytes, with the instance's state and the description as the
-// receptor was given it. Answering false ends the delivery there, as a success.
+// receptor was given it (an empty record when the module gave none: see
+// Delivery::described). Answering false ends the delivery there, as a success.
 using DescribedFunction = std::function<bool(const SoundState& state)>;
 // Each piece in order. Answering false ends the delivery there (a failed write).
 using BytesFunction = std::function<bool(const std::uint8_t* bytes, std::uint32_t count)>;
