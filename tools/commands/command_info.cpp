@@ -5,6 +5,7 @@
 // once on worker threads and printed in the order of the arguments.
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,16 +48,20 @@ std::string extensionHex(const SoundDescription& sound) {
 
 // Has the reader describe the file to a receptor that asks for the sample data but
 // takes none of it, so that nothing of the sound is delivered.
-Expected<SoundState> describe(standin::StandinHost& host, const InputFile& input) {
+Expected<SoundState> describe(standin::StandinHost& host, const InputFile& input, RiffWalk& walk) {
   DeliveryPlan plan;
   plan.piece = 0;
   plan.mapFile = false;  // only the header is read: positioned reads, no map of the whole file
+  // A small file the walk read whole goes to the module from memory: one open and one
+  // read of the file for both.
+  if (walk.opened() && walk.wholeFile.size() == walk.fileSize)
+    plan.fileBytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(walk.wholeFile));
   std::optional<SoundState> described;
   const Expected<Delivery> delivery = deliverSound(host, input, plan, [&](const SoundState& state) {
     described = state;
     return false;  // the description is all info needs
   });
-  if (!delivery) return delivery.failure();
+  if (!delivery) return readingFailure(input, *delivery.failure().status, &walk);
   if (!delivery->described || !described) return readingFailure(input, wavread::kErrNotSupported);
   return *described;
 }
@@ -86,9 +91,9 @@ struct WalkFacts {
   std::vector<std::string> warnings;
 };
 
-WalkFacts walkFacts(const std::string& path, const SoundState& state) {
+WalkFacts walkFacts(RiffWalk walk, const SoundState& state) {
   WalkFacts facts;
-  facts.walk = walkRiff(path);
+  facts.walk = std::move(walk);
   facts.verdict = judgeScan(facts.walk);
   if (facts.verdict.format) facts.format = decodeFormat(facts.walk.chunks[*facts.verdict.format]);
   facts.warnings = fileWarnings(facts.walk, facts.verdict, state.sound);
@@ -191,8 +196,11 @@ FileReport reportFile(standin::StandinHost& host, const std::string& path, bool 
   FileReport report;
   InputFile input(path);
   const Status opened = input.open();
+  // The tool's walk comes first: the module may read the bytes it read.
+  RiffWalk walk;
+  if (opened == wavread::kStatusOk) walk = walkRiff(input.path());
   const Expected<SoundState> state =
-      opened == wavread::kStatusOk ? describe(host, input) : Expected<SoundState>(readingFailure(input, opened));
+      opened == wavread::kStatusOk ? describe(host, input, walk) : Expected<SoundState>(readingFailure(input, opened));
   if (!state) {
     report.failed = true;
     const Failure& failed = state.failure();
@@ -202,7 +210,7 @@ FileReport reportFile(standin::StandinHost& host, const std::string& path, bool 
       report.err = path + ": " + failed.message() + "\n";
     return report;
   }
-  const WalkFacts facts = walkFacts(input.path(), *state);
+  const WalkFacts facts = walkFacts(std::move(walk), *state);
   report.out = json ? jsonReport(path, *state, facts) : textReport(path, *state, facts);
   return report;
 }

@@ -7,6 +7,7 @@
 
 #include "host/ids.h"
 #include "standin/byte_stream.h"
+#include "standin/sources.h"
 #include "tools/wav/refusal_reason.h"
 
 namespace wavhost {
@@ -111,7 +112,9 @@ Status streamed(standin::StandinHost& host, SoundSession& session, const Deliver
 
 Expected<Delivery> deliverSound(standin::StandinHost& host, const InputFile& input, const DeliveryPlan& plan,
                                 const DescribedFunction& described, const BytesFunction& bytes) {
-  SoundSession session(host, input.source(plan.mapFile));
+  Ref<standin::HostSource> source =
+      plan.fileBytes ? Ref<standin::HostSource>::adopt(new standin::MemorySource(plan.fileBytes)) : input.source(plan.mapFile);
+  SoundSession session(host, source);
   Recipient recipient(session, described, bytes);
   Status status = session.open();
   if (status == wavread::kStatusOk)

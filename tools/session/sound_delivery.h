@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "standin/memory_stream.h"
 #include "standin/receptors.h"
 #include "standin/standin_host.h"
 #include "tools/files/input_file.h"
@@ -33,6 +34,9 @@ struct DeliveryPlan {
   std::uint32_t piece = kDefaultPiece;
   // false: the module's stream reads the file with positioned reads, no map.
   bool mapFile = true;
+  // The file's bytes when they are read already (info's walk reads a small file
+  // whole): the module reads them from memory and opens no file of its own.
+  standin::SharedBytes fileBytes;
 };
 
 // Told once, before any bytes, with the instance's state and the description as the

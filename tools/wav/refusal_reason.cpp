@@ -151,12 +151,16 @@ ScanVerdict judgeScan(const RiffWalk& walk) {
   return verdict;
 }
 
-Failure readingFailure(const InputFile& input, Status status) {
+Failure readingFailure(const InputFile& input, Status status, const RiffWalk* walk) {
   std::string reason;
   if (status == wavread::kErrBadWaveFile || status == wavread::kErrEndOfStream) {
-    const RiffWalk walk = walkRiff(input.path());
-    if (walk.opened()) {
-      const ScanVerdict verdict = judgeScan(walk);
+    RiffWalk ownWalk;
+    if (walk == nullptr) {
+      ownWalk = walkRiff(input.path());
+      walk = &ownWalk;
+    }
+    if (walk->opened()) {
+      const ScanVerdict verdict = judgeScan(*walk);
       // The reason stands only when the walk comes to the module's answer.
       if (!verdict.accepted && verdict.status == status) reason = verdict.reason;
     }

@@ -36,7 +36,7 @@ ScanVerdict judgeScan(const RiffWalk& walk);
 // command: for a file that could not be read, what the input tells (refused, missing,
 // cut short); for a refusal, the reason the tool's walk finds by the module's rules,
 // when the walk comes to the module's answer ("not a usable WAV file: no RIFF header:
-// ... (0x800412C2)").
-Failure readingFailure(const InputFile& input, Status status);
+// ... (0x800412C2)"). `walk`, when given, is the walk of the input already made.
+Failure readingFailure(const InputFile& input, Status status, const RiffWalk* walk = nullptr);
 
 }  // namespace wavhost

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -45,6 +46,9 @@ class FileBytes {
     errno = 0;
     file_ = openFile(path, "rb");  // the wide API on Windows
     if (file_ == nullptr) return std::strerror(errno);
+    // No buffer of stdio's own: the head is read whole below, and later reads stand
+    // where the walk seeks (a buffer would cost a stat of its own for its size).
+    std::setvbuf(file_, nullptr, _IONBF, 0);
 #if defined(_WIN32)
     struct _stat64 info;
     if (_fstat64(_fileno(file_), &info) != 0) return std::strerror(errno);
@@ -60,6 +64,8 @@ class FileBytes {
   }
 
   std::uint64_t size() const { return size_; }
+  // The head read at open; the whole file when it is no larger.
+  std::vector<std::uint8_t> takeWholeFile() { return head_.size() == size_ ? std::move(head_) : std::vector<std::uint8_t>(); }
 
   // Reads up to `count` bytes at `offset`; returns how many came.
   std::size_t read(std::uint64_t offset, void* buffer, std::size_t count) {
@@ -197,6 +203,7 @@ RiffWalk walkRiff(const std::string& path) {
         oddChunk = &walk.chunks.back();
     }
   }
+  walk.wholeFile = file.takeWholeFile();
   return walk;
 }
 
