@@ -5,7 +5,8 @@
 # (pread, memcpy from a map) and beside libsndfile, and how the aggregate grows with
 # the number of threads, with the verdict on each target; then `wavhost info` over
 # 10,000 small files with 1 to all CPUs' worth of workers beside soxi and sndfile-info
-# (scripts/info-comparison.sh). Arguments go to the benchmark, e.g.
+# (scripts/info-comparison.sh) and its system calls per file beside soxi's
+# (scripts/info-syscalls.sh). Arguments go to the benchmark, e.g.
 # --benchmark_filter=pushed; BENCH_SKIP_INFO=1 leaves the info comparison out.
 # BENCH_BUILD_DIR chooses the build folder (default build/bench); every run's
 # measurements are also kept as JSON in that folder (bench-results.json).
@@ -37,5 +38,6 @@ status=0
   --benchmark_out="$build/bench-results.json" --benchmark_out_format=json "$@" || status=$?
 if [ "${BENCH_SKIP_INFO:-}" != 1 ]; then
   scripts/info-comparison.sh "$build/bin/wavhost" "$build/info-files" || status=1
+  scripts/info-syscalls.sh "$build/bin/wavhost" "$build/info-files" || status=1
 fi
 exit "$status"

@@ -11,7 +11,7 @@ wavhost=$(realpath "$1")
 folder=${2:-$(mktemp -d)}
 count=10000
 runs=5
-single_runs=21
+single_runs=51
 command -v strace >/dev/null || { echo "info-syscalls: strace is missing (scripts/install-deps.sh)" >&2; exit 1; }
 command -v soxi >/dev/null || { echo "info-syscalls: soxi is missing (scripts/install-deps.sh)" >&2; exit 1; }
 
@@ -77,16 +77,22 @@ us_per_file() {
   printf '%s\n' "${times[@]}" | median "$runs" | awk -v n="$count" '{ printf "%.1f", $1 / n }'
 }
 
-# Milliseconds for a process that reads one file.
+# Milliseconds for a process that reads one file: both readers in turn, so that the
+# machine's load weighs on both alike; prints "wavhost soxi".
 ms_one_file() {
-  local times=() start end
+  local wavhost_times=() soxi_times=() start end
   for _ in $(seq "$single_runs"); do
     start=$(date +%s%N)
-    "$@" "${files[0]}" >/dev/null 2>&1
+    "$wavhost" info "${files[0]}" >/dev/null 2>&1
     end=$(date +%s%N)
-    times+=($(((end - start) / 1000)))
+    wavhost_times+=($(((end - start) / 1000)))
+    start=$(date +%s%N)
+    soxi "${files[0]}" >/dev/null 2>&1
+    end=$(date +%s%N)
+    soxi_times+=($(((end - start) / 1000)))
   done
-  printf '%s\n' "${times[@]}" | median "$single_runs" | awk '{ printf "%.2f", $1 / 1000 }'
+  printf '%s %s\n' "$(printf '%s\n' "${wavhost_times[@]}" | median "$single_runs")" \
+    "$(printf '%s\n' "${soxi_times[@]}" | median "$single_runs")" | awk '{ printf "%.2f %.2f", $1 / 1000, $2 / 1000 }'
 }
 
 echo
@@ -99,8 +105,7 @@ wavhost_calls=$(per_file "wavhost info --jobs 1" "$wavhost" info --jobs 1)
 soxi_calls=$(per_file "soxi" soxi)
 wavhost_us=$(us_per_file "$wavhost" info --jobs 1)
 soxi_us=$(us_per_file soxi)
-wavhost_ms=$(ms_one_file "$wavhost" info)
-soxi_ms=$(ms_one_file soxi)
+read -r wavhost_ms soxi_ms <<<"$(ms_one_file)"
 echo "| ${wavhost_calls//|/ | } | $wavhost_us | $wavhost_ms |"
 echo "| ${soxi_calls//|/ | } | $soxi_us | $soxi_ms |"
 echo
