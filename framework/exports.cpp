@@ -4,6 +4,7 @@
 
 #include "framework/class_catalogue.h"
 #include "framework/live_objects.h"
+#include "host/c_header_check.h"  // the C++ declarations agree with the C header
 #include "host/ids.h"
 
 #if defined(_WIN32)

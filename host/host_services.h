@@ -17,3 +17,6 @@
 #include "host/receptors.h"
 #include "host/records.h"
 #include "host/status.h"
+
+// Everything above agrees with the C header.
+#include "host/c_header_check.h"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release packages from a clean tree (the committed HEAD, exported with git
 # archive, so nothing uncommitted or built slips in): a ZIP for 32-bit Windows with its
-# SHA256SUMS file, a TGZ and a Debian package for 64-bit Linux. Then checks that the
+# SHA256SUMS file, a TGZ and two Debian packages (wavread, wavread-dev) for 64-bit Linux.
+# The archives unpack to a prefix; the Debian packages must pass lintian without an
+# error or a warning, and, unpacked into a fresh root, their tools must run and the
+# example host from wavread-dev must build against the root's files and read a file. Then checks that the
 # release module is reproducible: a second clean build of it, from a second export in
 # another folder, must give the same bytes, for the DLL and the .so alike. Lists what it
 # made with SHA-256 checksums in build/package/out (also written to SHA256SUMS there).
@@ -23,19 +26,28 @@ export_tree() {  # export_tree DIR: the committed tree, nothing else
 export_tree "$root/source"
 export_tree "$root/source-again"
 
+# The host guide's diagrams, rendered, go beside the guide in the kit.
+diagrams=$PWD/build/diagrams
+if ! ls "$diagrams"/host-guide-*.svg >/dev/null 2>&1; then
+  scripts/render-diagrams.sh "$diagrams" >/dev/null
+fi
+
 configure() {  # configure SOURCE BUILD [cmake arguments]
   local source=$1 build=$2
   shift 2
   cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DWAVREAD_TESTS=OFF -DWAVREAD_BENCH=OFF "$@" >/dev/null
+    -DWAVREAD_TESTS=OFF -DWAVREAD_BENCH=OFF -DWAVREAD_DIAGRAMS="$diagrams" "$@" >/dev/null
 }
 
 declare -A module_file=([win32]=bin/WAVRead.dll [linux64]=bin/WAVRead.so)
 declare -A toolchain=([win32]=cmake/toolchain-mingw32.cmake [linux64]=)
+# Debian's layout for the Linux packages (GNUInstallDirs: lib/x86_64-linux-gnu under /usr).
+declare -A prefix=([win32]= [linux64]=/usr)
 
 for target in win32 linux64; do
   echo "=== ${target}: release build and packages"
   args=()
+  [ -z "${prefix[$target]}" ] || args+=("-DCMAKE_INSTALL_PREFIX=${prefix[$target]}")
   if [ -n "${toolchain[$target]}" ]; then
     args+=("-DCMAKE_TOOLCHAIN_FILE=$root/source/${toolchain[$target]}")
   fi
@@ -45,6 +57,7 @@ for target in win32 linux64; do
 
   echo "=== ${target}: a second clean build of the module, elsewhere"
   args=()
+  [ -z "${prefix[$target]}" ] || args+=("-DCMAKE_INSTALL_PREFIX=${prefix[$target]}")
   if [ -n "${toolchain[$target]}" ]; then
     args+=("-DCMAKE_TOOLCHAIN_FILE=$root/source-again/${toolchain[$target]}")
   fi
@@ -69,13 +82,63 @@ mkdir -p "$check"
 (cd "$check" && cmake -E tar xf "$zip")
 (cd "$check"/*/ && sha256sum --quiet -c SHA256SUMS)
 echo "the ZIP's SHA256SUMS matches its $(wc -l <"$check"/*/SHA256SUMS) files"
-deb=$(ls "$out"/*.deb)
-contents=$(dpkg-deb --contents "$deb")
-for file in /usr/lib/wavread/WAVRead.so /usr/bin/wavhost /usr/include/wavread/host/exports.h \
-            /usr/lib/cmake/WAVRead/WAVReadConfig.cmake; do
-  grep -q " \.$file\$" <<<"$contents" || { echo "package: $deb has no $file" >&2; exit 1; }
+for archive in "$zip" "$out"/*.tar.gz; do  # each unpacks to one folder that is a prefix
+  top=$(cmake -E tar tf "$archive" | cut -d/ -f1 | sort -u)
+  [ "$(wc -l <<<"$top")" -eq 1 ] || { echo "package: $archive holds more than one top folder" >&2; exit 1; }
+  listing=$(cmake -E tar tf "$archive")
+  for part in bin/wavhost include/wavread/wavread.h cmake/WAVRead/WAVReadConfig.cmake share/doc/wavread/LICENSE \
+              share/doc/wavread-dev/host-guide.md share/doc/wavread-dev/diagrams/host-guide-1.svg; do
+    grep -q "^$top/.*${part}" <<<"$listing" || { echo "package: $archive has no $part under $top/" >&2; exit 1; }
+  done
 done
-echo "the Debian package holds the module and the package configuration"
+echo "the ZIP and the TGZ unpack to a prefix with the tools, the headers, the package configuration, LICENSE and the guide"
+
+runtime_deb=$(ls "$out"/wavread_*.deb)
+dev_deb=$(ls "$out"/wavread-dev_*.deb)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+expect_in() {  # expect_in DEB FILE...
+  local deb=$1 contents
+  shift
+  contents=$(dpkg-deb --contents "$deb")
+  for file in "$@"; do
+    grep -q " \.$file\$" <<<"$contents" || { echo "package: $deb has no $file" >&2; exit 1; }
+  done
+}
+expect_in "$runtime_deb" /usr/lib/"$multiarch"/wavread/WAVRead.so /usr/bin/wavhost /usr/bin/wavtone \
+  /usr/share/man/man1/wavhost.1.gz /usr/share/man/man1/wavtone.1.gz /usr/share/doc/wavread/copyright
+expect_in "$dev_deb" /usr/include/wavread/wavread.h /usr/include/wavread/host/exports.h \
+  /usr/lib/"$multiarch"/cmake/WAVRead/WAVReadConfig.cmake /usr/lib/"$multiarch"/pkgconfig/wavread.pc \
+  /usr/lib/"$multiarch"/libwavread_standin.a /usr/share/doc/wavread-dev/copyright \
+  /usr/share/doc/wavread-dev/examples/minimal-host/CMakeLists.txt
+echo "wavread holds the module, the tools and their manual pages; wavread-dev the headers, configurations and examples"
+echo "Depends: $(dpkg-deb -f "$runtime_deb" Depends)"
+
+echo "=== lintian"
+lintian --fail-on error,warning --tag-display-limit 0 "$runtime_deb" "$dev_deb" 2>&1 | grep -v "root privileges" || true
+if ! lintian --fail-on error,warning "$runtime_deb" "$dev_deb" >/dev/null 2>&1; then
+  echo "package: lintian reports errors or warnings" >&2
+  exit 1
+fi
+echo "lintian: no error, no warning on either package"
+
+echo "=== the two packages in a fresh root"
+fresh=$root/fresh-root
+mkdir -p "$fresh"
+dpkg-deb -x "$runtime_deb" "$fresh"
+dpkg-deb -x "$dev_deb" "$fresh"
+"$fresh"/usr/bin/wavtone "$root/tone.wav" >/dev/null
+"$fresh"/usr/bin/wavhost info "$root/tone.wav" | grep -q "data *88200 bytes at offset 44" ||
+  { echo "package: the unpacked wavhost did not read the tone" >&2; exit 1; }
+cmake -S "$fresh"/usr/share/doc/wavread-dev/examples/minimal-host -B "$root/example" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$fresh/usr" -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF >/dev/null
+cmake --build "$root/example" >/dev/null
+grep -q "$fresh/usr/include" "$root/example/build.ninja" ||
+  { echo "package: the example host was not built against the unpacked headers" >&2; exit 1; }
+for host in wavread_minimal_host wavread_minimal_host_cxx17; do
+  "$root/example/$host" "$root/tone.wav" | grep -q "^delivery stream-whole-file status 0x00000000 bytes 88244 " ||
+    { echo "package: the example host $host from wavread-dev did not read the tone" >&2; exit 1; }
+done
+echo "unpacked into a fresh root: wavhost reads a tone, and the example host from wavread-dev builds (C and C++17) and reads it"
 
 echo "=== packages in ${out#$PWD/}"
 (cd "$out" && sha256sum -- *.zip *.tar.gz *.deb | tee SHA256SUMS)

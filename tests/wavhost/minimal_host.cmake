@@ -1,5 +1,6 @@
-# The minimal host of examples/ (plain C, with tables declared from the interface
-# rather than from host/) and wavhost (the stand-in host) read the same sample files
+# The minimal host of examples/ (plain C, or the same source as C++17, with the tables
+# of the C header wavread/wavread.h rather than host/) and wavhost (the stand-in host)
+# read the same sample files
 # and must agree: every description field by name, the registry entry by entry, and
 # every delivery byte for byte. Fields are picked by name, so extra fields or another
 # order in wavhost's JSON do not matter. Expects MINIMAL_HOST, MODULE, SAMPLES and
@@ -8,7 +9,8 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/tool_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/samples.cmake)
 
-set(work "${WORK}/minimal_host")
+get_filename_component(host_name "${MINIMAL_HOST}" NAME_WE)
+set(work "${WORK}/${host_name}")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}/saved")
 tool_path("${work}/saved" tool_saved)
