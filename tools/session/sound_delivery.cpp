@@ -78,7 +78,8 @@ Status pushed(standin::StandinHost& host, SoundSession& session, const DeliveryP
     if (receptor->descriptions() != 0 && (status == wavread::kStatusOk || status == wavread::kStatusContinue))
       recipient.tell(receptor->describedAs(), true);
     if (status != wavread::kStatusContinue) return status;
-    if (recipient.stopped()) return wavread::kStatusOk;
+    // A piece of 0 bytes asks for the description alone, which has come.
+    if (recipient.stopped() || plan.piece == 0) return wavread::kStatusOk;
     // A receptor that lends bytes always gets some or the end; anything else would
     // never finish.
     if (receptor->bytesCommitted() == before) return wavread::kErrEndOfStream;
@@ -91,7 +92,8 @@ Status streamed(standin::StandinHost& host, SoundSession& session, const Deliver
   if (status != wavread::kStatusOk) return status;
   wavread::ISoundDataStream* stream = receptor->stream();
   if (stream == nullptr) return wavread::kErrStreamNotSet;
-  if (!recipient.tell(receptor->describedAs(), receptor->descriptions() != 0)) {
+  // A piece of 0 bytes reads nothing: the description alone.
+  if (!recipient.tell(receptor->describedAs(), receptor->descriptions() != 0) || plan.piece == 0) {
     receptor->dropStream();
     return wavread::kStatusOk;
   }

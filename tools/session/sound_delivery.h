@@ -29,8 +29,8 @@ inline constexpr std::uint32_t kDefaultPiece = 65536;
 struct DeliveryPlan {
   standin::ReceptorMode mode = standin::ReceptorMode::SampleData;
   DeliveryRoad road = DeliveryRoad::Pushed;
-  // Each pushed piece, or each read of the stream. 0 (pushed) lends no bytes: the
-  // reader prepares, describes the sound and delivers nothing.
+  // Each pushed piece, or each read of the stream. 0 asks for the description alone:
+  // the reader prepares, describes the sound and delivers nothing.
   std::uint32_t piece = kDefaultPiece;
   // false: the module's stream reads the file with positioned reads, no map.
   bool mapFile = true;
