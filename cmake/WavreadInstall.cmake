@@ -54,6 +54,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/wavhost
               ${PROJECT_SOURCE_DIR}/docs/compatibility.md
         DESTINATION ${WAVREAD_INSTALL_DOCDIR} COMPONENT runtime)
 
+# The checking layer stands beside the module, which it loads from its own folder
+# (wavhost --check finds it there too).
+if(WIN32)
+  install(PROGRAMS $<TARGET_FILE:WAVReadCheck> DESTINATION ${WAVREAD_INSTALL_MODULEDIR} COMPONENT runtime)
+else()
+  install(FILES $<TARGET_FILE:WAVReadCheck> DESTINATION ${WAVREAD_INSTALL_MODULEDIR} COMPONENT runtime)
+endif()
+
 # --- dev
 
 install(FILES ${PROJECT_SOURCE_DIR}/host/wavread/wavread.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wavread

@@ -49,7 +49,11 @@ Status WAVR_CALL SoundDataStream::Read(void* buffer, std::uint32_t count, std::u
   const std::uint32_t remaining = position < end ? end - position : 0;
   if (count > remaining) count = remaining;
   if (innerStream_ == nullptr) return kErrStreamNotSet;
-  return innerStream_->Read(buffer, count, delivered);
+  const Status status = innerStream_->Read(buffer, count, delivered);
+  // A count above the one asked is cut to it: no more than that was lent, and no
+  // byte past the end of the view is shown.
+  if (*delivered > count) *delivered = count;
+  return status;
 }
 
 Status WAVR_CALL SoundDataStream::StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) {

@@ -41,21 +41,6 @@ Status openViewOverSource(IWavReader& reader, IHostStreamService& streams,
   return kStatusOk;
 }
 
-// A reference of the caller's own on a view for the length of one call, so that a
-// receptor callback that drops the reader's reference cannot end the view under it.
-class HeldView {
- public:
-  explicit HeldView(ISoundDataStream* view) : view_(view) { view_->AddRef(); }
-  ~HeldView() { view_->Release(); }
-  HeldView(const HeldView&) = delete;
-  HeldView& operator=(const HeldView&) = delete;
-  ISoundDataStream* get() const { return view_; }
-  ISoundDataStream* operator->() const { return view_; }
-
- private:
-  ISoundDataStream* const view_;
-};
-
 void setWholeFileMode(ReaderInstance& state, bool wholeFile) {
   if (wholeFile)
     state.modeFlags |= kModeWholeFile;
@@ -76,11 +61,12 @@ StreamFormatSpec sourceStreamSpec() {
 }
 
 // A receptor may call back into the reader from inside any of its operations (a
-// host cancelling with SetSource, say), so every step that calls a receptor holds a
-// reference of its own on the view it works with, and after each callback goes on
-// only while that view is still the reader's and the reader still prepared: a
-// callback that replaced them has left the reader as it wants it, and nothing of
-// that is touched again. The call still answers the step's status.
+// host cancelling with SetSource, say), so every step that calls a receptor marks the
+// view it works with as in use (a view dropped meanwhile lives until the step is
+// over), and after each callback goes on only while that view is still the reader's
+// and the reader still prepared: a callback that replaced them has left the reader as
+// it wants it, and nothing of that is touched again. The call still answers the
+// step's status.
 Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
   if (!prepared_) {
     bool preparedHere = false;
@@ -88,7 +74,7 @@ Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
     // A callback of the preparation replaced the view: nothing is left to serve.
     if (!preparedHere) return kStatusOk;
   }
-  const HeldView view(dataView_);
+  const ViewInUse view(*this, dataView_);
 
   if (sameGuid(*kind, kSoundReceptorKind)) {
     std::uint32_t position = transferPosition_;
@@ -123,7 +109,7 @@ Status WavReader::prepare(IReceptor& receptor, bool* preparedHere) {
   dropView();
   IHostStream* scanStream = nullptr;
   WAVR_RETURN_IF_FAILED(self().CreateDataView(source_, &dataView_, &scanStream));
-  const HeldView view(dataView_);
+  const ViewInUse view(*this, dataView_);
   const Status status = describeToReceptor(receptor, view.get(), *scanStream);
   if (status == kStatusOk && dataView_ == view.get()) {
     prepared_ = true;
@@ -197,8 +183,8 @@ Status WAVR_CALL WavReader::CreateDataView(IComponent* source, ISoundDataStream*
 // decides the size of the piece; the view cuts the last one at the end.
 Status WAVR_CALL WavReader::TransferPiece(ISoundDataStream* viewGiven, ISoundReceptor* receptor,
                                           std::uint32_t size, std::uint32_t* position) {
-  // The receptor may drop every other reference on the view from GetBuffer.
-  const HeldView view(viewGiven);
+  // The receptor may drop the reader's reference on the view from GetBuffer.
+  const ViewInUse view(*this, viewGiven);
   void* buffer = nullptr;
   std::uint32_t capacity = 0;
   WAVR_RETURN_IF_FAILED(receptor->GetBuffer(size, &buffer, &capacity));

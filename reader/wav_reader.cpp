@@ -91,7 +91,17 @@ void WavReader::dropView() {
   if (dataView_ == nullptr) return;
   ISoundDataStream* const view = dataView_;
   dataView_ = nullptr;
-  view->Release();
+  ViewInUse* outermost = nullptr;
+  for (ViewInUse* use = viewsInUse_; use != nullptr; use = use->outer_)
+    if (use->view_ == view) outermost = use;
+  if (outermost != nullptr)
+    ++outermost->adopted_;
+  else
+    view->Release();
+}
+
+void WavReader::ViewInUse::releaseAdopted() {
+  for (; adopted_ != 0; --adopted_) view_->Release();
 }
 
 Status WAVR_CALL CreateWavReader(ReaderInstance* instance, void** object) {

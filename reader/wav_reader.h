@@ -51,13 +51,45 @@ class WavReader : public InterfaceObject<IWavReader, WavReader> {
   // the view on the way).
   Status prepare(IReceptor& receptor, bool* preparedHere);
   Status describeToReceptor(IReceptor& receptor, ISoundDataStream* view, IHostStream& scanStream);
-  // Gives back the view and forgets it.
+  // Forgets the view and gives back the reader's reference on it, or, while a call of
+  // the reader that works with that view is still running, hands the reference to the
+  // outermost such call, which gives it back when it returns.
   void dropView();
+
+  // A view that a running call of the reader works with (ReadSound, its preparation,
+  // TransferPiece), kept on that call's stack for as long as it runs. A receptor may
+  // call back into the reader from inside any of its operations and replace the view
+  // (SetSource, then ReadSound): the view dropped then lives on until the outermost
+  // call that works with it has returned, with no reference taken per call.
+  class ViewInUse {
+   public:
+    ViewInUse(WavReader& reader, ISoundDataStream* view)
+        : reader_(reader), view_(view), outer_(reader.viewsInUse_) {
+      reader.viewsInUse_ = this;
+    }
+    ~ViewInUse() {
+      reader_.viewsInUse_ = outer_;
+      if (adopted_ != 0) releaseAdopted();
+    }
+    ViewInUse(const ViewInUse&) = delete;
+    ViewInUse& operator=(const ViewInUse&) = delete;
+    ISoundDataStream* get() const { return view_; }
+    ISoundDataStream* operator->() const { return view_; }
+
+   private:
+    friend class WavReader;
+    void releaseAdopted();
+    WavReader& reader_;
+    ISoundDataStream* const view_;
+    ViewInUse* const outer_;
+    std::uint32_t adopted_ = 0;  // the reader's references on view_ handed to this call
+  };
 
   IComponent* source_ = nullptr;
   ISoundDataStream* dataView_ = nullptr;
   bool prepared_ = false;
   std::uint32_t transferPosition_;  // set when prepared_ is set; read only while it is
+  ViewInUse* viewsInUse_ = nullptr;  // the innermost running call's, null between calls
 };
 
 }  // namespace wavread

@@ -86,6 +86,10 @@ Status scanWaveChunks(IHostStream& stream, SoundDescription& description, Guid& 
   // RIFF pads a chunk of odd size with one byte that its size does not count.
   bool padMayFollow = false;
   Status walk = kStatusOk;
+  // Every pass reads a header, so a body position that does not move past the last
+  // pass's belongs to a stream that does not move forward: the walk would never end.
+  bool firstPass = true;
+  std::uint32_t lastBody = 0;
 
   while (!(metData && metFormat && metWave)) {
     std::uint8_t header[kChunkHeaderSize];
@@ -104,6 +108,12 @@ Status scanWaveChunks(IHostStream& stream, SoundDescription& description, Guid& 
     std::uint32_t body = 0;
     walk = stream.GetPosition(&body);
     if (walk != kStatusOk) break;
+    if (!firstPass && body <= lastBody) {
+      walk = kErrBadWaveFile;
+      break;
+    }
+    firstPass = false;
+    lastBody = body;
     const std::uint32_t id = le32(header);
     const std::uint32_t size = le32(header + 4);
 

@@ -61,8 +61,11 @@ def check(test):
     # valgrind runs one thread at a time; without fair scheduling a thread that spins
     # (the test that asks DllCanUnloadNow while others work) keeps the others waiting
     # for minutes.
+    # A test that leaves blocks behind on purpose says so to the leak checker
+    # (ASAN_OPTIONS=detect_leaks=0); its other errors still count.
+    leaks = "none" if "detect_leaks=0" in env.get("ASAN_OPTIONS", "") else "definite,indirect"
     command = ["valgrind", "--fair-sched=yes", "--error-exitcode=1", "--leak-check=full",
-               "--errors-for-leak-kinds=definite,indirect", "--track-origins=yes",
+               "--errors-for-leak-kinds=" + leaks, "--track-origins=yes",
                "--log-file=" + report] + test["command"]
     with open(log, "w") as out:
         status = subprocess.run(command, cwd=prop(test, "WORKING_DIRECTORY", build), env=env,

@@ -5,12 +5,22 @@
 
 namespace standin {
 
+const FaultPlan::Decision* ByteStream::watched(HostCall call) {
+  if (faults_.quiet()) {
+    faults_.countQuietCall(call);  // only the log was asked for
+    return nullptr;
+  }
+  decision_ = faults_.watchedCall(call);
+  return &decision_;
+}
+
 Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
   ++calls_.open;
-  if (log_.enabled())
-    log_.record("stream.Open(" + std::to_string(first) + "," + std::to_string(second) + ")");
-  if (const auto decision = faults_.onCall(HostCall::StreamOpen); decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOpen, [&] {
+        return "stream.Open(" + std::to_string(first) + "," + std::to_string(second) + ")";
+      });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   if (state_ != State::Closed) {
     closeBytes();
     state_ = State::Closed;
@@ -24,9 +34,9 @@ Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
 
 Status WAVR_CALL ByteStream::Close() {
   ++calls_.close;
-  if (log_.enabled()) log_.record("stream.Close");
-  if (const auto decision = faults_.onCall(HostCall::StreamClose); decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamClose, [] { return "stream.Close"; });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   if (state_ != State::Closed) closeBytes();
   state_ = State::Closed;
   return wavread::kStatusOk;
@@ -34,9 +44,11 @@ Status WAVR_CALL ByteStream::Close() {
 
 Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) {
   ++calls_.read;
-  if (log_.enabled()) log_.record("stream.Read(" + std::to_string(count) + ")");
-  const FaultPlan::Decision decision = faults_.onCall(HostCall::StreamRead);
-  const ReadAnswer answer = faults_.readAnswer();
+  static const FaultPlan::Decision kQuiet;
+  const FaultPlan::Decision* const watchedDecision =
+      enter(HostCall::StreamRead, [&] { return "stream.Read(" + std::to_string(count) + ")"; });
+  const FaultPlan::Decision& decision = watchedDecision != nullptr ? *watchedDecision : kQuiet;
+  const ReadAnswer answer = decision.readAnswer;
   const bool failureDeliversAll = answer == ReadAnswer::FailureDeliversAll;
   if (decision.failure && !decision.shortRead && !failureDeliversAll) {
     *delivered = 0;
@@ -53,7 +65,7 @@ Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32
   if (decision.shortRead && wanted > count / 2) wanted = count / 2;
   const std::uint32_t copied = wanted == 0 ? 0 : copyBytes(position_, buffer, wanted);
   position_ += copied;
-  *delivered = copied;
+  *delivered = answer == ReadAnswer::OverstatesCount ? count + kOverstatement : copied;
   // A planned failure together with a short read delivers the half and still fails.
   if (decision.failure) return *decision.failure;
   // Bytes within the size shown at the open that cannot be copied: the file changed
@@ -66,65 +78,70 @@ Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32
 
 Status WAVR_CALL ByteStream::StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   ++calls_.other;
-  if (log_.enabled())
-    log_.record("stream.StreamOp4(" + std::to_string(a) + "," + std::to_string(b) + "," +
-                std::to_string(c) + ")");
-  if (const auto decision = faults_.onCall(HostCall::StreamOther); decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [&] {
+        return "stream.StreamOp4(" + std::to_string(a) + "," + std::to_string(b) + "," +
+               std::to_string(c) + ")";
+      });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   return wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::StreamOp5(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   ++calls_.other;
-  if (log_.enabled())
-    log_.record("stream.StreamOp5(" + std::to_string(a) + "," + std::to_string(b) + "," +
-                std::to_string(c) + ")");
-  if (const auto decision = faults_.onCall(HostCall::StreamOther); decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [&] {
+        return "stream.StreamOp5(" + std::to_string(a) + "," + std::to_string(b) + "," +
+               std::to_string(c) + ")";
+      });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   return wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::GetPosition(std::uint32_t* position) {
   ++calls_.getPosition;
-  if (log_.enabled()) log_.record("stream.GetPosition");
-  if (const auto decision = faults_.onCall(HostCall::StreamGetPosition); decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamGetPosition, [] { return "stream.GetPosition"; });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   *position = position_;
   return wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::SetPosition(std::uint32_t position) {
   ++calls_.setPosition;
-  if (log_.enabled()) log_.record("stream.SetPosition(" + std::to_string(position) + ")");
-  if (const auto decision = faults_.onCall(HostCall::StreamSetPosition); decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamSetPosition, [&] {
+        return "stream.SetPosition(" + std::to_string(position) + ")";
+      });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   position_ = position;
   return wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::GetEnd(std::uint32_t* end) {
   ++calls_.getEnd;
-  if (log_.enabled()) log_.record("stream.GetEnd");
-  if (const auto decision = faults_.onCall(HostCall::StreamGetEnd); decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamGetEnd, [] { return "stream.GetEnd"; });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   *end = state_ == State::Reading ? shownSize() : 0;
   return wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::Flush() {
   ++calls_.flush;
-  if (log_.enabled()) log_.record("stream.Flush");
-  if (const auto decision = faults_.onCall(HostCall::StreamFlush); decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamFlush, [] { return "stream.Flush"; });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   return state_ == State::Writing ? flushBytes() : wavread::kStatusOk;
 }
 
 Status WAVR_CALL ByteStream::StreamOp10(std::uint32_t a, std::uint32_t b) {
   ++calls_.other;
-  if (log_.enabled())
-    log_.record("stream.StreamOp10(" + std::to_string(a) + "," + std::to_string(b) + ")");
-  if (const auto decision = faults_.onCall(HostCall::StreamOther); decision.failure)
-    return *decision.failure;
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [&] {
+        return "stream.StreamOp10(" + std::to_string(a) + "," + std::to_string(b) + ")";
+      });
+      decision != nullptr && decision->failure)
+    return *decision->failure;
   return wavread::kStatusOk;
 }
 

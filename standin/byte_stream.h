@@ -43,8 +43,8 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   Status WAVR_CALL Open(std::uint32_t first, std::uint32_t second) final;
   Status WAVR_CALL Close() final;
   // Copies from the position; fewer bytes than asked answer kErrEndOfStream (or 0,
-  // when the fault plan's read answer says so). A
-  // stream that is not open for reading answers kErrNotSupported.
+  // when the fault plan's read answer says so; it may also have the count delivered
+  // overstated). A stream that is not open for reading answers kErrNotSupported.
   Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) final;
   Status WAVR_CALL StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) final;
   Status WAVR_CALL StreamOp5(std::uint32_t a, std::uint32_t b, std::uint32_t c) final;
@@ -62,7 +62,8 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   bool openForWriting() const { return state_ == State::Writing; }
 
  protected:
-  ByteStream(FaultPlan& faults, CallLog& log) : faults_(faults), log_(log) {}
+  ByteStream(FaultPlan& faults, CallLog& log)
+      : faults_(faults), log_(log), logShared_(&faults.watchWord() == &log.watchWord()) {}
   ~ByteStream() override = default;
 
   // Makes the bytes readable; returns 0 or the reason they are not. On success
@@ -80,8 +81,26 @@ class ByteStream : public HostObject<wavread::IHostStream> {
  private:
   enum class State : std::uint8_t { Closed, Reading, Writing };
 
+  // What every operation does first: counts the call, writes the log entry that
+  // `entry` makes (only while the log is kept) and asks the fault plan. With nothing
+  // planned, recorded or logged that is one relaxed load and the counts, and the
+  // answer is null; otherwise it is the plan's decision.
+  template <class Entry>
+  const FaultPlan::Decision* enter(HostCall call, const Entry& entry) {
+    if (faults_.quiet() && (logShared_ || !log_.enabled())) [[likely]] {
+      faults_.countQuietCall(call);
+      return nullptr;
+    }
+    if (log_.enabled()) log_.record(entry());
+    return watched(call);
+  }
+  // The rest of enter() once something is asked.
+  const FaultPlan::Decision* watched(HostCall call);
+
   FaultPlan& faults_;
   CallLog& log_;
+  const bool logShared_;  // the log's bit is in the plan's watch word
+  FaultPlan::Decision decision_;  // the last one watched() made
   CallCounts calls_;
   State state_ = State::Closed;
   std::uint32_t position_ = 0;

@@ -2,21 +2,30 @@
 // while enabled, so that tests can assert the order in which the module calls the host.
 // Every host object of a stand-in host writes to its one log, from whichever thread
 // calls it, so recording takes a lock; the order across threads is the order in
-// which the calls reached the log.
+// which the calls reached the log. Whether it is kept is a bit of the host's watch
+// word (standin/watch_word.h), shared with its fault plan.
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "standin/watch_word.h"
+
 namespace standin {
 
 class CallLog {
  public:
-  void enable(bool on = true) { enabled_.store(on, std::memory_order_relaxed); }
-  bool enabled() const { return enabled_.load(std::memory_order_relaxed); }
+  // A log with a watch word of its own, or one that shares its host's.
+  CallLog() : watch_(&ownWatch_) {}
+  explicit CallLog(WatchWord& shared) : watch_(&shared) {}
+  CallLog(const CallLog&) = delete;
+  CallLog& operator=(const CallLog&) = delete;
+
+  void enable(bool on = true) { watch_->set(WatchWord::kLogEnabled, on); }
+  bool enabled() const { return watch_->has(WatchWord::kLogEnabled); }
+  const WatchWord& watchWord() const { return *watch_; }
   // Callers that build an entry from values check enabled() first, so that a host
   // call costs no text while the log is off.
   void record(std::string_view entry) {
@@ -32,7 +41,8 @@ class CallLog {
   }
 
  private:
-  std::atomic<bool> enabled_{false};
+  WatchWord ownWatch_;
+  WatchWord* const watch_;
   std::mutex mutex_;
   std::vector<std::string> entries_;
 };

@@ -34,19 +34,19 @@ const char* hostCallName(HostCall call) {
 
 void FaultPlan::failNth(HostCall call, std::uint64_t nth, Status status, std::uint64_t times) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  armed_ = true;
+  watch_->set(WatchWord::kFaultsPlanned, true);
   planned_[index(call)] = {nth, times, false, status};
 }
 
 void FaultPlan::failEvery(HostCall call, Status status) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  armed_ = true;
+  watch_->set(WatchWord::kFaultsPlanned, true);
   planned_[index(call)] = {0, 0, true, status};
 }
 
 void FaultPlan::failOverallNth(std::uint64_t k, Status status, bool shortRead) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  armed_ = true;
+  watch_->set(WatchWord::kFaultsPlanned, true);
   overallNth_ = k;
   overallStatus_ = status;
   overallShortRead_ = shortRead;
@@ -54,13 +54,13 @@ void FaultPlan::failOverallNth(std::uint64_t k, Status status, bool shortRead) {
 
 void FaultPlan::shortReadNth(std::uint64_t nth) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  armed_ = true;
+  watch_->set(WatchWord::kFaultsPlanned, true);
   shortReadNth_ = nth;
 }
 
 void FaultPlan::clearFaults() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  armed_ = false;
+  watch_->set(WatchWord::kFaultsPlanned, false);
   planned_ = {};
   overallNth_ = 0;
   overallShortRead_ = false;
@@ -69,8 +69,8 @@ void FaultPlan::clearFaults() {
 
 void FaultPlan::reset() {
   clearFaults();
+  answerReads(ReadAnswer::Plain);
   const std::lock_guard<std::mutex> lock(mutex_);
-  readAnswer_ = ReadAnswer::Plain;
   for (auto& count : counts_) count.store(0);
   total_.store(0);
   lastInjected_.reset();
@@ -82,11 +82,26 @@ std::optional<HostCall> FaultPlan::lastInjected() const {
   return lastInjected_;
 }
 
-FaultPlan::Decision FaultPlan::guardedDecision(HostCall call, std::uint64_t nth, std::uint64_t total) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (recording_.load(std::memory_order_relaxed)) recorded_.push_back(call);
-  if (!armed_.load(std::memory_order_relaxed)) return {};
-  return plannedDecision(call, nth, total);
+void FaultPlan::answerReads(ReadAnswer answer) {
+  readAnswer_.store(answer, std::memory_order_relaxed);
+  watch_->set(WatchWord::kReadsAnswered, answer != ReadAnswer::Plain);
+}
+
+void FaultPlan::recordCalls(bool on) { watch_->set(WatchWord::kCallsRecorded, on); }
+
+FaultPlan::Decision FaultPlan::watchedCall(HostCall call) {
+  const std::uint64_t nth = counts_[index(call)].fetch_add(1, std::memory_order_relaxed) + 1;
+  const std::uint64_t total = total_.fetch_add(1, std::memory_order_relaxed) + 1;
+  const bool planned = watch_->has(WatchWord::kFaultsPlanned);
+  const bool recording = watch_->has(WatchWord::kCallsRecorded);
+  Decision decision;
+  if (planned || recording) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (recording) recorded_.push_back(call);
+    if (planned) decision = plannedDecision(call, nth, total);
+  }
+  decision.readAnswer = readAnswer_.load(std::memory_order_relaxed);
+  return decision;
 }
 
 FaultPlan::Decision FaultPlan::plannedDecision(HostCall call, std::uint64_t nth, std::uint64_t total) {

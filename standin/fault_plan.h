@@ -1,9 +1,14 @@
 // Fault injection: any host call can be told to fail at its n-th call, or at every
 // call, with a chosen status; a stream can be told to deliver short. Every host
 // operation asks the plan first, so the plan also counts the calls.
-// All host objects of a stand-in host share its plan, also across threads: the counts
-// are atomic and the planned faults and the recorded calls are kept under a lock,
-// which a call takes only while some fault is planned or the calls are recorded.
+// All host objects of a stand-in host share its plan, also across threads. The plan
+// shares a watch word with the host's call log (standin/watch_word.h): while no fault
+// is planned, no call recorded, reads answer plainly and the log is off, a call costs
+// one relaxed load of that word and its counts are moved on with plain (relaxed)
+// loads and stores, no lock and no locked instruction. Otherwise the counts move
+// with atomic additions and the planned faults and the recorded calls are kept under
+// a lock. The counts are exact while one thread calls at a time, or while the plan
+// watches; quiet calls from several threads at once may lose a count between them.
 #pragma once
 
 #include <array>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "host/status.h"
+#include "standin/watch_word.h"
 
 namespace standin {
 
@@ -57,10 +63,20 @@ enum class ReadAnswer : std::uint8_t {
   Plain,               // short: kErrEndOfStream; failing: nothing delivered
   ShortAnswersOk,      // short: status 0 with the shorter count
   FailureDeliversAll,  // failing: the failure status with every byte asked delivered
+  OverstatesCount,     // every read stores kOverstatement bytes more delivered than it was asked for
 };
+
+// How many bytes more than asked a read claims under ReadAnswer::OverstatesCount.
+inline constexpr std::uint32_t kOverstatement = 64;
 
 class FaultPlan {
  public:
+  // A plan with a watch word of its own, or one that shares its host's.
+  FaultPlan() : watch_(&ownWatch_) {}
+  explicit FaultPlan(WatchWord& shared) : watch_(&shared) {}
+  FaultPlan(const FaultPlan&) = delete;
+  FaultPlan& operator=(const FaultPlan&) = delete;
+
   // The `nth` call (from 1) of `call` fails with `status`, and so do the `times` - 1
   // calls after it.
   void failNth(HostCall call, std::uint64_t nth, Status status = kInjectedFailure,
@@ -73,7 +89,7 @@ class FaultPlan {
   // The `nth` stream read delivers fewer bytes than asked (half of them).
   void shortReadNth(std::uint64_t nth);
   // How reads answer from now on (reset() returns to ReadAnswer::Plain).
-  void answerReads(ReadAnswer answer) { readAnswer_.store(answer, std::memory_order_relaxed); }
+  void answerReads(ReadAnswer answer);
   ReadAnswer readAnswer() const { return readAnswer_.load(std::memory_order_relaxed); }
   // Forgets every planned fault; the counts stay.
   void clearFaults();
@@ -81,18 +97,29 @@ class FaultPlan {
   void reset();
 
   struct Decision {
-    std::optional<Status> failure;  // fail with this status
-    bool shortRead = false;         // a read delivers short (and answers kErrEndOfStream)
+    std::optional<Status> failure;           // fail with this status
+    bool shortRead = false;                  // a read delivers short (and answers kErrEndOfStream)
+    ReadAnswer readAnswer = ReadAnswer::Plain;  // how a read answers
   };
   // Called by every host operation before it acts: counts the call and says whether
   // it is to fail.
   Decision onCall(HostCall call) {
-    const std::uint64_t nth = counts_[index(call)].fetch_add(1, std::memory_order_relaxed) + 1;
-    const std::uint64_t total = total_.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (!armed_.load(std::memory_order_acquire) && !recording_.load(std::memory_order_relaxed))
+    if (watch_->quiet()) {
+      countQuietCall(call);
       return {};
-    return guardedDecision(call, nth, total);
+    }
+    return watchedCall(call);
   }
+  // The two halves of onCall, for a host object that has its own use for the watch
+  // word's answer (a stream that keeps the call log too): whether nothing is asked,
+  // the count of a call when nothing is, and the whole decision when something is.
+  bool quiet() const { return watch_->quiet(); }
+  void countQuietCall(HostCall call) {
+    bump(counts_[index(call)]);
+    bump(total_);
+  }
+  Decision watchedCall(HostCall call);
+  const WatchWord& watchWord() const { return *watch_; }
 
   std::uint64_t calls(HostCall call) const { return counts_[index(call)].load(); }
   std::uint64_t totalCalls() const { return total_.load(); }
@@ -101,16 +128,20 @@ class FaultPlan {
 
   // Keeps the kind of every host call from now on, in call order, so that a sweep
   // learns from a run without faults what its k-th call is. reset() empties it.
-  void recordCalls(bool on = true) { recording_.store(on); }
+  void recordCalls(bool on = true);
   // Read while no other thread calls the host.
   const std::vector<HostCall>& recordedCalls() const { return recorded_; }
 
  private:
   static std::size_t index(HostCall call) { return static_cast<std::size_t>(call); }
-  Decision guardedDecision(HostCall call, std::uint64_t nth, std::uint64_t total);
+  // A count moved on by a quiet call: no locked instruction.
+  static void bump(std::atomic<std::uint64_t>& count) {
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
   Decision plannedDecision(HostCall call, std::uint64_t nth, std::uint64_t total);
-  mutable std::mutex mutex_;  // guards everything below but the counts and the two flags
-  std::atomic<bool> armed_{false};  // some fault is planned
+  WatchWord ownWatch_;
+  WatchWord* const watch_;
+  mutable std::mutex mutex_;  // guards everything below but the counts and the atomics
   struct Planned {
     std::uint64_t nth = 0;  // 0: none
     std::uint64_t times = 0;
@@ -126,7 +157,6 @@ class FaultPlan {
   std::uint64_t shortReadNth_ = 0;
   std::atomic<ReadAnswer> readAnswer_{ReadAnswer::Plain};
   std::optional<HostCall> lastInjected_;
-  std::atomic<bool> recording_{false};
   std::vector<HostCall> recorded_;
 };
 

@@ -30,6 +30,7 @@ void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
   }
   const std::lock_guard<std::mutex> lock(mutex_);
   requests_.push_back(size);
+  allocCalls_.store(requests_.size(), std::memory_order_release);
   if (block == nullptr) return nullptr;
   blocks_.emplace(block, size);
   liveBytes_ += size;

@@ -4,9 +4,11 @@
 // kGuardBytes, checked when the block is freed: a write past the end stops the
 // process.
 // A real host shares its allocator between the threads that read, so one lock keeps
-// the bookkeeping; the accessors take it too.
+// the bookkeeping; the accessors take it too, but for the count of Alloc calls, which
+// is read without a lock (a benchmark reads it around every call it times).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -39,10 +41,7 @@ class CountingAllocator final : public HostObject<wavread::IHostAllocator> {
     const std::lock_guard<std::mutex> lock(mutex_);
     return liveBytes_;
   }
-  std::uint64_t allocCalls() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return requests_.size();
-  }
+  std::uint64_t allocCalls() const { return allocCalls_.load(std::memory_order_acquire); }
   // Read while no other thread allocates.
   const std::vector<std::uint32_t>& requestSizes() const { return requests_; }
 
@@ -54,6 +53,7 @@ class CountingAllocator final : public HostObject<wavread::IHostAllocator> {
   std::unordered_map<void*, std::uint32_t> blocks_;
   std::uint64_t liveBytes_ = 0;
   std::vector<std::uint32_t> requests_;
+  std::atomic<std::uint64_t> allocCalls_{0};  // requests_.size(), moved on under the lock
 };
 
 }  // namespace standin

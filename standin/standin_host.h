@@ -68,8 +68,9 @@ class StandinHost {
   const std::string* targetPath(std::uint32_t target) const;
 
  private:
-  FaultPlan faults_;
-  CallLog log_;
+  WatchWord watch_;  // shared by the fault plan and the call log
+  FaultPlan faults_{watch_};
+  CallLog log_{watch_};
   LoadedModule module_;
   ClassForm form_;
   Ref<CountingAllocator> allocator_;

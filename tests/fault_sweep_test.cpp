@@ -330,6 +330,7 @@ const char* readAnswerName(standin::ReadAnswer answer) {
     case standin::ReadAnswer::Plain: return "";
     case standin::ReadAnswer::ShortAnswersOk: return ", short reads answer 0";
     case standin::ReadAnswer::FailureDeliversAll: return ", failing reads deliver every byte";
+    case standin::ReadAnswer::OverstatesCount: return ", reads overstate their counts";
   }
   return "";
 }

@@ -172,6 +172,31 @@ TEST_F(HostStreamsTest, WritingCreatesOrTruncatesTheFile) {
   EXPECT_EQ(stream->calls().flush, 1u);
 }
 
+// Kit users open streams with values of their own: only a first value of 2 writes.
+TEST_F(HostStreamsTest, OnlyTheFirstOpenValue2OpensForWriting) {
+  TempFile file("host-streams-open");
+  const Bytes bytes = pattern(500, 4);
+  file.write(bytes);
+  for (const std::uint32_t first : {0u, 1u, 3u, 0x80000002u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(first);
+    Ref<standin::FileStream> stream = fileStream(file.path());
+    ASSERT_EQ(stream->Open(first, 2), kStatusOk);
+    EXPECT_TRUE(stream->openForReading());
+    EXPECT_FALSE(stream->openForWriting());
+    Bytes got;
+    EXPECT_EQ(readAt(*stream, 490, 10, got), kStatusOk);
+    EXPECT_EQ(got, Bytes(bytes.begin() + 490, bytes.end()));
+    EXPECT_EQ(stream->Close(), kStatusOk);
+    EXPECT_EQ(fs::file_size(file.path()), 500u);
+  }
+  auto memory = Ref<standin::MemoryStream>::adopt(
+      new standin::MemoryStream(host.faults(), host.log(), std::make_shared<const Bytes>(bytes)));
+  ASSERT_EQ(memory->Open(1, 0), kStatusOk);
+  EXPECT_TRUE(memory->openForReading());
+  ASSERT_EQ(memory->Open(2, 0), kStatusOk);
+  EXPECT_TRUE(memory->openForWriting());
+}
+
 TEST_F(HostStreamsTest, PlannedFaultsAndTheCallLog) {
   Ref<standin::MemoryStream> stream = openedStream(pattern(100));
   Bytes got;

@@ -2,6 +2,7 @@
 // fixture: what it accepts and refuses, what it fills, and exactly what it reads.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/road_fixture.h"
@@ -246,6 +247,64 @@ TEST_F(ScanTest, AShortReadOfTheLastChunkMetIsTheEndOfStream) {
   EXPECT_EQ(scan(riffLast).status, kErrBadWaveFile);
   host.faults().reset();
   EXPECT_EQ(scan(riffLast).status, kStatusOk);
+}
+
+// A host stream that never moves: every read delivers the first bytes of `bytes`, the
+// position stays where it is and a SetPosition changes nothing. It gives up after
+// many reads, so that a walk that would loop ends all the same.
+class StuckStream final : public standin::HostObject<IHostStream> {
+ public:
+  static constexpr std::uint32_t kGiveUpAfter = 1000;
+  explicit StuckStream(Bytes bytes) : bytes_(std::move(bytes)) {}
+  std::uint32_t reads() const { return reads_; }
+
+  Status WAVR_CALL Open(std::uint32_t, std::uint32_t) override { return kStatusOk; }
+  Status WAVR_CALL Close() override { return kStatusOk; }
+  Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) override {
+    if (++reads_ > kGiveUpAfter || count > bytes_.size()) {
+      *delivered = 0;
+      return kErrEndOfStream;
+    }
+    std::memcpy(buffer, bytes_.data(), count);
+    *delivered = count;
+    return kStatusOk;
+  }
+  Status WAVR_CALL StreamOp4(std::uint32_t, std::uint32_t, std::uint32_t) override { return kStatusOk; }
+  Status WAVR_CALL StreamOp5(std::uint32_t, std::uint32_t, std::uint32_t) override { return kStatusOk; }
+  Status WAVR_CALL GetPosition(std::uint32_t* position) override {
+    *position = 12;
+    return kStatusOk;
+  }
+  Status WAVR_CALL SetPosition(std::uint32_t) override { return kStatusOk; }
+  Status WAVR_CALL GetEnd(std::uint32_t* end) override {
+    *end = 0xFFFF;
+    return kStatusOk;
+  }
+  Status WAVR_CALL Flush() override { return kStatusOk; }
+  Status WAVR_CALL StreamOp10(std::uint32_t, std::uint32_t) override { return kStatusOk; }
+
+ private:
+  Bytes bytes_;
+  std::uint32_t reads_ = 0;
+};
+
+TEST_F(ScanTest, AStreamThatDoesNotMoveForwardEndsTheWalk) {
+  const struct Case {
+    const char* name;
+    Bytes bytes;
+    std::uint32_t reads;  // before the second pass finds itself where the first was
+  } cases[] = {
+      {"an empty chunk, skipped", Bytes{'J', 'U', 'N', 'K', 0, 0, 0, 0}, 2},
+      {"a RIFF chunk, descended into", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stream = Ref<StuckStream>::adopt(new StuckStream(c.bytes));
+    SoundDescription description;
+    std::memset(&description, 0, sizeof(description));
+    EXPECT_EQ(reader->ScanWaveChunks(stream.get(), &description), kErrBadWaveFile);
+    EXPECT_EQ(stream->reads(), c.reads);
+  }
 }
 
 TEST_F(ScanTest, NullStreamOrDescriptionDoesNothing) {

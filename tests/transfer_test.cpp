@@ -350,6 +350,8 @@ TEST_F(TransferTest, AHundredThousandBytesInPiecesOf4096) {
   }
 }
 
+// The host's instance is not called per piece either: the view in use needs no
+// reference of the call's own.
 TEST_F(TransferTest, EachPieceCostsOneGetPositionOneSetPositionAndOneRead) {
   useFile(canonicalWav(pcm(2, 44100, 16), pattern(40000)));
   sound = soundReceptor(1000, ReceptorMode::SampleData);
@@ -361,12 +363,18 @@ TEST_F(TransferTest, EachPieceCostsOneGetPositionOneSetPositionAndOneRead) {
     const std::uint64_t setPositions = calls(HostCall::StreamSetPosition);
     const std::uint64_t reads = calls(HostCall::StreamRead);
     const std::uint64_t getEnds = calls(HostCall::StreamGetEnd);
+    const std::uint32_t instanceAddRefs = instance->addRefCalls();
+    const std::uint32_t instanceReleases = instance->releaseCalls();
     const Status status = readSound(sound.get(), kSoundReceptorKind);
     ASSERT_EQ(status, piece <= 40 ? kStatusContinue : kStatusOk);
     EXPECT_EQ(calls(HostCall::StreamGetPosition) - getPositions, 1u) << piece;
     EXPECT_EQ(calls(HostCall::StreamSetPosition) - setPositions, 1u) << piece;
     EXPECT_EQ(calls(HostCall::StreamRead) - reads, 1u) << piece;
     EXPECT_EQ(calls(HostCall::StreamGetEnd) - getEnds, 0u) << piece;
+    if (piece <= 40) {
+      EXPECT_EQ(instance->addRefCalls(), instanceAddRefs) << piece;
+      EXPECT_EQ(instance->releaseCalls(), instanceReleases) << piece;
+    }
   }
   EXPECT_EQ(host.allocator().allocCalls(), blocks);  // nothing allocated per piece
   EXPECT_EQ(delivered.size(), 40000u);
@@ -817,6 +825,19 @@ TEST_F(TransferTest, AReadThatAnswersTheEndWithAFullCountEndsTheTransferThere) {
   releaseAll();
 }
 
+TEST_F(TransferTest, AStreamThatOverstatesItsCountsStillPushesTheSampleDataAsItIs) {
+  const Bytes samples = pattern(10000, 5);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  host.faults().answerReads(standin::ReadAnswer::OverstatesCount);
+  // No commit above the capacity lent (the stand-in receptor stops the process on
+  // one), and the position moves by what was read.
+  EXPECT_EQ(pushAll(sound.get()), kStatusOk);
+  EXPECT_EQ(sound->commits(), (std::vector<std::uint32_t>{4096, 4096, 1808}));
+  EXPECT_EQ(delivered, samples);
+  releaseAll();
+}
+
 // --- Receptors that call back into the reader ------------------------------------
 
 // A receptor that, inside one of its operations, gives the reader no source or its
@@ -874,6 +895,45 @@ TEST_F(TransferTest, AReceptorThatReentersTheReaderLeavesItAsTheReentryLeftIt) {
       releaseAll();
     }
   }
+}
+
+// A receptor that restarts the transfer from a commit (SetSource, then ReadSound):
+// the call that committed goes on with the view it worked with, which is given back
+// once that call returns, and leaves the restarted transfer where the restart left it.
+TEST_F(TransferTest, ATransferRestartedFromACommitGoesOnWhereTheRestartLeftIt) {
+  const Bytes samples = pattern(10000, 3);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);  // bytes 0 to 4095
+  // The restart goes to a receptor of its own, with a buffer of its own.
+  Bytes restartedBytes;
+  auto restarted = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
+      host, 4096, ReceptorMode::SampleData, [&restartedBytes](const std::uint8_t* bytes, std::uint32_t count) {
+        restartedBytes.insert(restartedBytes.end(), bytes, bytes + count);
+      }));
+  IWavReader* const target = reader.get();
+  IComponent* const again = source.get();
+  standin::SoundReceptor* const receptor = restarted.get();
+  sound->reenterAt(HostCall::ReceptorCommitBuffer, [target, again, receptor] {
+    EXPECT_EQ(target->SetSource(again), kStatusOk);
+    // Prepares afresh and pushes the first piece again.
+    EXPECT_EQ(target->ReadSound(receptor, &kSoundReceptorKind), kStatusContinue);
+  });
+  delivered.clear();
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+  // The interrupted call still commits the bytes it had read.
+  EXPECT_EQ(delivered, Bytes(samples.begin() + 4096, samples.begin() + 8192));
+  EXPECT_EQ(restartedBytes, firstBytes(samples, 4096));
+  EXPECT_EQ(restarted->descriptions(), 1u);
+  // The first view is gone; the reader and the restarted transfer's view remain.
+  EXPECT_EQ(host.allocator().liveBlocks(), 2u);
+
+  // The restarted transfer goes on after its first piece.
+  restartedBytes.clear();
+  EXPECT_EQ(pushAll(restarted.get()), kStatusOk);
+  EXPECT_EQ(restartedBytes, Bytes(samples.begin() + 4096, samples.end()));
+  restarted.reset();
+  releaseAll();
 }
 
 TEST_F(TransferTest, AStreamReceptorThatDropsTheSourceInTakeStreamStillGetsTheView) {

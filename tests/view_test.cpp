@@ -186,6 +186,24 @@ TEST_F(ViewTest, ReadWithoutAPositionReadsNothing) {
   EXPECT_EQ(got, 16u);
 }
 
+// An inner stream that claims more than it was asked for counts as having delivered
+// what was asked: no more than that was lent, and nothing past the end of the view.
+TEST_F(ViewTest, ACountDeliveredAboveTheCountAskedIsCutToIt) {
+  attachAndOpen();
+  host.faults().answerReads(standin::ReadAnswer::OverstatesCount);
+  Bytes buffer(4096);
+  std::uint32_t got = 0;
+  ASSERT_EQ(view->SetPosition(100), kStatusOk);
+  EXPECT_EQ(view->Read(buffer.data(), 50, &got), kStatusOk);
+  EXPECT_EQ(got, 50u);
+  // At the end of the view the inner stream is asked for what remains.
+  ASSERT_EQ(view->SetPosition(900), kStatusOk);
+  EXPECT_EQ(view->Read(buffer.data(), 4096, &got), kStatusOk);
+  EXPECT_EQ(got, 100u);
+  EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 100),
+            Bytes(file.begin() + kDataOffset + 900, file.begin() + kDataOffset + kDataLength));
+}
+
 TEST_F(ViewTest, InnerFailuresComeBackUnchanged) {
   attachAndOpen();
   std::uint32_t position = 77;

@@ -9,6 +9,7 @@
 #include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
 #include "tools/report/failure.h"
+#include "tools/session/check_layer.h"
 #include "tools/session/module_session.h"
 #include "tools/cli/program_arguments.h"
 
@@ -18,13 +19,15 @@ namespace {
 const char kCommonHelp[] =
     "The module is WAVRead beside the wavhost executable (in an installed tree on Linux,\n"
     "../lib/wavread/WAVRead.so), or the file that --module PATH or the environment\n"
-    "variable WAVREAD_MODULE names (--module wins).\n"
+    "variable WAVREAD_MODULE names (--module wins). --check runs the command through\n"
+    "the checking layer WAVReadCheck beside the module and says on stderr what it found.\n"
     "\n"
     "Exit status:\n"
     "  0  success\n"
     "  1  a file failed (it is named on stderr with the reason and the status in hex)\n"
     "  2  usage error\n"
-    "  3  the module cannot be loaded\n";
+    "  3  the module cannot be loaded\n"
+    "  4  --check: the checking layer found host mistakes\n";
 
 // The tool's version and the module it loads: the file the system loaded, or why
 // there is none.
@@ -41,7 +44,7 @@ int printVersion(const std::optional<std::string>& modulePath) {
 }
 
 void printToolHelp() {
-  std::printf("Usage: wavhost [--module PATH] COMMAND [ARGUMENTS]\n");
+  std::printf("Usage: wavhost [--module PATH] [--check] COMMAND [ARGUMENTS]\n");
   std::printf("       wavhost --version\n\n");
   std::printf("Reads WAV files through the WAVRead module in a stand-in host.\n\nCommands:\n");
   for (const Command* command : allCommands())
@@ -69,7 +72,10 @@ int run(const std::vector<std::string>& args) {
     case CommandLine::Ask::Run:
       break;
   }
-  return line->command->run({line->arguments, chooseModulePath(line->modulePath)});
+  const std::string module = chooseModulePath(line->modulePath);
+  if (line->check)
+    return runThroughCheckLayer(module, [&](const std::string& layer) { return line->command->run({line->arguments, layer}); });
+  return line->command->run({line->arguments, module});
 }
 
 }  // namespace

@@ -1157,7 +1157,8 @@ static void checkEveryOperation(const char *path) {
           "ISoundDataStream GetEnd is not the data length");
     check(view->table->SetPosition(view, 1) == WAVR_STATUS_OK && file->position == state->fileDataOffset + 1,
           "ISoundDataStream SetPosition did not move the inner stream past the data offset");
-    file->position = state->fileDataOffset + 3;
+    check(view->table->SetPosition(view, 3) == WAVR_STATUS_OK && file->position == state->fileDataOffset + 3,
+          "ISoundDataStream SetPosition did not move the inner stream");
     value = 0;
     check(view->table->GetPosition(view, &value) == WAVR_STATUS_OK && value == 3,
           "ISoundDataStream GetPosition is not counted from the first sample byte");

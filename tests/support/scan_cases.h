@@ -70,6 +70,16 @@ inline std::vector<AcceptedCase> acceptedCases() {
       {"a second format chunk replaces the first",
        WavBuilder().riff().fmt(pcm(2, 44100, 16)).fmt(pcm(1, 8000, 8)).data(samples).bytes(),
        {68, 100, 1, 8000, 8, 1, 100, false}},
+      {"a second, shorter format chunk leaves none of the first one's bits per sample",
+       WavBuilder().riff().fmt(pcm(2, 44100, 16)).fmt(firstBytes(formatFields(pcm(2, 22050, 16)), 14))
+           .data(samples).bytes(),
+       {66, 100, 2, 22050, 0, 0, 0, false}},
+      // 50 bytes: the format's 18 bytes end at 50, and its extension is skipped to
+      // the last position exactly; the data came before it.
+      {"a skipped extension that ends at the last position",
+       WavBuilder().riff().data(pattern(4)).fmt(formatWithExtension(pcm(1, 8000, 8), {})).declare(kLast - 32)
+           .bytes(),
+       {20, 4, 1, 8000, 8, 1, 4, false}},
       {"odd chunk without pad byte",
        WavBuilder().riff().chunk("LIST", pattern(3, 1), kNoPad).fmt(pcm(1, 8000, 8)).data(samples).bytes(),
        {55, 100, 1, 8000, 8, 1, 100, false}},

@@ -131,6 +131,7 @@ TEST(CommandHelp, TheManualShowsTheSynopsesTheTablesMake) {
   for (const wavhost::Command* command : wavhost::allCommands())
     expected.insert("wavhost [--module PATH] " + wavhost::synopsis(*command));
   expected.insert(wavhost::synopsis(wavhost::toneCommand()));
+  expected.insert("wavhost [--module PATH] [--check] COMMAND ...");  // the tool's own options
 
   const std::size_t blockStart = text.find("```\n");
   ASSERT_NE(blockStart, std::string::npos);

@@ -47,7 +47,8 @@ set(usage_errors
   "extract,${wav},-o,${out},-o,${out}.2|option --output given twice"
   "extract,${wav},--output=${out},-o,${out}|option --output given twice"
   "info,${wav},--json,--json|option --json given twice"
-  "--module,${MODULE},--module,${MODULE},catalogue|option --module given twice")
+  "--module,${MODULE},--module,${MODULE},catalogue|option --module given twice"
+  "--check,catalogue,--check|option --check given twice")
 foreach(case IN LISTS usage_errors)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 arguments)

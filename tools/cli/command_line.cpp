@@ -25,6 +25,7 @@ bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 // The tool's own options, taken out of the line wherever they stand before "--".
 struct ToolOptions {
   std::optional<std::string> modulePath;
+  bool check = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> rest;  // the command name first, then its arguments
@@ -55,6 +56,9 @@ Expected<ToolOptions> takeToolOptions(const std::vector<std::string>& args) {
       module = args[++i];
     } else if (arg.rfind("--module=", 0) == 0) {
       module = arg.substr(9);
+    } else if (arg == "--check") {
+      if (tool.check) return usageFailure("", "option --check given twice");
+      tool.check = true;
     } else if (isHelp(arg)) {
       tool.help = true;
     } else if (arg == "--version" && rest.empty()) {
@@ -126,6 +130,7 @@ Expected<CommandLine> parseCommandLine(const std::vector<std::string>& args, con
   if (!tool) return tool.failure();
   CommandLine line;
   line.modulePath = tool->modulePath;
+  line.check = tool->check;
   std::vector<std::string>& rest = tool->rest;
   if (tool->version) {
     if (!rest.empty()) return usageFailure("", "--version takes no command");

@@ -1,4 +1,4 @@
-// The command line: the tool's own options (--module, --help, --version), the command
+// The command line: the tool's own options (--module, --check, --help, --version), the command
 // name, and the command's options by its table, parsed in one place.
 #pragma once
 
@@ -43,11 +43,13 @@ struct CommandLine {
   enum class Ask { Run, ToolHelp, CommandHelp, Version };
   Ask ask = Ask::Run;
   std::optional<std::string> modulePath;  // --module, as given
+  bool check = false;                     // --check: through the checking layer
   const Command* command = nullptr;       // for Run and CommandHelp
   ParsedArguments arguments;              // the command's, for Run
 };
 
-// The tool's options are understood before and after the command name, until "--";
+// The tool's options (--module, --check, --help, --version) are understood before and
+// after the command name, until "--";
 // the rest goes to the command's table. Before the command name, "--" makes the next
 // word the command, and its operands follow. "help [COMMAND]" asks for help.
 Expected<CommandLine> parseCommandLine(const std::vector<std::string>& args, const std::vector<const Command*>& commands);

@@ -1,0 +1,33 @@
+// The real module behind the layer: WAVRead beside the layer's own file, or the file
+// that WAVREAD_CHECK_MODULE names. It is loaded on the first export call (never from
+// the library's entry point) and its class form read once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/exports.h"
+
+namespace wavread_check {
+
+struct RealModule {
+  wavread::DllGetClassInfoProc getClassInfo = nullptr;
+  wavread::DllGetClassFormProc getClassForm = nullptr;
+  wavread::DllGetInterfaceProc getInterface = nullptr;
+  wavread::DllCanUnloadNowProc canUnloadNow = nullptr;
+  wavread::DllGetClassObjectProc getClassObject = nullptr;
+  wavread::DllMainProc dllMain = nullptr;  // Linux exports it; Windows runs it itself
+  // The class form, read from the module at load.
+  std::uint32_t instanceSize = 0;
+  wavread::InitInstanceProc init = nullptr;
+  wavread::TermInstanceProc term = nullptr;
+  std::string path;
+};
+
+// The loaded module, or null when it cannot be loaded (said once in the report).
+const RealModule* realModule();
+
+// Gives the module back, when nothing of it is in use any more.
+void unloadRealModule();
+
+}  // namespace wavread_check

@@ -1,0 +1,21 @@
+// The report: one line per event, to the file that WAVREAD_CHECK_LOG names, else to
+// standard error (and, on Windows, to the debugger's output as well). Lines are
+// written whole and flushed at once, so that a host that crashes right after a
+// report still leaves it behind.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wavread_check {
+
+// Writes one line (without its line end).
+void writeReportLine(const std::string& line);
+
+// Closes the log, when the layer is unloaded; a later line opens it again.
+void closeReport();
+
+// `text` as a JSON string, quotes included.
+std::string jsonString(std::string_view text);
+
+}  // namespace wavread_check

@@ -1,0 +1,57 @@
+// The checking layer's report as a test reads it: the file that WAVREAD_CHECK_LOG
+// names (set by the test's ctest entry), one JSON object per line.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace wavread_test {
+
+inline std::string checkLogPath() {
+  const char* path = std::getenv("WAVREAD_CHECK_LOG");
+  return path == nullptr ? std::string() : std::string(path);
+}
+
+inline void removeCheckLog() { std::remove(checkLogPath().c_str()); }
+
+inline std::vector<std::string> checkLogLines() {
+  std::vector<std::string> lines;
+  std::ifstream in(checkLogPath());
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The violation lines, or those of one rule.
+inline std::vector<std::string> violations(const std::string& rule = {}) {
+  std::vector<std::string> found;
+  const std::string event = "\"event\":\"violation\"";
+  const std::string named = "\"rule\":\"" + rule + "\"";
+  for (const std::string& line : checkLogLines())
+    if (line.find(event) != std::string::npos && (rule.empty() || line.find(named) != std::string::npos))
+      found.push_back(line);
+  return found;
+}
+
+inline std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// WAVReadCheck beside the test executable.
+inline std::string layerBesideExecutable(const std::string& modulePath) {
+  const std::size_t slash = modulePath.find_last_of("/\\");
+#if defined(_WIN32)
+  return modulePath.substr(0, slash + 1) + "WAVReadCheck.dll";
+#else
+  return modulePath.substr(0, slash + 1) + "WAVReadCheck.so";
+#endif
+}
+
+}  // namespace wavread_test

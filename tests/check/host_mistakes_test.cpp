@@ -1,0 +1,518 @@
+// A table of host mistakes, one small host variant each: every one runs through the
+// checking layer without a crash, and the report names its rule. Each case runs in a
+// process of its own (one ctest entry per case), since the layer reports each breach
+// once per process.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "check_log.h"
+#include "host/host_services.h"
+#include "host/sound_description.h"
+#include "standin/host_object.h"
+#include "standin/receptors.h"
+#include "standin/sources.h"
+#include "standin/standin_host.h"
+
+namespace wavread_test {
+namespace {
+
+using namespace wavread;
+using standin::HostObject;
+using standin::Ref;
+
+// A canonical PCM file: 16-bit mono at 8000 Hz, `samples` bytes of data, and an extra
+// chunk before the format chunk when `junk` is set.
+std::vector<std::uint8_t> waveFile(std::uint32_t dataBytes, bool junk = false) {
+  std::vector<std::uint8_t> file;
+  auto word = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
+  auto half = [&](std::uint16_t v) { file.push_back(static_cast<std::uint8_t>(v)); file.push_back(static_cast<std::uint8_t>(v >> 8)); };
+  auto tag = [&](const char* t) { file.insert(file.end(), t, t + 4); };
+  tag("RIFF"); word(0); tag("WAVE");
+  if (junk) { tag("junk"); word(6); for (int i = 0; i < 6; ++i) file.push_back(0xEE); }
+  tag("fmt "); word(16); half(1); half(1); word(8000); word(16000); half(2); half(16);
+  tag("data"); word(dataBytes);
+  for (std::uint32_t i = 0; i < dataBytes; ++i) file.push_back(static_cast<std::uint8_t>(i));
+  const std::uint32_t riff = static_cast<std::uint32_t>(file.size() - 8);
+  std::memcpy(&file[4], &riff, 4);
+  return file;
+}
+
+// A host stream over bytes in memory that can break its contract in one way.
+class FaultyStream final : public HostObject<IHostStream> {
+ public:
+  enum class Fault { None, DeliversMore, IgnoresSetPosition };
+  FaultyStream(std::vector<std::uint8_t> bytes, Fault fault) : bytes_(std::move(bytes)), fault_(fault) {}
+  Status WAVR_CALL Open(std::uint32_t, std::uint32_t) override { return kStatusOk; }
+  Status WAVR_CALL Close() override { return kStatusOk; }
+  Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) override {
+    const std::uint32_t left = position_ < bytes_.size() ? static_cast<std::uint32_t>(bytes_.size()) - position_ : 0;
+    const std::uint32_t n = count < left ? count : left;
+    if (n > 0) std::memcpy(buffer, bytes_.data() + position_, n);
+    position_ += n;
+    *delivered = fault_ == Fault::DeliversMore ? n + 1 : n;  // says more than it wrote
+    return n < count ? kErrEndOfStream : kStatusOk;
+  }
+  Status WAVR_CALL StreamOp4(std::uint32_t, std::uint32_t, std::uint32_t) override { return kStatusOk; }
+  Status WAVR_CALL StreamOp5(std::uint32_t, std::uint32_t, std::uint32_t) override { return kStatusOk; }
+  Status WAVR_CALL GetPosition(std::uint32_t* position) override {
+    *position = position_;
+    return kStatusOk;
+  }
+  Status WAVR_CALL SetPosition(std::uint32_t position) override {
+    if (fault_ != Fault::IgnoresSetPosition) position_ = position;
+    return kStatusOk;
+  }
+  Status WAVR_CALL GetEnd(std::uint32_t* end) override {
+    *end = static_cast<std::uint32_t>(bytes_.size());
+    return kStatusOk;
+  }
+  Status WAVR_CALL Flush() override { return kStatusOk; }
+  Status WAVR_CALL StreamOp10(std::uint32_t, std::uint32_t) override { return kStatusOk; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  Fault fault_;
+  std::uint32_t position_ = 0;
+};
+
+class FaultySource final : public standin::HostSource {
+ public:
+  FaultySource(std::vector<std::uint8_t> bytes, FaultyStream::Fault fault) : bytes_(std::move(bytes)), fault_(fault) {}
+  Status openStream(standin::StandinHost&, IHostStream** stream) override {
+    *stream = new FaultyStream(bytes_, fault_);
+    return kStatusOk;
+  }
+  std::string name() const override { return "faulty source"; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  FaultyStream::Fault fault_;
+};
+
+// A sound receptor whose answers a case picks; it may run a step inside NegotiateFormat.
+class ScriptedReceptor final : public HostObject<ISoundReceptor> {
+ public:
+  bool nullBuffer = false;
+  bool noRoom = false;  // a buffer of capacity 0
+  Guid answersTo = kNullGuid;  // a kind id its QueryInterface answers (null: none)
+  std::function<void()> duringNegotiation;
+
+  Status WAVR_CALL QueryInterface(const Guid* id, void** object) override {
+    if (!isNullGuid(answersTo) && sameGuid(*id, answersTo)) {
+      AddRef();
+      *object = this;
+      return kStatusOk;
+    }
+    *object = nullptr;
+    return kErrNoSuchInterface;
+  }
+  Status WAVR_CALL AttachStream(IHostStream*) override { return kStatusOk; }
+  Status WAVR_CALL AcceptValue(std::uint32_t) override { return kStatusOk; }
+  Status WAVR_CALL NegotiateFormat(std::uint32_t, std::uint32_t*, std::uint32_t, std::uint32_t, std::uint32_t*,
+                                   std::uint32_t, Guid* transferFormatIds, std::uint32_t, Guid*) override {
+    transferFormatIds[0] = kNullGuid;
+    if (duringNegotiation) duringNegotiation();
+    return kStatusOk;
+  }
+  Status WAVR_CALL SetDescription(SoundDescription*) override { return kStatusOk; }
+  Status WAVR_CALL GetBuffer(std::uint32_t, void** buffer, std::uint32_t* capacity) override {
+    *buffer = nullBuffer ? nullptr : buffer_;
+    *capacity = noRoom ? 0 : sizeof buffer_;
+    return kStatusOk;
+  }
+  Status WAVR_CALL CommitBuffer(std::uint32_t, std::uint32_t) override { return kStatusOk; }
+
+ private:
+  std::uint8_t buffer_[4096];
+};
+
+// A stream receptor that gives back the view it is handed, which came with no reference.
+class OverReleasingReceptor final : public HostObject<IStreamReceptor> {
+ public:
+  Status WAVR_CALL AttachStream(IHostStream*) override { return kStatusOk; }
+  Status WAVR_CALL AcceptValue(std::uint32_t) override { return kStatusOk; }
+  Status WAVR_CALL NegotiateFormat(std::uint32_t, std::uint32_t*, std::uint32_t, std::uint32_t, std::uint32_t*,
+                                   std::uint32_t, Guid*, std::uint32_t, Guid*) override { return kStatusOk; }
+  Status WAVR_CALL SetDescription(SoundDescription*) override { return kStatusOk; }
+  Status WAVR_CALL TakeStream(ISoundDataStream* stream) override {
+    stream->Release();
+    return kStatusOk;
+  }
+};
+
+class MisalignedAllocator final : public HostObject<IHostAllocator> {
+ public:
+  void* WAVR_CALL Alloc(std::uint32_t size) override {
+    auto* block = static_cast<std::uint8_t*>(::operator new(size + 16));
+    return block + 1;
+  }
+  Status WAVR_CALL Free(void* block) override {
+    ::operator delete(static_cast<std::uint8_t*>(block) - 1);
+    return kStatusOk;
+  }
+};
+
+class NullDictionaryRegistry final : public HostObject<IHostRegistry> {
+ public:
+  Status WAVR_CALL RegistryOp1() override { return kErrNotSupported; }
+  Status WAVR_CALL RegistryOp2() override { return kErrNotSupported; }
+  Status WAVR_CALL RegistryOp3() override { return kErrNotSupported; }
+  Status WAVR_CALL RegistryOp4() override { return kErrNotSupported; }
+  Status WAVR_CALL GetEntryDictionary(std::uint32_t, const Guid*, const Guid*, IHostDictionary** dictionary) override {
+    *dictionary = nullptr;
+    return kStatusOk;
+  }
+};
+
+// An instance the case makes by hand: a block of the class form's size (at `offset`
+// bytes into an aligned allocation), a header of the host's and a base table of the
+// case's own, which answers QueryInterface through `answer`.
+class HandMadeInstance {
+ public:
+  HandMadeInstance(standin::StandinHost& host, std::size_t offset = 0, bool fillHeader = true) : host_(host) {
+    storage_.assign(host.classForm().instanceSize + 16 + offset, 0);
+    const auto base = reinterpret_cast<std::uintptr_t>(storage_.data());
+    block_ = reinterpret_cast<std::uint8_t*>((base + 15) / 16 * 16 + offset);
+    if (!fillHeader) return;
+    InstanceHeader header{};  // copied in: the block may be misaligned on purpose
+    header.baseTable = &kTable;
+    header.hostWord1 = this;
+    header.hostCallback = &host.callback();
+    header.hostAllocator = &host.allocator();
+    std::memcpy(block_, &header, sizeof header);
+  }
+  void* block() { return block_; }
+  Status init() { return host_.classForm().initProc(block_); }
+  void term() { host_.classForm().termProc(block_); }
+  template <class T>
+  Status get(const Guid& id, Ref<T>& object) {
+    return host_.module().getInterface(block_, &kWavReaderClassId, &id, object.putVoid());
+  }
+  std::function<Status(const Guid*, void**)> answer;
+
+ private:
+  static HandMadeInstance& of(void* block) {
+    InstanceHeader header;
+    std::memcpy(&header, block, sizeof header);
+    return *static_cast<HandMadeInstance*>(header.hostWord1);
+  }
+  static std::uint32_t WAVR_CALL queryInterface(void* block, const Guid* id, void** object) {
+    HandMadeInstance& self = of(block);
+    if (self.answer) return self.answer(id, object);
+    return self.host_.module().getInterface(block, &kWavReaderClassId, id, object);
+  }
+  static std::uint32_t WAVR_CALL addRef(void* block) { return ++of(block).refs_; }
+  static std::uint32_t WAVR_CALL release(void* block) { return --of(block).refs_; }
+  static constexpr InstanceBaseTable kTable = {queryInterface, addRef, release};
+
+  standin::StandinHost& host_;
+  std::vector<std::uint8_t> storage_;
+  std::uint8_t* block_ = nullptr;
+  std::uint32_t refs_ = 1;
+};
+
+class HostMistake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    removeCheckLog();
+    std::string error;
+    ASSERT_TRUE(host->load(layerBesideExecutable(standin::moduleBesideExecutable()), &error)) << error;
+  }
+  // The report after the layer is unloaded, which also lists what was left alive.
+  void expectReported(const std::string& rule) {
+    delete host;
+    host = nullptr;
+    const std::vector<std::string> found = violations(rule);
+    EXPECT_FALSE(found.empty()) << "no " << rule << " in the report:\n" << joined(checkLogLines());
+    for (const std::string& line : found) {
+      EXPECT_NE(line.find("\"guide\":\"docs/host-guide.md#"), std::string::npos) << line;
+      EXPECT_NE(line.find("\"message\":"), std::string::npos) << line;
+    }
+  }
+  void TearDown() override { delete host; }
+
+  Ref<IWavReader> readerOf(const Ref<standin::HostInstance>& instance) {
+    Ref<IWavReader> reader;
+    EXPECT_EQ(instance->get(kIWavReaderId, reader), kStatusOk);
+    return reader;
+  }
+  Ref<IComponent> memorySource(std::vector<std::uint8_t> bytes) {
+    return Ref<IComponent>::adopt(new standin::MemorySource(std::move(bytes)));
+  }
+
+  standin::StandinHost* host = new standin::StandinHost;
+};
+
+TEST_F(HostMistake, InstanceHeader) {
+  {
+    HandMadeInstance instance(*host, 0, false);
+    EXPECT_EQ(instance.init(), kErrNotSupported);
+  }
+  expectReported("instance-header");
+}
+
+TEST_F(HostMistake, InstanceBlock) {
+  {
+    HandMadeInstance instance(*host, 2);
+    EXPECT_EQ(instance.init(), kStatusOk);
+    Ref<IWavReader> reader;
+    EXPECT_EQ(instance.get(kIWavReaderId, reader), kStatusOk);
+    std::int32_t count = 0;
+    EXPECT_EQ(reader->GetReceptorKindCount(&count), kStatusOk);
+    EXPECT_EQ(count, 2);
+    reader.reset();
+    instance.term();
+  }
+  expectReported("instance-block");
+}
+
+TEST_F(HostMistake, InterfaceBeforeInit) {
+  {
+    HandMadeInstance instance(*host);
+    Ref<IWavReader> reader;
+    EXPECT_EQ(instance.get(kIWavReaderId, reader), kErrNotSupported);
+    EXPECT_FALSE(reader);
+  }
+  expectReported("interface-before-init");
+}
+
+TEST_F(HostMistake, InterfaceAfterTerm) {
+  {
+    HandMadeInstance instance(*host);
+    ASSERT_EQ(instance.init(), kStatusOk);
+    instance.term();
+    Ref<IWavReader> reader;
+    EXPECT_EQ(instance.get(kIWavReaderId, reader), kErrNotSupported);
+  }
+  expectReported("interface-after-term");
+}
+
+TEST_F(HostMistake, TermWithLiveObjects) {
+  {
+    HandMadeInstance instance(*host);
+    ASSERT_EQ(instance.init(), kStatusOk);
+    Ref<IWavReader> reader;
+    ASSERT_EQ(instance.get(kIWavReaderId, reader), kStatusOk);
+    instance.term();
+    std::int32_t count = 0;  // the object still works: it keeps the layer's copy of the instance
+    EXPECT_EQ(reader->GetReceptorKindCount(&count), kStatusOk);
+    reader.reset();
+  }
+  expectReported("term-with-live-objects");
+}
+
+TEST_F(HostMistake, CallAfterRelease) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    IWavReader* reader = readerOf(instance).detach();
+    EXPECT_EQ(reader->Release(), 0u);
+    std::int32_t count = 0;
+    EXPECT_EQ(reader->GetReceptorKindCount(&count), kErrNotSupported);
+    EXPECT_EQ(reader->Release(), 0u);
+    instance.reset();
+  }
+  expectReported("call-after-release");
+}
+
+TEST_F(HostMistake, ReleaseBeyondReferences) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    Ref<IComponent> source = memorySource(waveFile(1000));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<OverReleasingReceptor>::adopt(new OverReleasingReceptor);
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kStreamReceptorKind), kStatusOk);
+    reader.reset();  // ends the view the receptor tried to give back
+    instance.reset();
+    EXPECT_EQ(host->module().canUnloadNow(), kStatusOk);
+  }
+  expectReported("release-beyond-references");
+}
+
+TEST_F(HostMistake, LiveObject) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    readerOf(instance).detach();  // never given back
+    EXPECT_EQ(host->module().canUnloadNow(), kErrStillInUse);
+    instance.detach();
+  }
+  expectReported("live-object");
+  bool listed = false;
+  for (const std::string& line : checkLogLines())
+    listed = listed || (line.find("\"event\":\"summary\"") != std::string::npos &&
+                        line.find("DllGetInterface(IWavReader)") != std::string::npos);
+  EXPECT_TRUE(listed) << "DllCanUnloadNow's summary names the object and the call that made it:\n" << joined(checkLogLines());
+}
+
+TEST_F(HostMistake, NullArgument) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    EXPECT_EQ(reader->ReadSound(nullptr, &kSoundReceptorKind), kErrNotSupported);
+    EXPECT_EQ(reader->GetReceptorKindCount(nullptr), kErrNotSupported);
+  }
+  expectReported("null-argument");
+}
+
+TEST_F(HostMistake, ReceptorKind) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    Ref<IComponent> source = memorySource(waveFile(1000));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    // A receptor that says it is a stream receptor, passed as a sound receptor.
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    receptor->answersTo = kStreamReceptorKind;
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kErrNotSupported);
+  }
+  expectReported("receptor-kind");
+}
+
+TEST_F(HostMistake, AllocatorBlock) {
+  {
+    auto allocator = Ref<MisalignedAllocator>::adopt(new MisalignedAllocator);
+    ClassInfoEntry* entries = reinterpret_cast<ClassInfoEntry*>(&allocator);
+    EXPECT_EQ(host->module().getClassInfo(allocator.get(), &entries), kErrOutOfMemory);
+    EXPECT_EQ(entries, nullptr);
+  }
+  expectReported("allocator-block");
+}
+
+TEST_F(HostMistake, NullObjectAnswer) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IRegistrar> registrar;
+    ASSERT_EQ(instance->get(kIRegistrarId, registrar), kStatusOk);
+    auto registry = Ref<NullDictionaryRegistry>::adopt(new NullDictionaryRegistry);
+    EXPECT_EQ(registrar->Register(registry.get(), 0), kErrNotSupported);
+  }
+  expectReported("null-object");
+}
+
+TEST_F(HostMistake, StreamOverDelivery) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    auto source = Ref<FaultySource>::adopt(new FaultySource(waveFile(1000), FaultyStream::Fault::DeliversMore));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    reader->ReadSound(receptor.get(), &kSoundReceptorKind);
+  }
+  expectReported("stream-delivered-more");
+}
+
+TEST_F(HostMistake, StreamPosition) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    auto source = Ref<FaultySource>::adopt(new FaultySource(waveFile(1000, true), FaultyStream::Fault::IgnoresSetPosition));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    reader->ReadSound(receptor.get(), &kSoundReceptorKind);
+  }
+  expectReported("stream-position");
+}
+
+TEST_F(HostMistake, BufferLent) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    Ref<IComponent> source = memorySource(waveFile(1000));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    receptor->nullBuffer = true;
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kErrNotSupported);
+  }
+  expectReported("buffer-lent");
+}
+
+TEST_F(HostMistake, BufferLentNoRoom) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    Ref<IComponent> source = memorySource(waveFile(1000));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    receptor->noRoom = true;
+    // One piece of no bytes only asks for the description; the second one stalls.
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusContinue);
+    EXPECT_EQ(violations("buffer-lent"), std::vector<std::string>{});
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusContinue);
+  }
+  expectReported("buffer-lent");
+}
+
+TEST_F(HostMistake, QueryInterfaceReference) {
+  {
+    HandMadeInstance instance(*host);
+    ASSERT_EQ(instance.init(), kStatusOk);
+    // The host answers every QueryInterface with a view it made earlier and keeps,
+    // adding no reference for the module.
+    Ref<ISoundDataStream> kept;
+    ASSERT_EQ(instance.get(kISoundDataStreamId, kept), kStatusOk);
+    ISoundDataStream* const view = kept.get();
+    instance.answer = [view](const Guid*, void** object) {
+      *object = view;
+      return kStatusOk;
+    };
+    Ref<IWavReader> reader;
+    ASSERT_EQ(instance.get(kIWavReaderId, reader), kStatusOk);
+    Ref<IComponent> source = memorySource(waveFile(1000));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusOk);
+    // The module gave back the reference it never got: the view is gone, so the host's
+    // pointer must not be released again.
+    kept.detach();
+    reader.reset();
+  }
+  expectReported("query-interface-reference");
+}
+
+TEST_F(HostMistake, ConcurrentCalls) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    Ref<IWavReader> sibling = readerOf(instance);
+    Ref<IComponent> source = memorySource(waveFile(1000));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool otherDone = false;
+    Status otherStatus = kStatusOk;
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    receptor->duringNegotiation = [&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      inside = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return otherDone; });
+    };
+    std::thread other([&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return inside; });
+      lock.unlock();
+      std::int32_t count = 0;
+      otherStatus = sibling->GetReceptorKindCount(&count);
+      lock.lock();
+      otherDone = true;
+      changed.notify_all();
+    });
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusOk);
+    other.join();
+    EXPECT_EQ(otherStatus, kErrNotSupported);
+  }
+  expectReported("concurrent-calls");
+}
+
+}  // namespace
+}  // namespace wavread_test
