@@ -50,6 +50,11 @@ TEST(CommandLine, ToolOptionsStandAroundTheCommandAndTheRestGoesToItsTable) {
     EXPECT_EQ(line->arguments.operands, c.operands);
     EXPECT_EQ(line->modulePath.value_or(""), c.module != nullptr ? c.module : "");
   }
+  const wavhost::Expected<CommandLine> checked =
+      wavhost::parseCommandLine({"info", "--check", "a.wav"}, wavhost::allCommands());
+  ASSERT_TRUE(checked);
+  EXPECT_TRUE(checked->check);
+  EXPECT_EQ(checked->arguments.operands, std::vector<std::string>{"a.wav"});
   const wavhost::Expected<CommandLine> extract =
       wavhost::parseCommandLine({"extract", "a.wav", "--output=o", "--piece", "4", "-q"}, wavhost::allCommands());
   ASSERT_TRUE(extract);
@@ -71,6 +76,7 @@ TEST(CommandLine, UsageErrorsNameTheProblemAndTheCommand) {
       {{"--module=", "info"}, "wavhost", "option --module needs a file name"},
       {{"--module", "a", "info", "--module", "b"}, "wavhost", "option --module given twice"},
       {{"--version", "info"}, "wavhost", "--version takes no command"},
+      {{"--check", "info", "a.wav", "--check"}, "wavhost", "option --check given twice"},
       {{"info", "--jsn"}, "wavhost info", "unknown option --jsn"},
       {{"info", "--json=yes"}, "wavhost info", "option --json takes no value"},
       {{"extract", "a.wav", "-o"}, "wavhost extract", "option --output needs a value"},
