@@ -5,7 +5,8 @@
 # (pread, memcpy from a map) and beside libsndfile, and how the aggregate grows with
 # the number of threads, with the verdict on each target; then `wavhost info` over
 # 10,000 small files with 1 to all CPUs' worth of workers beside soxi and sndfile-info
-# (scripts/info-comparison.sh), and `wavhost plot` of an hour beside ffmpeg's
+# (scripts/info-comparison.sh), its system calls per file beside soxi's
+# (scripts/info-syscalls.sh), and `wavhost plot` of an hour beside ffmpeg's
 # showwavespic (scripts/bench-plot.sh). Arguments go to the benchmark, e.g.
 # --benchmark_filter=pushed; BENCH_SKIP_INFO=1 leaves the info comparison out,
 # BENCH_SKIP_PLOT=1 the plot comparison.
@@ -39,6 +40,7 @@ status=0
   --benchmark_out="$build/bench-results.json" --benchmark_out_format=json "$@" || status=$?
 if [ "${BENCH_SKIP_INFO:-}" != 1 ]; then
   scripts/info-comparison.sh "$build/bin/wavhost" "$build/info-files" || status=1
+  scripts/info-syscalls.sh "$build/bin/wavhost" "$build/info-files" || status=1
 fi
 if [ "${BENCH_SKIP_PLOT:-}" != 1 ]; then
   BENCH_BUILD_DIR="$build" scripts/bench-plot.sh || status=1

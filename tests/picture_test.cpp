@@ -506,15 +506,15 @@ TEST(Layout, LaneNamesFromTheChannelMask) {
 }
 
 TEST(Layout, TheSmallestSizesAreTheOnesItLaysOut) {
-  std::string error;
   EXPECT_EQ(smallestWidth(), 70);
-  EXPECT_FALSE(layoutPlot(smallestWidth() - 1, 200, {""}, 1, &error));
-  EXPECT_NE(error.find("at least 70"), std::string::npos) << error;
-  EXPECT_TRUE(layoutPlot(smallestWidth(), smallestHeight(1), {""}, 1, &error));
+  const Expected<PlotLayout> narrow = layoutPlot(smallestWidth() - 1, 200, {""}, 1);
+  ASSERT_FALSE(narrow);
+  EXPECT_NE(narrow.failure().words.find("at least 70"), std::string::npos) << narrow.failure().words;
+  EXPECT_TRUE(layoutPlot(smallestWidth(), smallestHeight(1), {""}, 1));
   for (const std::uint32_t channels : {1u, 2u, 8u}) {
     const std::vector<std::string> names(channels);
-    EXPECT_TRUE(layoutPlot(200, smallestHeight(channels), names, 1, &error)) << channels;
-    EXPECT_FALSE(layoutPlot(200, smallestHeight(channels) - 1, names, 1, &error)) << channels;
+    EXPECT_TRUE(layoutPlot(200, smallestHeight(channels), names, 1)) << channels;
+    EXPECT_FALSE(layoutPlot(200, smallestHeight(channels) - 1, names, 1)) << channels;
   }
   EXPECT_EQ(smallestHeight(2), 74);
   EXPECT_GT(smallestHeight(65535), kLargestSide);
@@ -536,8 +536,7 @@ Envelope envelopeOf(const std::vector<float>& low, const std::vector<float>& hig
 }
 
 TEST(Raster, NeighbouringColumnsMeetAndClippedOnesAreMarked) {
-  std::string error;
-  const PlotLayout layout = *layoutPlot(70, 200, {""}, 1, &error);
+  const PlotLayout layout = *layoutPlot(70, 200, {""}, 1);
   const PlotLane& lane = layout.lanes[0];
   ASSERT_EQ(lane.innerWidth, 16);
   // Flat steps far apart, as a few frames across many columns give.
@@ -568,8 +567,7 @@ TEST(Raster, NeighbouringColumnsMeetAndClippedOnesAreMarked) {
 }
 
 TEST(Raster, TheLaneNameStandsOnABoxOverTheEnvelope) {
-  std::string error;
-  const PlotLayout layout = *layoutPlot(200, 200, {"LFE"}, 1, &error);
+  const PlotLayout layout = *layoutPlot(200, 200, {"LFE"}, 1);
   const PlotLane& lane = layout.lanes[0];
   // Full scale everywhere: the envelope covers the whole lane.
   const std::vector<float> low(static_cast<std::size_t>(lane.innerWidth), -0.99f);

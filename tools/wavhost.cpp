@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/session/check_layer.h"
 #include "tools/session/module_session.h"
 #include "tools/cli/program_arguments.h"
@@ -15,21 +16,10 @@
 namespace wavhost {
 namespace {
 
-const std::vector<const Command*>& allCommands() {
-  static const std::vector<const Command*> commands = {&catalogueCommand(), &registryCommand(),
-                                                       &infoCommand(), &chunksCommand(), &extractCommand(), &plotCommand()};
-  return commands;
-}
-
-const Command* findCommand(const std::string& name) {
-  for (const Command* command : allCommands())
-    if (name == command->name) return command;
-  return nullptr;
-}
-
 const char kCommonHelp[] =
     "The module is WAVRead beside the wavhost executable (in an installed tree on Linux,\n"
-    "../lib/wavread/WAVRead.so), or the file that --module PATH or the environment\n"
+    "in the wavread folder of the library folder, such as /usr/lib/x86_64-linux-gnu/\n"
+    "wavread/WAVRead.so), or the file that --module PATH or the environment\n"
     "variable WAVREAD_MODULE names (--module wins). --check runs the command through\n"
     "the checking layer WAVReadCheck beside the module and says on stderr what it found.\n"
     "\n"
@@ -46,11 +36,9 @@ int printVersion(const std::optional<std::string>& modulePath) {
   std::printf("wavhost %s\n", WAVREAD_VERSION);
   standin::StandinHost host;
   const std::string path = chooseModulePath(modulePath);
-  std::string error;
-  if (!host.load(path, &error)) {
+  if (const Outcome loaded = loadModule(host, path); !loaded) {
     std::fflush(stdout);
-    reportFailure("wavhost", "cannot load the module: " + error);
-    return kExitNoModule;
+    return loaded.failure().report();
   }
   std::printf("module %s\n", host.module().loadedPath().c_str());
   return kExitSuccess;
@@ -61,97 +49,34 @@ void printToolHelp() {
   std::printf("       wavhost --version\n\n");
   std::printf("Reads WAV files through the WAVRead module in a stand-in host.\n\nCommands:\n");
   for (const Command* command : allCommands())
-    std::printf("  %s\n      %s\n", command->synopsis, command->summary);
+    std::printf("  %s\n      %s\n", synopsis(*command).c_str(), command->summary);
   std::printf("\n'wavhost COMMAND --help' tells more about a command.\n\n%s", kCommonHelp);
 }
 
 void printCommandHelp(const Command& command) {
-  std::printf("Usage: wavhost [--module PATH] %s\n\n%s\n%s", command.synopsis, command.help, kCommonHelp);
+  std::printf("Usage: wavhost [--module PATH] %s\n\n%s\n%s", synopsis(command).c_str(), commandHelp(command).c_str(),
+              kCommonHelp);
 }
 
-bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
-
 int run(const std::vector<std::string>& args) {
-  // --module and --help are understood before and after the command name; the
-  // command parses the rest.
-  std::optional<std::string> modulePath;
-  std::vector<std::string> rest;
-  bool helpAsked = false;
-  bool versionAsked = false;
-  bool checkAsked = false;
-  bool optionsEnded = false;
-  std::optional<std::string> nameAfterEnd;  // the command name, when it came after "--"
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::optional<std::string> module;
-    if (optionsEnded) {
-      // Before the command name, "--" makes the next word the command; its
-      // operands follow, and the command sees them after its own "--".
-      if (!nameAfterEnd && rest.empty()) {
-        nameAfterEnd = arg;
-        rest.push_back("--");
-      } else {
-        rest.push_back(arg);
-      }
-    } else if (arg == "--") {
-      optionsEnded = true;
-      if (!rest.empty()) rest.push_back(arg);
-    } else if (arg == "--module") {
-      if (i + 1 == args.size()) return usageError("", "option --module needs a value");
-      module = args[++i];
-    } else if (arg.rfind("--module=", 0) == 0) {
-      module = arg.substr(9);
-    } else if (arg == "--check") {
-      if (checkAsked) return usageError("", "option --check given twice");
-      checkAsked = true;
-    } else if (isHelp(arg)) {
-      helpAsked = true;
-    } else if (arg == "--version" && rest.empty()) {
-      versionAsked = true;
-    } else {
-      rest.push_back(arg);
-    }
-    if (module) {
-      if (modulePath) return usageError("", "option --module given twice");
-      if (module->empty()) return usageError("", "option --module needs a file name");
-      modulePath = module;
-    }
-  }
-  if (nameAfterEnd) rest.insert(rest.begin(), *nameAfterEnd);
-  if (versionAsked && rest.empty()) return printVersion(modulePath);
-  if (versionAsked) return usageError("", "--version takes no command");
-  if (rest.empty()) {
-    if (helpAsked) {
+  const Expected<CommandLine> line = parseCommandLine(args, allCommands());
+  if (!line) return line.failure().report();
+  switch (line->ask) {
+    case CommandLine::Ask::Version:
+      return printVersion(line->modulePath);
+    case CommandLine::Ask::ToolHelp:
       printToolHelp();
       return kExitSuccess;
-    }
-    return usageError("", "no command given");
-  }
-  const std::string name = rest.front();
-  rest.erase(rest.begin());
-  if (name == "help") {
-    if (rest.empty()) {
-      printToolHelp();
+    case CommandLine::Ask::CommandHelp:
+      printCommandHelp(*line->command);
       return kExitSuccess;
-    }
-    const Command* command = findCommand(rest.front());
-    if (command == nullptr) return usageError("", "unknown command " + rest.front());
-    printCommandHelp(*command);
-    return kExitSuccess;
+    case CommandLine::Ask::Run:
+      break;
   }
-  const Command* command = findCommand(name);
-  if (command == nullptr) return usageError("", "unknown command " + name);
-  if (helpAsked) {
-    printCommandHelp(*command);
-    return kExitSuccess;
-  }
-  std::string error;
-  std::optional<ParsedArguments> parsed = parseArguments(rest, command->options, &error);
-  if (!parsed) return usageError(command->name, error);
-  const std::string module = chooseModulePath(modulePath);
-  if (checkAsked)
-    return runThroughCheckLayer(module, [&](const std::string& layer) { return command->run({*parsed, layer}); });
-  return command->run({*parsed, module});
+  const std::string module = chooseModulePath(line->modulePath);
+  if (line->check)
+    return runThroughCheckLayer(module, [&](const std::string& layer) { return line->command->run({line->arguments, layer}); });
+  return line->command->run({line->arguments, module});
 }
 
 }  // namespace

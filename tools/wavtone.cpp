@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/command_line.h"
+#include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/files/output_file.h"
 #include "tools/cli/program_arguments.h"
 
@@ -17,20 +18,10 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitUsage = 2;
 
-const char kHelp[] =
-    "Usage: wavtone OUT [--seconds S] [--rate R] [--channels C] [--bits B] [--frequency F]\n"
-    "       wavtone --version\n"
-    "\n"
-    "Writes a sine tone at half of full scale as a PCM WAV file (format tag 1, a 44-byte\n"
-    "header): every channel carries the same tone.\n"
-    "\n"
-    "  --seconds S     length in whole seconds (default 1)\n"
-    "  --rate R        samples per second (default 44100)\n"
-    "  --channels C    channels, 1 to 16 (default 1)\n"
-    "  --bits B        bits per sample: 8, 16, 24 or 32 (default 16)\n"
-    "  --frequency F   tone in Hz (default 440)\n"
-    "\n"
-    "Exit status: 0 success, 1 the file could not be written, 2 usage error.\n";
+void printHelp() {
+  std::printf("Usage: %s\n       wavtone --version\n\n%s", wavhost::synopsis(wavhost::toneCommand()).c_str(),
+              wavhost::commandHelp(wavhost::toneCommand()).c_str());
+}
 
 int usage(const std::string& message) {
   std::fprintf(stderr, "wavtone: %s\nTry 'wavtone --help'.\n", message.c_str());
@@ -103,7 +94,7 @@ int main(int argc, char** argv) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") {
-      std::printf("%s", kHelp);
+      printHelp();
       return kExitSuccess;
     }
     if (arg == "--version") {
@@ -111,16 +102,8 @@ int main(int argc, char** argv) {
       return kExitSuccess;
     }
   }
-  std::string error;
-  const std::optional<wavhost::ParsedArguments> parsed =
-      wavhost::parseArguments(args,
-                              {{"--seconds", nullptr, true},
-                               {"--rate", nullptr, true},
-                               {"--channels", nullptr, true},
-                               {"--bits", nullptr, true},
-                               {"--frequency", nullptr, true}},
-                              &error);
-  if (!parsed) return usage(error);
+  const wavhost::Expected<wavhost::ParsedArguments> parsed = wavhost::parseArguments(args, wavhost::toneCommand().options, "wavtone");
+  if (!parsed) return usage(parsed.failure().words);
   if (parsed->operands.size() != 1) return usage("give exactly one output file");
 
   Tone tone;

@@ -1,4 +1,5 @@
-// What every wavhost command is made of, and the list of them.
+// What every wavhost command is made of. A command's options are one table, from
+// which the parser takes what it accepts and the help its synopsis and option list.
 #pragma once
 
 #include <string>
@@ -16,18 +17,23 @@ struct Invocation {
 
 struct Command {
   const char* name;
-  const char* synopsis;  // "info FILE... [--json]"
-  const char* summary;   // one line for the tool's --help
-  const char* help;      // the rest of the command's --help
+  const char* operands;     // "FILE...", "FILE", or "" for none
+  const char* summary;      // one line for the tool's --help
+  const char* description;  // the command's --help before the option list
   std::vector<OptionSpec> options;
+  const char* epilogue;     // the command's --help after the option list (ends with an example)
   int (*run)(const Invocation& invocation);
 };
 
-const Command& catalogueCommand();
-const Command& registryCommand();
-const Command& infoCommand();
-const Command& extractCommand();
-const Command& chunksCommand();
-const Command& plotCommand();
+// "info FILE... [--json] [--jobs N]": the name, the operands and every option of the
+// table, required ones bare, the others in brackets, in the order of the table.
+std::string synopsis(const Command& command);
+
+// The option part of --help: each option with its spellings and value, and its help
+// lines in one column.
+std::string optionHelp(const std::vector<OptionSpec>& options);
+
+// The whole of "wavhost COMMAND --help" after the usage line.
+std::string commandHelp(const Command& command);
 
 }  // namespace wavhost

@@ -7,10 +7,11 @@
 #include "host/records.h"
 #include "standin/registry.h"
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
 #include "tools/report/json_line.h"
 #include "tools/wav/known_ids.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/session/module_session.h"
 #include "tools/report/status_words.h"
 
@@ -110,15 +111,15 @@ void printJson(const CatalogueClass& c) {
 
 int runCatalogue(const Invocation& invocation) {
   if (!invocation.arguments.operands.empty())
-    return usageError("catalogue", "unexpected operand " + invocation.arguments.operands.front());
+    return usageFailure("catalogue", "unexpected operand " + invocation.arguments.operands.front()).report();
   standin::StandinHost host;
-  if (!loadModule(host, invocation.modulePath)) return kExitNoModule;
+  if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
 
   ClassInfoEntry* entries = nullptr;
   const wavread::Status status = host.module().getClassInfo(&host.allocator(), &entries);
   if (status != wavread::kStatusOk || entries == nullptr) {
-    reportFailure("wavhost catalogue", "the module gives no class catalogue: " +
-                                           statusMessage(status == wavread::kStatusOk ? wavread::kErrOutOfMemory : status));
+    failure("wavhost catalogue", "the module gives no class catalogue: " +
+                                           statusMessage(status == wavread::kStatusOk ? wavread::kErrOutOfMemory : status)).report();
     return kExitFileFailed;
   }
   // The block came from the host's allocator, whose last request tells its size.
@@ -144,19 +145,16 @@ int runCatalogue(const Invocation& invocation) {
 const Command& catalogueCommand() {
   static const Command command{
       "catalogue",
-      "catalogue [--json]",
+      "",
       "list the module's classes and interfaces",
       "Loads the module and lists what it offers the host application: each class with\n"
       "its id and version, the memory an instance takes, and every interface with its\n"
       "name, id and version (as the module's exports DllGetClassInfo and DllGetClassForm\n"
-      "give them).\n"
-      "\n"
-      "  --json   one JSON object per class, on one line: name, classId, classVersion,\n"
-      "           instanceSize, classEntry {id, version}, interfaces [{name, id, version}]\n"
-      "\n"
+      "give them).\n",
+      {{"--json", nullptr, nullptr, "one JSON object per class, on one line: name, classId, classVersion,\n"
+        "instanceSize, classEntry {id, version}, interfaces [{name, id, version}]"}},
       "Example:\n"
       "  wavhost catalogue\n",
-      {{"--json", nullptr, false}},
       runCatalogue,
   };
   return command;

@@ -7,11 +7,12 @@
 
 #include "standin/registry.h"
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
 #include "tools/files/input_file.h"
 #include "tools/wav/format_names.h"
 #include "tools/report/json_line.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
@@ -152,7 +153,7 @@ void printJson(const RiffWalk& walk) {
 
 int runChunks(const Invocation& invocation) {
   const std::vector<std::string>& files = invocation.arguments.operands;
-  if (files.empty()) return usageError("chunks", "no file given");
+  if (files.empty()) return usageFailure("chunks", "no file given").report();
   const bool json = invocation.arguments.has("--json");
   int exitCode = kExitSuccess;
   bool first = true;
@@ -172,7 +173,7 @@ int runChunks(const Invocation& invocation) {
       if (json)
         std::printf("%s\n", JsonObject().name("path", path).text("error", words).str().c_str());
       else
-        reportFailure(path, words);
+        failure(path, words).report();
       exitCode = kExitFileFailed;
       continue;
     }
@@ -192,7 +193,7 @@ int runChunks(const Invocation& invocation) {
 const Command& chunksCommand() {
   static const Command command{
       "chunks",
-      "chunks FILE... [--json]",
+      "FILE...",
       "show the chunks a file is made of, read by wavhost itself",
       "Walks each file's RIFF chunks without the module and prints every chunk: its\n"
       "offset, its id, the size it declares, and notes: the form type of RIFF and LIST\n"
@@ -203,15 +204,12 @@ const Command& chunksCommand() {
       "bits, extension size, and for an extensible file the valid bits, speakers and\n"
       "sub-format) and the sample data declared against the bytes present.\n"
       "The walk goes on after the RIFF form type with the chunks inside it, and stops at\n"
-      "the end of the file or at a chunk that runs past it.\n"
-      "\n"
-      "  --json   one JSON object per file, on one line: path, fileSize, trailingBytes\n"
-      "           and chunks [{id, offset, size, present, pad, pastEnd,\n"
-      "           pastLastPosition, form, text, format {...}, frames, entries [...]}]\n"
-      "\n"
+      "the end of the file or at a chunk that runs past it.\n",
+      {{"--json", nullptr, nullptr, "one JSON object per file, on one line: path, fileSize, trailingBytes\n"
+        "and chunks [{id, offset, size, present, pad, pastEnd,\n"
+        "pastLastPosition, form, text, format {...}, frames, entries [...]}]"}},
       "Example:\n"
       "  wavhost chunks song.wav\n",
-      {{"--json", nullptr, false}},
       runChunks,
   };
   return command;

@@ -9,16 +9,17 @@
 #include "standin/byte_stream.h"
 #include "standin/receptors.h"
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
 #include "tools/files/input_file.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/session/module_session.h"
 #include "tools/files/native_file.h"
 #include "tools/files/output_file.h"
 #include "tools/report/progress_bar.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
-#include "tools/session/sound_session.h"
+#include "tools/session/sound_delivery.h"
 #include "tools/report/status_words.h"
 
 namespace wavhost {
@@ -27,176 +28,83 @@ namespace {
 using standin::Ref;
 using standin::ReceptorMode;
 
-constexpr std::uint32_t kDefaultPiece = 65536;
 constexpr std::uint64_t kLargestPiece = 1u << 28;
 
 struct ExtractRequest {
   std::string file;
   std::string out;
-  ReceptorMode mode = ReceptorMode::SampleData;
-  bool stream = false;
-  std::uint32_t piece = kDefaultPiece;
+  DeliveryPlan plan;
   bool quiet = false;  // no progress bar, no summary
-  std::string readPath;  // the name to read FILE by: its own, or standard input's copy
 };
-
-// How far a delivery came.
-struct Delivery {
-  Status status = wavread::kStatusOk;
-  std::uint64_t expected = 0;  // the bytes the description promises
-  bool described = false;
-};
-
-// The bytes a receptor is to receive: the sample data, or in whole-file mode the file
-// up to its end (dataOffset is 0 in sample-data mode).
-std::uint64_t promisedBytes(const wavread::SoundDescription& sound) {
-  return static_cast<std::uint64_t>(sound.dataOffset) + sound.dataLength;
-}
 
 // The bytes the receptor will get: those promised, cut where the file ends. A file
 // cut short, or one whose data size is a placeholder, delivers only what it holds.
-std::uint64_t deliverableBytes(const ExtractRequest& request, const SoundState& state, std::uint64_t promised) {
-  const std::optional<std::uint64_t> fileSize = regularFileSize(request.readPath);
+std::uint64_t deliverableBytes(const InputFile& input, standin::ReceptorMode mode, const SoundState& state,
+                               std::uint64_t promised) {
+  const std::optional<std::uint64_t> fileSize = regularFileSize(input.path());
   if (!fileSize) return promised;
   // In whole-file mode the promise counts from the start of the file, else from the
   // first byte of the sample data.
-  const std::uint64_t start = request.mode == ReceptorMode::WholeFile ? 0 : state.fileDataOffset;
+  const std::uint64_t start = mode == standin::ReceptorMode::WholeFile ? 0 : state.fileDataOffset;
   const std::uint64_t available = *fileSize > start ? *fileSize - start : 0;
   return available < promised ? available : promised;
 }
 
-// Calls ReadSound until it answers 0; every committed piece goes to `output`.
-Delivery pushPieces(standin::StandinHost& host, SoundSession& session, const ExtractRequest& request,
-                    OutputFile& output) {
-  Delivery delivery;
-  std::unique_ptr<ProgressBar> progress;
-  standin::SoundReceptor* receptorSeen = nullptr;
-  auto receptor = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
-      host, request.piece, request.mode, [&](const std::uint8_t* bytes, std::uint32_t count) {
-        // The description came before the first buffer was lent.
-        if (!progress)
-          progress = std::make_unique<ProgressBar>(
-              request.file, deliverableBytes(request, session.state(), promisedBytes(receptorSeen->describedAs())),
-              !request.quiet);
-        output.write(bytes, count);
-        progress->advance(count);
-      }));
-  receptorSeen = receptor.get();
-  receptor->keepHistory(false);
-  for (;;) {
-    const std::uint64_t before = receptor->bytesCommitted();
-    delivery.status = session.reader().ReadSound(receptor.get(), &wavread::kSoundReceptorKind);
-    if (delivery.status != wavread::kStatusContinue || output.failed()) break;
-    // A receptor that lends bytes always gets some or the end; anything else would
-    // never finish.
-    if (receptor->bytesCommitted() == before) {
-      delivery.status = wavread::kErrEndOfStream;
-      break;
-    }
+// What cannot work is refused before any work: a folder as OUT, an input that is not
+// a regular file, an OUT that is the input itself (which the output would destroy).
+Outcome checkBeforeWork(const ExtractRequest& request, InputFile& input) {
+  if (const std::optional<std::string> refusal = OutputFile::refusal(request.out))
+    return failure(request.out, *refusal);
+  const Status opened = input.open();
+  if (opened != wavread::kStatusOk) return readingFailure(input, opened);
+  if (input.facts() && request.out != "-") {
+    const std::optional<FileFacts> out = fileFacts(request.out);
+    if (out && sameFile(*input.facts(), *out)) return failure(request.out, "is the input file itself; give another output");
   }
-  delivery.described = receptor->descriptions() != 0;
-  if (delivery.described) delivery.expected = promisedBytes(receptor->describedAs());
-  return delivery;
-}
-
-// Has the reader hand over its view and reads it to a short read.
-Delivery readStream(standin::StandinHost& host, SoundSession& session, const ExtractRequest& request,
-                    OutputFile& output) {
-  Delivery delivery;
-  auto receptor = Ref<standin::StreamReceptor>::adopt(new standin::StreamReceptor(host, request.mode));
-  delivery.status = session.reader().ReadSound(receptor.get(), &wavread::kStreamReceptorKind);
-  delivery.described = receptor->descriptions() != 0;
-  if (delivery.described) delivery.expected = promisedBytes(receptor->describedAs());
-  if (delivery.status != wavread::kStatusOk) return delivery;
-  wavread::ISoundDataStream* stream = receptor->stream();
-  if (stream == nullptr) {
-    delivery.status = wavread::kErrStreamNotSet;
-    return delivery;
-  }
-  ProgressBar progress(request.file, deliverableBytes(request, session.state(), delivery.expected), !request.quiet);
-  std::vector<std::uint8_t> buffer(request.piece);
-  for (;;) {
-    std::uint32_t delivered = 0;
-    const Status status = stream->Read(buffer.data(), request.piece, &delivered);
-    if (status != wavread::kStatusOk && status != wavread::kErrEndOfStream) {
-      delivery.status = status;
-      break;
-    }
-    if (delivered > request.piece) delivered = request.piece;
-    output.write(buffer.data(), delivered);
-    progress.advance(delivered);
-    if (delivered < request.piece || output.failed()) break;
-  }
-  receptor->dropStream();
-  return delivery;
+  return {};
 }
 
 int extract(const ExtractRequest& request, const std::string& modulePath) {
-  // What cannot work is refused before any work: a folder as OUT, an input that is
-  // not a regular file, an OUT that is the input itself (which the output would
-  // destroy).
-  if (const std::optional<std::string> refusal = OutputFile::refusal(request.out)) {
-    reportFailure(request.out, *refusal);
-    return kExitFileFailed;
-  }
   InputFile input(request.file);
-  const Status opened = input.open();
-  if (opened != wavread::kStatusOk) {
-    reportFailure(request.file, input.failureText(opened));
-    return kExitFileFailed;
-  }
-  if (input.facts() && request.out != "-") {
-    const std::optional<FileFacts> out = fileFacts(request.out);
-    if (out && sameFile(*input.facts(), *out)) {
-      reportFailure(request.out, "is the input file itself; give another output");
-      return kExitFileFailed;
-    }
-  }
+  if (const Outcome checked = checkBeforeWork(request, input); !checked) return checked.failure().report();
   standin::StandinHost host;
-  if (!loadModule(host, modulePath)) return kExitNoModule;
+  if (const Outcome loaded = loadModule(host, modulePath); !loaded) return loaded.failure().report();
 
   OutputFile output(request.out);
-  if (!output.open()) {
-    reportFailure(request.out, output.error());
-    return kExitFileFailed;
-  }
-  ExtractRequest reading = request;
-  reading.readPath = input.path();
-  SoundSession session(host, input.source());
-  Delivery delivery;
-  delivery.status = session.open();
-  if (delivery.status == wavread::kStatusOk)
-    delivery = request.stream ? readStream(host, session, reading, output)
-                              : pushPieces(host, session, reading, output);
-  session.close();
+  if (!output.open()) return failure(request.out, output.error()).report();
+  std::unique_ptr<ProgressBar> progress;
+  const Expected<Delivery> delivery = deliverSound(
+      host, input, request.plan,
+      [&](const SoundState& state) {
+        const std::uint64_t promised = static_cast<std::uint64_t>(state.sound.dataOffset) + state.sound.dataLength;
+        progress = std::make_unique<ProgressBar>(
+            request.file, deliverableBytes(input, request.plan.mode, state, promised), !request.quiet);
+        return true;
+      },
+      [&](const std::uint8_t* bytes, std::uint32_t count) {
+        output.write(bytes, count);
+        if (progress) progress->advance(count);
+        return !output.failed();
+      });
+  progress.reset();
 
   // A failed write ends the transfer early, with the reader still expecting calls.
   if (output.failed()) {
     output.abandon();
-    reportFailure(request.out, output.error());
-    return kExitFileFailed;
+    return failure(request.out, output.error()).report();
   }
-  // A file cut short under way is a read failure, not a file that ends early.
-  if (delivery.status == wavread::kStatusOk && input.shrank()) delivery.status = standin::kErrFileAccess;
-  if (delivery.status != wavread::kStatusOk) {
+  if (!delivery) {
     output.abandon();
-    std::string reason;
-    // A file that could not be read is explained by the input itself (refused,
-    // missing, cut short); a refusal of the module by the tool's walk.
-    reportFailure(request.file, delivery.status == standin::kErrFileAccess
-                                    ? input.failureText(delivery.status)
-                                    : explainedFailure(input.path(), delivery.status, &reason));
-    return kExitFileFailed;
+    return delivery.failure().report();
   }
   if (!output.commit()) {
     output.abandon();
-    reportFailure(request.out, output.error());
-    return kExitFileFailed;
+    return failure(request.out, output.error()).report();
   }
   // The reader ends a transfer quietly at a short read, so a file cut short
   // delivers less than its data chunk declares: say so rather than pass it off.
-  if (output.written() < delivery.expected)
-    reportFailure(request.file, "warning: the file ends " + std::to_string(delivery.expected - output.written()) +
+  if (output.written() < delivery->promised)
+    reportWarning(request.file, "the file ends " + std::to_string(delivery->promised - output.written()) +
                                     " bytes before its sample data does");
   if (!request.quiet)
     // With the sound on standard output, the summary goes to stderr.
@@ -209,20 +117,20 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
 int runExtract(const Invocation& invocation) {
   const ParsedArguments& arguments = invocation.arguments;
   if (arguments.operands.size() != 1)
-    return usageError("extract", arguments.operands.empty() ? "no file given" : "give exactly one file");
+    return usageFailure("extract", arguments.operands.empty() ? "no file given" : "give exactly one file").report();
   ExtractRequest request;
   request.file = arguments.operands.front();
   const std::optional<std::string> out = arguments.value("--output");
-  if (!out || out->empty()) return usageError("extract", "no output file given (-o OUT)");
+  if (!out || out->empty()) return usageFailure("extract", "no output file given (-o OUT)").report();
   request.out = *out;
-  if (arguments.has("--whole-file")) request.mode = ReceptorMode::WholeFile;
-  request.stream = arguments.has("--stream");
+  if (arguments.has("--whole-file")) request.plan.mode = ReceptorMode::WholeFile;
+  if (arguments.has("--stream")) request.plan.road = DeliveryRoad::Stream;
   request.quiet = arguments.has("--quiet");
   if (const std::optional<std::string> piece = arguments.value("--piece")) {
     const std::optional<std::uint64_t> bytes = parseCount(*piece, kLargestPiece);
     if (!bytes)
-      return usageError("extract", "--piece needs a byte count from 1 to " + std::to_string(kLargestPiece));
-    request.piece = static_cast<std::uint32_t>(*bytes);
+      return usageFailure("extract", "--piece needs a byte count from 1 to " + std::to_string(kLargestPiece)).report();
+    request.plan.piece = static_cast<std::uint32_t>(*bytes);
   }
   return extract(request, invocation.modulePath);
 }
@@ -232,7 +140,7 @@ int runExtract(const Invocation& invocation) {
 const Command& extractCommand() {
   static const Command command{
       "extract",
-      "extract FILE -o OUT [--whole-file] [--stream] [--piece BYTES] [-q]",
+      "FILE",
       "write the sample data the module delivers (or the whole file) to OUT",
       "Has the module deliver the sound of FILE and writes exactly the bytes it delivers\n"
       "to OUT: the sample data by default, or with --whole-file the file from its first\n"
@@ -242,24 +150,20 @@ const Command& extractCommand() {
       "removed on failure and on interruption. A replaced OUT keeps its permission bits;\n"
       "a symbolic link is followed; a device or FIFO is written in place. OUT may not be\n"
       "FILE itself. FILE is a regular file, or - for standard input. A file the module\n"
-      "refuses is named on stderr with the reason.\n"
-      "\n"
-      "  -o, --output OUT  the file to write; - writes to standard output (the summary\n"
-      "                    then goes to stderr)\n"
-      "  --whole-file      the whole file up to the end of the sample data, headers included\n"
-      "  --stream          read the bytes from a stream instead of having them pushed\n"
-      "  --piece BYTES     the size of each pushed piece, or of each read from the\n"
-      "                    stream (default 65536)\n"
-      "  -q, --quiet       no progress bar and no summary\n"
-      "\n"
+      "refuses is named on stderr with the reason.\n",
+      {{"--output", "-o", "OUT", "the file to write; - writes to standard output (the summary\n"
+        "then goes to stderr)", true},
+       {"--whole-file", nullptr, nullptr, "the whole file up to the end of the sample data, headers included"},
+       {"--stream", nullptr, nullptr, "read the bytes from a stream instead of having them pushed"},
+       {"--piece", nullptr, "BYTES", "the size of each pushed piece, or of each read from the\n"
+        "stream (default 65536)"},
+       {"--quiet", "-q", nullptr, "no progress bar and no summary"}},
       "A progress bar is shown on stderr when stderr is a terminal and the transfer is\n"
       "larger than 8 MiB; it runs to the bytes the file holds. A file that ends before\n"
       "its sample data does is delivered as far as it goes, with a warning on stderr.\n"
       "\n"
       "Example:\n"
       "  wavhost extract song.wav -o song.pcm\n",
-      {{"--output", "-o", true}, {"--whole-file", nullptr, false}, {"--stream", nullptr, false},
-       {"--piece", nullptr, true}, {"--quiet", "-q", false}},
       runExtract,
   };
   return command;

@@ -5,6 +5,7 @@
 // once on worker threads and printed in the order of the arguments.
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "standin/receptors.h"
 #include "standin/registry.h"
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/duration_text.h"
 #include "tools/report/exit_codes.h"
 #include "tools/commands/file_jobs.h"
@@ -23,11 +25,11 @@
 #include "tools/files/input_file.h"
 #include "tools/report/json_line.h"
 #include "tools/wav/known_ids.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/session/module_session.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
-#include "tools/session/sound_session.h"
+#include "tools/session/sound_delivery.h"
 #include "tools/report/status_words.h"
 
 namespace wavhost {
@@ -46,26 +48,22 @@ std::string extensionHex(const SoundDescription& sound) {
 
 // Has the reader describe the file to a receptor that asks for the sample data but
 // takes none of it, so that nothing of the sound is delivered.
-Status describe(standin::StandinHost& host, InputFile& input, SoundState* state) {
-  Status status = input.open();
-  if (status != wavread::kStatusOk) return status;
-  // Only the header is read: positioned reads, no map of the whole file.
-  SoundSession session(host, input.source(false));
-  status = session.open();
-  if (status != wavread::kStatusOk) return status;
-  auto receptor = Ref<standin::SoundReceptor>::adopt(
-      new standin::SoundReceptor(host, 0, standin::ReceptorMode::SampleData));
-  receptor->keepHistory(false);
-  status = session.reader().ReadSound(receptor.get(), &wavread::kSoundReceptorKind);
-  // Prepared: the first piece (of no bytes) went through, or the data was empty.
-  if (status == wavread::kStatusContinue) status = wavread::kStatusOk;
-  if (status == wavread::kStatusOk && receptor->descriptions() == 0) status = wavread::kErrNotSupported;
-  if (status == wavread::kStatusOk) {
-    *state = session.state();
-    state->sound = receptor->describedAs();
-  }
-  session.close();
-  return status;
+Expected<SoundState> describe(standin::StandinHost& host, const InputFile& input, RiffWalk& walk) {
+  DeliveryPlan plan;
+  plan.piece = 0;
+  plan.mapFile = false;  // only the header is read: positioned reads, no map of the whole file
+  // A small file the walk read whole goes to the module from memory: one open and one
+  // read of the file for both.
+  if (walk.opened() && walk.wholeFile.size() == walk.fileSize)
+    plan.fileBytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(walk.wholeFile));
+  std::optional<SoundState> described;
+  const Expected<Delivery> delivery = deliverSound(host, input, plan, [&](const SoundState& state) {
+    described = state;
+    return false;  // the description is all info needs
+  });
+  if (!delivery) return readingFailure(input, *delivery.failure().status, &walk);
+  if (!delivery->described || !described) return readingFailure(input, wavread::kErrNotSupported);
+  return *described;
 }
 
 // One file's whole output, made before anything is printed.
@@ -93,9 +91,9 @@ struct WalkFacts {
   std::vector<std::string> warnings;
 };
 
-WalkFacts walkFacts(const std::string& path, const SoundState& state) {
+WalkFacts walkFacts(RiffWalk walk, const SoundState& state) {
   WalkFacts facts;
-  facts.walk = walkRiff(path);
+  facts.walk = std::move(walk);
   facts.verdict = judgeScan(facts.walk);
   if (facts.verdict.format) facts.format = decodeFormat(facts.walk.chunks[*facts.verdict.format]);
   facts.warnings = fileWarnings(facts.walk, facts.verdict, state.sound);
@@ -183,10 +181,11 @@ std::string jsonReport(const std::string& path, const SoundState& state, const W
   return object.str() + "\n";
 }
 
-std::string jsonFailure(const std::string& path, Status status, const std::string& words, const std::string& reason) {
+std::string jsonFailure(const std::string& path, const Failure& failed) {
+  const Status status = failed.status.value_or(standin::kErrFileAccess);
   JsonObject object;
-  object.name("path", path).text("status", statusHex(status)).text("statusName", statusName(status)).text("error", words);
-  if (!reason.empty()) object.text("reason", reason);
+  object.name("path", path).text("status", statusHex(status)).text("statusName", statusName(status)).text("error", failed.words);
+  if (!failed.reason.empty()) object.text("reason", failed.reason);
   return object.str() + "\n";
 }
 
@@ -195,39 +194,39 @@ std::string jsonFailure(const std::string& path, Status status, const std::strin
 // stays for what is not about one file.
 FileReport reportFile(standin::StandinHost& host, const std::string& path, bool json) {
   FileReport report;
-  SoundState state;
   InputFile input(path);
-  const Status status = describe(host, input, &state);
-  if (status != wavread::kStatusOk) {
-    std::string reason;
+  const Status opened = input.open();
+  // The tool's walk comes first: the module may read the bytes it read.
+  RiffWalk walk;
+  if (opened == wavread::kStatusOk) walk = walkRiff(input.path());
+  const Expected<SoundState> state =
+      opened == wavread::kStatusOk ? describe(host, input, walk) : Expected<SoundState>(readingFailure(input, opened));
+  if (!state) {
     report.failed = true;
-    // A file that could not be read is explained by the input itself (refused,
-    // missing, cut short); a refusal of the module by the tool's walk.
-    const std::string text = status == standin::kErrFileAccess ? input.failureText(status)
-                                                               : explainedFailure(input.path(), status, &reason);
+    const Failure& failed = state.failure();
     if (json)
-      report.out = jsonFailure(path, status, input.failureWords(status), reason);
+      report.out = jsonFailure(path, failed);
     else
-      report.err = path + ": " + text + "\n";
+      report.err = path + ": " + failed.message() + "\n";
     return report;
   }
-  const WalkFacts facts = walkFacts(input.path(), state);
-  report.out = json ? jsonReport(path, state, facts) : textReport(path, state, facts);
+  const WalkFacts facts = walkFacts(std::move(walk), *state);
+  report.out = json ? jsonReport(path, *state, facts) : textReport(path, *state, facts);
   return report;
 }
 
 int runInfo(const Invocation& invocation) {
   const std::vector<std::string>& files = invocation.arguments.operands;
-  if (files.empty()) return usageError("info", "no file given");
+  if (files.empty()) return usageFailure("info", "no file given").report();
   const bool json = invocation.arguments.has("--json");
   unsigned jobs = 1;
   if (const std::optional<std::string> text = invocation.arguments.value("--jobs")) {
     const std::optional<std::uint64_t> count = parseCount(*text, kMostJobs);
-    if (!count) return usageError("info", "--jobs needs a thread count from 1 to " + std::to_string(kMostJobs));
+    if (!count) return usageFailure("info", "--jobs needs a thread count from 1 to " + std::to_string(kMostJobs)).report();
     jobs = static_cast<unsigned>(*count);
   }
   standin::StandinHost host;
-  if (!loadModule(host, invocation.modulePath)) return kExitNoModule;
+  if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
 
   int exitCode = kExitSuccess;
   bool first = true;
@@ -253,7 +252,7 @@ int runInfo(const Invocation& invocation) {
 const Command& infoCommand() {
   static const Command command{
       "info",
-      "info FILE... [--json] [--jobs N]",
+      "FILE...",
       "describe WAV files as the module reads them",
       "For each file, the module reads the file's chunks and describes the sound, without\n"
       "delivering any of it. Printed: the format (tag and name, and for an extensible\n"
@@ -266,28 +265,25 @@ const Command& infoCommand() {
       "0 bits per sample, or a block codec whose frames the bits per sample miscount.\n"
       "A file the module refuses is named on stderr with the reason in words and the\n"
       "status in hex; the other files are still read. FILE is a regular file, or - for\n"
-      "standard input.\n"
-      "\n"
-      "  --json   one JSON object per file, on one line: path, status (hex), statusName, the\n"
-      "           description's fields (dataOffset, dataLength, soundStart, soundEnd,\n"
-      "           frameCount, sampleRate, bytesPerSecond, bitsPerSample, bytesPerSample,\n"
-      "           channelCount, blockAlign, encodingId, transferFormatId,\n"
-      "           formatExtension), fileDataOffset, fileDataLength, compressionId,\n"
-      "           formatTag, formatName (subFormat, subFormatId, validBitsPerSample and\n"
-      "           channelMask for extensible files), durationSeconds, fileSize and\n"
-      "           warnings (an array of texts). A refused file has error and reason in\n"
-      "           words, and nothing goes to stderr. A name that is not UTF-8 has its\n"
-      "           bytes in hex in pathHex as well. GUIDs are in registry form;\n"
-      "           dataOffset counts from the first byte of the sample data,\n"
-      "           fileDataOffset from the start of the file.\n"
-      "  --jobs N reads the files on N threads at once (1 to 256, default 1), each\n"
-      "           file with an instance of its own; the output stays in the order of\n"
-      "           the files.\n"
-      "\n"
+      "standard input.\n",
+      {{"--json", nullptr, nullptr, "one JSON object per file, on one line: path, status (hex), statusName, the\n"
+        "description's fields (dataOffset, dataLength, soundStart, soundEnd,\n"
+        "frameCount, sampleRate, bytesPerSecond, bitsPerSample, bytesPerSample,\n"
+        "channelCount, blockAlign, encodingId, transferFormatId,\n"
+        "formatExtension), fileDataOffset, fileDataLength, compressionId,\n"
+        "formatTag, formatName (subFormat, subFormatId, validBitsPerSample and\n"
+        "channelMask for extensible files), durationSeconds, fileSize and\n"
+        "warnings (an array of texts). A refused file has error and reason in\n"
+        "words, and nothing goes to stderr. A name that is not UTF-8 has its\n"
+        "bytes in hex in pathHex as well. GUIDs are in registry form;\n"
+        "dataOffset counts from the first byte of the sample data,\n"
+        "fileDataOffset from the start of the file."},
+       {"--jobs", nullptr, "N", "reads the files on N threads at once (1 to 256, default 1), each\n"
+        "file with an instance of its own; the output stays in the order of\n"
+        "the files."}},
       "Example:\n"
       "  wavhost info tone.wav\n"
       "  wavhost info --json *.wav\n",
-      {{"--json", nullptr, false}, {"--jobs", nullptr, true}},
       runInfo,
   };
   return command;

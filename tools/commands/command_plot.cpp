@@ -14,11 +14,12 @@
 
 #include "standin/byte_stream.h"
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
 #include "tools/wav/file_warnings.h"
 #include "tools/wav/format_names.h"
 #include "tools/files/input_file.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/session/module_session.h"
 #include "tools/files/output_file.h"
 #include "tools/picture/plot_layout.h"
@@ -26,7 +27,7 @@
 #include "tools/picture/raster_plot.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
-#include "tools/session/sample_delivery.h"
+#include "tools/session/sound_delivery.h"
 #include "tools/picture/svg_writer.h"
 #include "tools/picture/waveform.h"
 
@@ -72,127 +73,131 @@ struct PlotRequest {
   std::optional<int> height;
 };
 
+// Everything plot needs from the description to draw: the layout and the builder
+// of the envelope.
+struct Drawing {
+  std::optional<PlotLayout> layout;
+  std::optional<EnvelopeBuilder> builder;
+};
+
+// Prepares the drawing of a described sound, or says why the file is not drawn. A
+// height too low for the file's channels is a usage error that only the file shows.
+Outcome prepareDrawing(const PlotRequest& request, const RiffWalk& walk, const ScanVerdict& verdict,
+                       const wavread::SoundDescription& sound, Drawing& drawing) {
+  if (!verdict.format)
+    return failure(request.file, "wavhost's own reading of the file finds no format chunk, so the encoding is unknown");
+  const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
+  std::string refusal;
+  std::optional<SampleLayout> samples = sampleLayoutFor(format, &refusal);
+  if (!samples) return failure(request.file, refusal);
+  std::optional<std::uint32_t> fact;
+  for (const RiffChunk& chunk : walk.chunks)
+    if (chunk.depth == 1 && chunk.is("fact")) fact = factFrames(chunk);
+  const std::uint64_t frames = framesToDraw(*samples, dataBytesPresent(walk, verdict), fact);
+  const double seconds = sound.sampleRate == 0 ? 0.0 : static_cast<double>(frames) / sound.sampleRate;
+  const std::uint32_t channels = samples->channels;
+  const int width = request.width.value_or(kDefaultWidth);
+  int fitting = 40 + kLaneHeight * static_cast<int>(channels < 8 ? channels : 8);
+  if (fitting < smallestHeight(channels)) fitting = smallestHeight(channels);
+  const int height = request.height.value_or(fitting);
+  if (height < smallestHeight(channels)) {
+    return usageFailure("plot", "--height must be at least " + std::to_string(smallestHeight(channels)) +
+                                    " for the " + std::to_string(channels) + " channel lanes of " + request.file);
+  }
+  Expected<PlotLayout> layout =
+      layoutPlot(width, height, laneNames(channels, format.extensible ? format.channelMask : 0), seconds);
+  if (!layout) return failure(request.file, layout.failure().words);
+  drawing.layout = *layout;
+  drawing.builder.emplace(std::move(*samples), frames,
+                          static_cast<std::uint32_t>(drawing.layout->lanes.front().innerWidth));
+  return {};
+}
+
+Expected<std::vector<std::uint8_t>> pictureBytes(const PlotRequest& request, const PlotLayout& layout,
+                                                 const Envelope& envelope) {
+  if (request.kind == PictureKind::Png) {
+    Expected<std::vector<std::uint8_t>> png = encodePng(drawRaster(layout, envelope));
+    if (!png) return failure(request.out, png.failure().words);
+    return png;
+  }
+  const std::string svg = svgPicture(layout, envelope);
+  return std::vector<std::uint8_t>(svg.begin(), svg.end());
+}
+
 int plot(const PlotRequest& request, const std::string& modulePath) {
   standin::StandinHost host;
-  if (!loadModule(host, modulePath)) return kExitNoModule;
+  if (const Outcome loaded = loadModule(host, modulePath); !loaded) return loaded.failure().report();
 
   // Only a regular file or - (standard input, through its copy) is read.
   InputFile input(request.file);
   const Status opened = input.open();
-  if (opened != wavread::kStatusOk) {
-    reportFailure(request.file, input.failureText(opened));
-    return kExitFileFailed;
-  }
+  if (opened != wavread::kStatusOk) return readingFailure(input, opened).report();
   const RiffWalk walk = walkRiff(input.path());
   const ScanVerdict verdict = judgeScan(walk);
-  std::string refusal;
-  std::string tooLow;  // a usage error that only the file's channel count shows
-  std::optional<EnvelopeBuilder> builder;
-  std::optional<PlotLayout> layout;
-  const Status status = deliverSampleData(
-      host, input.path(), kPiece,
+  Drawing drawing;
+  Outcome prepared = failure(request.file, "the module described no sound");
+  DeliveryPlan plan;
+  plan.piece = kPiece;
+  const Expected<Delivery> delivery = deliverSound(
+      host, input, plan,
       [&](const SoundState& state) {
-        const wavread::SoundDescription& sound = state.sound;
-        if (!verdict.format) {
-          refusal = "wavhost's own reading of the file finds no format chunk, so the encoding is unknown";
-          return false;
-        }
-        const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
-        std::optional<SampleLayout> samples = sampleLayoutFor(format, &refusal);
-        if (!samples) return false;
-        std::optional<std::uint32_t> fact;
-        for (const RiffChunk& chunk : walk.chunks)
-          if (chunk.depth == 1 && chunk.is("fact")) fact = factFrames(chunk);
-        const std::uint64_t frames = framesToDraw(*samples, dataBytesPresent(walk, verdict), fact);
-        const double seconds = sound.sampleRate == 0 ? 0.0 : static_cast<double>(frames) / sound.sampleRate;
-        const std::uint32_t channels = samples->channels;
-        const int width = request.width.value_or(kDefaultWidth);
-        int fitting = 40 + kLaneHeight * static_cast<int>(channels < 8 ? channels : 8);
-        if (fitting < smallestHeight(channels)) fitting = smallestHeight(channels);
-        const int height = request.height.value_or(fitting);
-        if (height < smallestHeight(channels)) {
-          tooLow = "--height must be at least " + std::to_string(smallestHeight(channels)) + " for the " +
-                   std::to_string(channels) + " channel lanes of " + request.file;
-          return false;
-        }
-        layout = layoutPlot(width, height, laneNames(channels, format.extensible ? format.channelMask : 0), seconds,
-                            &refusal);
-        if (!layout) return false;
-        builder.emplace(std::move(*samples), frames, static_cast<std::uint32_t>(layout->lanes.front().innerWidth));
-        return true;
+        prepared = prepareDrawing(request, walk, verdict, state.sound, drawing);
+        return static_cast<bool>(prepared);
       },
-      [&](const std::uint8_t* bytes, std::uint32_t count) { builder->add(bytes, count); });
-
-  if (status != wavread::kStatusOk) {
-    std::string reason;
-    reportFailure(request.file, status == standin::kErrFileAccess ? input.failureText(status)
-                                                                  : explainedFailure(input.path(), status, &reason));
-    return kExitFileFailed;
-  }
-  if (!tooLow.empty()) return usageError("plot", tooLow);
-  if (!refusal.empty() || !builder) {
-    reportFailure(request.file, refusal.empty() ? "the module described no sound" : refusal);
-    return kExitFileFailed;
-  }
-  const Envelope envelope = builder->finish();
-  std::vector<std::uint8_t> bytes;
-  if (request.kind == PictureKind::Png) {
-    std::string error;
-    if (!encodePng(drawRaster(*layout, envelope), &bytes, &error)) {
-      reportFailure(request.out, error);
-      return kExitFileFailed;
-    }
-  } else {
-    const std::string svg = svgPicture(*layout, envelope);
-    bytes.assign(svg.begin(), svg.end());
-  }
+      [&](const std::uint8_t* bytes, std::uint32_t count) {
+        drawing.builder->add(bytes, count);
+        return true;
+      });
+  if (!delivery) return delivery.failure().report();
+  if (!prepared) return prepared.failure().report();
+  const Envelope envelope = drawing.builder->finish();
+  const Expected<std::vector<std::uint8_t>> bytes = pictureBytes(request, *drawing.layout, envelope);
+  if (!bytes) return bytes.failure().report();
   OutputFile output(request.out);
-  if (!output.open()) {
-    reportFailure(request.out, output.error());
-    return kExitFileFailed;
-  }
-  output.write(bytes.data(), bytes.size());
+  if (!output.open()) return failure(request.out, output.error()).report();
+  output.write(bytes->data(), bytes->size());
   if (!output.commit()) {
     output.abandon();
-    reportFailure(request.out, output.error());
-    return kExitFileFailed;
+    return failure(request.out, output.error()).report();
   }
   // The picture alone goes to standard output.
   if (output.toStandardOutput()) return kExitSuccess;
   std::printf("%s: %llu frames in %u channel%s drawn to %s\n", request.file.c_str(),
-              static_cast<unsigned long long>(builder->framesSeen()), static_cast<unsigned>(envelope.channels.size()),
-              envelope.channels.size() == 1 ? "" : "s", request.out.c_str());
+              static_cast<unsigned long long>(drawing.builder->framesSeen()),
+              static_cast<unsigned>(envelope.channels.size()), envelope.channels.size() == 1 ? "" : "s",
+              request.out.c_str());
   return kExitSuccess;
 }
 
 int runPlot(const Invocation& invocation) {
   const ParsedArguments& arguments = invocation.arguments;
   if (arguments.operands.size() != 1)
-    return usageError("plot", arguments.operands.empty() ? "no file given" : "give exactly one file");
+    return usageFailure("plot", arguments.operands.empty() ? "no file given" : "give exactly one file").report();
   PlotRequest request;
   request.file = arguments.operands.front();
   const std::optional<std::string> out = arguments.value("--output");
-  if (!out || out->empty()) return usageError("plot", "no picture file given (-o wave.png or -o wave.svg)");
+  if (!out || out->empty()) return usageFailure("plot", "no picture file given (-o wave.png or -o wave.svg)").report();
   request.out = *out;
   std::optional<PictureKind> kind;
   const std::optional<std::string> format = arguments.value("--format");
   if (format) {
     kind = kindNamed(*format);
-    if (!kind) return usageError("plot", "--format must be png or svg: " + *format);
+    if (!kind) return usageFailure("plot", "--format must be png or svg: " + *format).report();
   }
   if (request.out == "-") {
     if (standardOutputIsTerminal())
-      return usageError("plot", "standard output is a terminal: send the picture to a file or a pipe");
+      return usageFailure("plot", "standard output is a terminal: send the picture to a file or a pipe").report();
     if (!kind) kind = PictureKind::Svg;
   } else {
     const std::optional<PictureKind> named = kindOf(request.out);
-    if (!named) return usageError("plot", "the picture file must end in .png or .svg: " + request.out);
-    if (kind && *kind != *named) return usageError("plot", "--format " + *format + " disagrees with " + request.out);
+    if (!named) return usageFailure("plot", "the picture file must end in .png or .svg: " + request.out).report();
+    if (kind && *kind != *named)
+      return usageFailure("plot", "--format " + *format + " disagrees with " + request.out).report();
     kind = named;
   }
   if (*kind == PictureKind::Png && !pngAvailable())
-    return usageError("plot", "this build of wavhost cannot write PNG (it is built without libpng, which Debian "
-                              "does not offer for Windows); write .svg instead");
+    return usageFailure("plot", "this build of wavhost cannot write PNG (it is built without libpng, which Debian "
+                                "does not offer for Windows); write .svg instead").report();
   request.kind = *kind;
   // The smallest sizes are the layout's own, so that the check here is the only one
   // for the width; the height's depends on the channels, known from the file.
@@ -203,8 +208,8 @@ int runPlot(const Invocation& invocation) {
     const int smallest = width ? smallestWidth() : smallestHeight(1);
     const std::optional<std::uint64_t> value = parseCount(*text, kLargestSide);
     if (!value || *value < static_cast<std::uint64_t>(smallest))
-      return usageError("plot", std::string(name) + " needs a number of pixels from " + std::to_string(smallest) +
-                                    " to " + std::to_string(kLargestSide));
+      return usageFailure("plot", std::string(name) + " needs a number of pixels from " + std::to_string(smallest) +
+                                      " to " + std::to_string(kLargestSide)).report();
     (width ? request.width : request.height) = static_cast<int>(*value);
   }
   return plot(request, invocation.modulePath);
@@ -215,7 +220,7 @@ int runPlot(const Invocation& invocation) {
 const Command& plotCommand() {
   static const Command command{
       "plot",
-      "plot FILE -o wave.png|wave.svg|- [--format png|svg] [--width W] [--height H]",
+      "FILE",
       "draw the waveform of a file's sample data as PNG or SVG",
       "Has the module deliver the sample data of FILE and draws it: one lane per channel,\n"
       "named by its speaker where the channel mask tells (FL, FR, LFE, ...), and in each\n"
@@ -226,17 +231,16 @@ const Command& plotCommand() {
       "Microsoft ADPCM are drawn (also in extensible files); other encodings are refused\n"
       "with their name. The picture's kind follows the name of OUT; it appears only when\n"
       "complete, like extract's output. -o - writes it to standard output (SVG unless\n"
-      "--format png), never to a terminal.\n"
-      "\n"
-      "  -o, --output OUT  the picture to write, ending in .png or .svg, or - for stdout\n"
-      "  --format KIND     png or svg: the kind for -o -; with a file name it must agree\n"
-      "  --width W         the picture's width in pixels, 70 to 16384 (default 1000)\n"
-      "  --height H        its height, 48 to 16384 (default 40 + 150 per channel, up to\n"
-      "                    8 channels); each lane needs 26 pixels\n"
-      "\n"
+      "--format png), never to a terminal.\n",
+      {{"--output", "-o", "OUT", "the picture to write, ending in .png or .svg, or - for stdout", true,
+        "wave.png|wave.svg|-"},
+       {"--format", nullptr, "KIND", "png or svg: the kind for -o -; with a file name it must agree", false,
+        "png|svg"},
+       {"--width", nullptr, "W", "the picture's width in pixels, 70 to 16384 (default 1000)"},
+       {"--height", nullptr, "H",
+        "its height, 48 to 16384 (default 40 + 150 per channel, up to\n8 channels); each lane needs 26 pixels"}},
       "Example:\n"
       "  wavhost plot song.wav -o song.png --width 1600\n",
-      {{"--output", "-o", true}, {"--format", nullptr, true}, {"--width", nullptr, true}, {"--height", nullptr, true}},
       runPlot,
   };
   return command;

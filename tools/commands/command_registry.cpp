@@ -10,10 +10,11 @@
 #include "host/module_interfaces.h"
 #include "standin/registry.h"
 #include "tools/cli/command.h"
+#include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
 #include "tools/report/json_line.h"
 #include "tools/wav/known_ids.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 #include "tools/session/module_session.h"
 
 namespace wavhost {
@@ -110,9 +111,9 @@ void printJson(const HostDictionary& entry) {
 
 int runRegistry(const Invocation& invocation) {
   if (!invocation.arguments.operands.empty())
-    return usageError("registry", "unexpected operand " + invocation.arguments.operands.front());
+    return usageFailure("registry", "unexpected operand " + invocation.arguments.operands.front()).report();
   standin::StandinHost host;
-  if (!loadModule(host, invocation.modulePath)) return kExitNoModule;
+  if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
 
   Ref<standin::HostRegistry> registry =
       Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.faults(), host.log()));
@@ -131,7 +132,7 @@ int runRegistry(const Invocation& invocation) {
       printText(*entry);
   }
   if (status != wavread::kStatusOk) {
-    reportStatus("wavhost registry", status);
+    statusFailure("wavhost registry", status).report();
     return kExitFileFailed;
   }
   return kExitSuccess;
@@ -142,21 +143,18 @@ int runRegistry(const Invocation& invocation) {
 const Command& registryCommand() {
   static const Command command{
       "registry",
-      "registry [--json]",
+      "",
       "register the module's class and show the registry entries it files",
       "Has the module register itself, as it does when the host application installs it,\n"
       "into a registry of wavhost's own, and prints every entry it files: the class and\n"
       "the interface, by name and id, then each key with its type and value (the file\n"
       "types and the \"*.wav\" pattern it handles, and more). Text is shown as text,\n"
-      "blocks as the GUIDs they hold, flags as 0 or 1.\n"
-      "\n"
-      "  --json   one JSON object per entry, on one line: class, classId, interface,\n"
-      "           interfaceId, values [{key, type, typeCode, size, value}]; a text value\n"
-      "           is a string, a block of GUIDs an array of GUID strings, a flag 0 or 1\n"
-      "\n"
+      "blocks as the GUIDs they hold, flags as 0 or 1.\n",
+      {{"--json", nullptr, nullptr, "one JSON object per entry, on one line: class, classId, interface,\n"
+        "interfaceId, values [{key, type, typeCode, size, value}]; a text value\n"
+        "is a string, a block of GUIDs an array of GUID strings, a flag 0 or 1"}},
       "Example:\n"
       "  wavhost registry --json\n",
-      {{"--json", nullptr, false}},
       runRegistry,
   };
   return command;

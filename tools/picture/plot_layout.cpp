@@ -133,17 +133,13 @@ std::vector<PlotTick> timeMarks(double seconds, int columns) {
   return ticks;
 }
 
-std::optional<PlotLayout> layoutPlot(int width, int height, const std::vector<std::string>& lanes, double seconds,
-                                     std::string* error) {
+Expected<PlotLayout> layoutPlot(int width, int height, const std::vector<std::string>& lanes, double seconds) {
   const auto channels = static_cast<std::uint32_t>(lanes.size());
-  if (width < smallestWidth()) {
-    *error = "the picture is too narrow: --width must be at least " + std::to_string(smallestWidth());
-    return std::nullopt;
-  }
+  if (width < smallestWidth())
+    return failure("plot", "the picture is too narrow: --width must be at least " + std::to_string(smallestWidth()));
   if (channels == 0 || height < smallestHeight(channels)) {
-    *error = "the picture is too low for " + std::to_string(channels) + " channel lanes: --height must be at least " +
-             std::to_string(smallestHeight(channels));
-    return std::nullopt;
+    return failure("plot", "the picture is too low for " + std::to_string(channels) +
+                               " channel lanes: --height must be at least " + std::to_string(smallestHeight(channels)));
   }
   PlotLayout layout;
   layout.width = width;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/report/failure.h"
+
 namespace wavhost {
 
 // The colours, as 0xRRGGBB.
@@ -68,9 +70,8 @@ std::vector<std::string> laneNames(std::uint32_t channels, std::uint32_t channel
 std::vector<PlotTick> timeMarks(double seconds, int columns);
 
 // Lays out a picture of `width` x `height` pixels with one lane per name and
-// `seconds` of sound; nothing, with the reason, when the picture is smaller than
+// `seconds` of sound; a failure that says why when the picture is smaller than
 // smallestWidth() x smallestHeight().
-std::optional<PlotLayout> layoutPlot(int width, int height, const std::vector<std::string>& lanes, double seconds,
-                                     std::string* error);
+Expected<PlotLayout> layoutPlot(int width, int height, const std::vector<std::string>& lanes, double seconds);
 
 }  // namespace wavhost

@@ -49,13 +49,11 @@ bool writeRows(png_structp png, png_infop info, const RgbImage& image, png_bytep
 
 bool pngAvailable() { return true; }
 
-bool encodePng(const RgbImage& image, std::vector<std::uint8_t>* bytes, std::string* error) {
-  PngSink sink{bytes, {}};
+Expected<std::vector<std::uint8_t>> encodePng(const RgbImage& image) {
+  std::vector<std::uint8_t> bytes;
+  PngSink sink{&bytes, {}};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, keepError, ignoreWarning);
-  if (png == nullptr) {
-    *error = "libpng could not start";
-    return false;
-  }
+  if (png == nullptr) return failure("plot", "libpng could not start");
   png_infop info = png_create_info_struct(png);
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y)
@@ -67,17 +65,16 @@ bool encodePng(const RgbImage& image, std::vector<std::uint8_t>* bytes, std::str
     written = writeRows(png, info, image, rows.data());
   }
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  if (!written) *error = "libpng failed: " + (sink.message.empty() ? std::string("no memory") : sink.message);
-  return written;
+  if (!written) return failure("plot", "libpng failed: " + (sink.message.empty() ? std::string("no memory") : sink.message));
+  return bytes;
 }
 
 #else
 
 bool pngAvailable() { return false; }
 
-bool encodePng(const RgbImage&, std::vector<std::uint8_t>*, std::string* error) {
-  *error = "this build of wavhost writes no PNG";
-  return false;
+Expected<std::vector<std::uint8_t>> encodePng(const RgbImage&) {
+  return failure("plot", "this build of wavhost writes no PNG");
 }
 
 #endif

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "tools/picture/raster_plot.h"
+#include "tools/report/failure.h"
 
 namespace wavhost {
 
 // Whether this build writes PNG.
 bool pngAvailable();
 
-// The image as PNG file bytes; on failure returns false and says why in `error`.
-bool encodePng(const RgbImage& image, std::vector<std::uint8_t>* bytes, std::string* error);
+// The image as PNG file bytes, or why libpng could not make them.
+Expected<std::vector<std::uint8_t>> encodePng(const RgbImage& image);
 
 }  // namespace wavhost

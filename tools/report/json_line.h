@@ -13,9 +13,6 @@ namespace wavhost {
 // that the output is always valid UTF-8.
 std::string jsonString(std::string_view text);
 
-// Whether `text` is well-formed UTF-8.
-bool isUtf8(std::string_view text);
-
 // Items that are already JSON, as an array.
 std::string jsonArray(const std::vector<std::string>& items);
 

@@ -9,7 +9,7 @@
 #include "tools/files/interrupt_cleanup.h"
 #include "tools/files/native_file.h"
 #include "tools/report/exit_codes.h"
-#include "tools/report/messages.h"
+#include "tools/report/failure.h"
 
 #if defined(_WIN32)
 #include <process.h>
@@ -136,14 +136,14 @@ unsigned sayReport(const std::string& path) {
 int runThroughCheckLayer(const std::string& modulePath, const std::function<int(const std::string&)>& command) {
   const std::string layer = folderOf(modulePath) + kLayerFile;
   if (!fileFacts(layer)) {
-    reportFailure("wavhost", "--check: no checking layer beside the module: " + layer + " is missing");
-    return kExitNoModule;
+    Failure missing = failure("wavhost", "--check: no checking layer beside the module: " + layer + " is missing");
+    missing.exitCode = kExitNoModule;
+    return missing.report();
   }
   std::string reason;
   const std::optional<std::string> report = createReportFile(&reason);
   if (!report) {
-    reportFailure("wavhost", "--check: cannot make a file for the layer's report: " + reason);
-    return kExitFileFailed;
+    return failure("wavhost", "--check: cannot make a file for the layer's report: " + reason).report();
   }
   setVariable("WAVREAD_CHECK_MODULE", modulePath);
   setVariable("WAVREAD_CHECK_LOG", *report);

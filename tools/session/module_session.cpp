@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tools/report/messages.h"
 
 namespace wavhost {
 
@@ -43,11 +42,12 @@ std::string chooseModulePath(const std::optional<std::string>& option) {
   return beside;
 }
 
-bool loadModule(standin::StandinHost& host, const std::string& path) {
+Outcome loadModule(standin::StandinHost& host, const std::string& path) {
   std::string error;
-  if (host.load(path, &error)) return true;
-  reportFailure("wavhost", "cannot load the module: " + error);
-  return false;
+  if (host.load(path, &error)) return {};
+  Failure failed = failure("wavhost", "cannot load the module: " + error);
+  failed.exitCode = kExitNoModule;
+  return failed;
 }
 
 }  // namespace wavhost

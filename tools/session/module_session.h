@@ -5,6 +5,7 @@
 #include <string>
 
 #include "standin/standin_host.h"
+#include "tools/report/failure.h"
 
 namespace wavhost {
 
@@ -13,8 +14,7 @@ namespace wavhost {
 // name without a folder names a file in the current folder.
 std::string chooseModulePath(const std::optional<std::string>& option);
 
-// Loads the module into `host`; on failure says why on stderr and returns false
-// (the command then exits with kExitNoModule).
-bool loadModule(standin::StandinHost& host, const std::string& path);
+// Loads the module into `host`, or says why it cannot (exit status kExitNoModule).
+Outcome loadModule(standin::StandinHost& host, const std::string& path);
 
 }  // namespace wavhost

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +11,6 @@
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
-
-// The frames a block codec's data decodes to (Microsoft ADPCM, IMA ADPCM, GSM 6.10),
-// from the block size and the samples per block; nothing for other formats.
-std::optional<std::uint64_t> blockCodecFrames(const FormatFields& format, std::uint64_t dataBytes);
 
 // The sample data bytes the file holds for the data chunk the module takes.
 std::uint64_t dataBytesPresent(const RiffWalk& walk, const ScanVerdict& verdict);

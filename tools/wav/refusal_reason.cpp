@@ -6,7 +6,6 @@
 
 #include "standin/byte_stream.h"
 #include "tools/wav/format_names.h"
-#include "tools/session/sound_session.h"
 #include "tools/report/status_words.h"
 
 namespace wavhost {
@@ -61,6 +60,13 @@ ScanVerdict judgeScan(const RiffWalk& walk) {
   std::string why;  // what ended the walk before the three chunks were met
   for (std::size_t i = 0; i < walk.chunks.size() && !(metWave && metFormat && metData); ++i) {
     const RiffChunk& chunk = walk.chunks[i];
+    // The module's positions end at the last 32-bit position: a chunk header that
+    // does not lie wholly before it is never read, and the walk ends there.
+    if (chunk.bodyOffset() > kLastPosition32) {
+      ended = wavread::kErrEndOfStream;
+      why = at(chunk) + " begins past the last 32-bit position (4 GiB), where this module stops";
+      break;
+    }
     if (chunk.is("RIFF")) {
       if (chunk.form.size() < 4) {
         ended = wavread::kErrEndOfStream;
@@ -145,19 +151,24 @@ ScanVerdict judgeScan(const RiffWalk& walk) {
   return verdict;
 }
 
-std::string explainedFailure(const std::string& path, Status status, std::string* reason) {
-  reason->clear();
+Failure readingFailure(const InputFile& input, Status status, const RiffWalk* walk) {
+  std::string reason;
   if (status == wavread::kErrBadWaveFile || status == wavread::kErrEndOfStream) {
-    const RiffWalk walk = walkRiff(path);
-    if (walk.opened()) {
-      const ScanVerdict verdict = judgeScan(walk);
+    RiffWalk ownWalk;
+    if (walk == nullptr) {
+      ownWalk = walkRiff(input.path());
+      walk = &ownWalk;
+    }
+    if (walk->opened()) {
+      const ScanVerdict verdict = judgeScan(*walk);
       // The reason stands only when the walk comes to the module's answer.
-      if (!verdict.accepted && verdict.status == status) *reason = verdict.reason;
+      if (!verdict.accepted && verdict.status == status) reason = verdict.reason;
     }
   }
-  std::string words = failureWords(path, status);
-  if (!reason->empty()) words += ": " + *reason;
-  return words + " (" + statusHex(status) + ")";
+  Failure failed = statusFailure(input.name(), status, reason);
+  // A file that could not be read is explained by the input itself.
+  failed.words = input.failureWords(status);
+  return failed;
 }
 
 }  // namespace wavhost

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "host/status.h"
+#include "tools/files/input_file.h"
+#include "tools/report/failure.h"
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
@@ -30,9 +32,11 @@ struct ScanVerdict {
 // position, and refuses formats other than PCM above 44100 samples per second.
 ScanVerdict judgeScan(const RiffWalk& walk);
 
-// The words for a failure of the module with `path`, with the reason when the
-// tool's walk finds one: "not a usable WAV file: no RIFF header, ... (0x800412C2)".
-// `reason` receives the reason alone (empty when there is none).
-std::string explainedFailure(const std::string& path, Status status, std::string* reason);
+// Why reading `input` through the module ended in `status`, worded once for every
+// command: for a file that could not be read, what the input tells (refused, missing,
+// cut short); for a refusal, the reason the tool's walk finds by the module's rules,
+// when the walk comes to the module's answer ("not a usable WAV file: no RIFF header:
+// ... (0x800412C2)"). `walk`, when given, is the walk of the input already made.
+Failure readingFailure(const InputFile& input, Status status, const RiffWalk* walk = nullptr);
 
 }  // namespace wavhost

@@ -10,10 +10,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <sys/stat.h>
 
 #include "tools/files/native_file.h"
+#include "tools/report/utf8_text.h"
+#include "tools/wav/little_endian.h"
 
 namespace wavhost {
 namespace {
@@ -25,12 +28,6 @@ constexpr std::uint32_t kLargestInfoText = 4096;
 // there, and `info` over many small files then costs one read a file instead of a
 // seek and a read per chunk.
 constexpr std::size_t kHeadBytes = 64 * 1024;
-
-std::uint16_t le16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8); }
-std::uint32_t le32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
 
 // A file read at byte offsets.
 class FileBytes {
@@ -49,6 +46,9 @@ class FileBytes {
     errno = 0;
     file_ = openFile(path, "rb");  // the wide API on Windows
     if (file_ == nullptr) return std::strerror(errno);
+    // No buffer of stdio's own: the head is read whole below, and later reads stand
+    // where the walk seeks (a buffer would cost a stat of its own for its size).
+    std::setvbuf(file_, nullptr, _IONBF, 0);
 #if defined(_WIN32)
     struct _stat64 info;
     if (_fstat64(_fileno(file_), &info) != 0) return std::strerror(errno);
@@ -64,6 +64,8 @@ class FileBytes {
   }
 
   std::uint64_t size() const { return size_; }
+  // The head read at open; the whole file when it is no larger.
+  std::vector<std::uint8_t> takeWholeFile() { return head_.size() == size_ ? std::move(head_) : std::vector<std::uint8_t>(); }
 
   // Reads up to `count` bytes at `offset`; returns how many came.
   std::size_t read(std::uint64_t offset, void* buffer, std::size_t count) {
@@ -98,36 +100,12 @@ std::uint64_t presentOf(std::uint64_t body, std::uint32_t size, std::uint64_t fi
   return left < size ? left : size;
 }
 
-bool validUtf8(const std::uint8_t* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t lead = bytes[i];
-    if (lead < 0x80) continue;
-    const std::size_t extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
-    if (extra == 0 || count - i - 1 < extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k)
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-    i += extra;
-  }
-  return true;
-}
-
-// An INFO text: the bytes up to the first zero; bytes that are not UTF-8 are taken
-// as Latin-1, so that what is shown is always UTF-8.
+// An INFO text: the bytes up to the first zero, as UTF-8 (bytes that are not UTF-8
+// are taken as Latin-1), so that what is shown is always UTF-8.
 std::string infoText(const std::vector<std::uint8_t>& bytes) {
   std::size_t end = 0;
   while (end < bytes.size() && bytes[end] != 0) ++end;
-  const bool utf8 = validUtf8(bytes.data(), end);
-  std::string text;
-  for (std::size_t i = 0; i < end; ++i) {
-    const std::uint8_t byte = bytes[i];
-    if (utf8 || byte < 0x80) {
-      text += static_cast<char>(byte);
-    } else {
-      text += static_cast<char>(0xC0 | byte >> 6);
-      text += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return text;
+  return utf8OrLatin1(std::string_view(reinterpret_cast<const char*>(bytes.data()), end));
 }
 
 // The sub-chunks of a LIST chunk, laid out as RIFF lays out chunks: each padded to an
@@ -225,6 +203,7 @@ RiffWalk walkRiff(const std::string& path) {
         oddChunk = &walk.chunks.back();
     }
   }
+  walk.wholeFile = file.takeWholeFile();
   return walk;
 }
 

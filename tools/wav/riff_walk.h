@@ -72,6 +72,9 @@ struct RiffWalk {
   // it, or at one that runs past the last 32-bit position.
   std::vector<RiffChunk> chunks;
   std::uint64_t trailingBytes = 0;  // too few for a chunk header at the end
+  // The whole file, when it fits in the head that the walk reads at once (64 KiB):
+  // info hands these bytes to the module, which then reads no file of its own.
+  std::vector<std::uint8_t> wholeFile;
 
   bool opened() const { return openError.empty(); }
 };

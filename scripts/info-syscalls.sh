@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The system calls `wavhost info` makes per file, beside soxi (sox), counted with
+# strace over 10,000 small WAV files in one call (minus one call with one file, so
+# that starting the process does not count), and in the same run the time per file
+# over the 10,000 files at one worker and the time of a process that reads one file
+# (medians of several runs, wall clock, output to /dev/null). Prints one table.
+# Usage: scripts/info-syscalls.sh WAVHOST [folder for the files]
+set -euo pipefail
+
+wavhost=$(realpath "$1")
+folder=${2:-$(mktemp -d)}
+count=10000
+runs=5
+single_runs=51
+command -v strace >/dev/null || { echo "info-syscalls: strace is missing (scripts/install-deps.sh)" >&2; exit 1; }
+command -v soxi >/dev/null || { echo "info-syscalls: soxi is missing (scripts/install-deps.sh)" >&2; exit 1; }
+
+mkdir -p "$folder"
+folder=$(realpath "$folder")
+trap 'rm -rf "$folder"' EXIT
+# The files of scripts/info-comparison.sh: the canonical 44-byte header and 4,000
+# bytes of 16-bit stereo PCM.
+python3 - "$folder" "$count" <<'PY'
+import struct, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+samples = bytes((i * 7) & 0xFF for i in range(4000))
+head = (b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVE" + b"fmt " +
+        struct.pack("<IHHIIHH", 16, 1, 2, 44100, 44100 * 4, 4, 16) + b"data" + struct.pack("<I", len(samples)))
+for i in range(count):
+    with open(f"{folder}/f{i:05d}.wav", "wb") as out:
+        out.write(head + samples)
+PY
+cd "$folder"
+files=(f*.wav)
+cat -- "${files[@]}" >/dev/null  # in the page cache
+
+# strace's summary as "name count" lines.
+calls() {  # output file, command...
+  local out=$1
+  shift
+  strace -f -c -o "$out.raw" "$@" >/dev/null 2>&1 || true
+  awk '$NF != "total" && $1 ~ /^[0-9.]+$/ && NF >= 5 { print $NF, $4 }' "$out.raw" >"$out"
+}
+
+# Per file: the calls over all files minus the calls over one file, divided by the
+# files beyond the first.
+per_file() {  # label, command...
+  local label=$1
+  shift
+  calls "$folder/one.calls" "$@" "${files[0]}"
+  calls "$folder/all.calls" "$@" "${files[@]}"
+  awk -v n=$((count - 1)) -v label="$label" '
+    FNR == NR { one[$1] = $2; next }
+    { all[$1] = $2 }
+    END {
+      for (name in all) { d = (all[name] - one[name]) / n; if (d > 0.005) { per[name] = d; total += d } }
+      for (name in one) if (!(name in all)) total -= one[name] / n
+      open = per["openat"] + per["open"]; stat = per["newfstatat"] + per["fstat"] + per["statx"] + per["stat"] + per["lstat"]
+      reads = per["read"] + per["pread64"]; seeks = per["lseek"]; closes = per["close"]
+      maps = per["mmap"] + per["munmap"]
+      other = total - open - stat - reads - seeks - closes - maps
+      printf "%s|%.1f|%.1f|%.1f|%.1f|%.1f|%.1f|%.1f|%.1f\n", label, total, open, stat, reads, seeks, maps, closes, other
+    }' "$folder/one.calls" "$folder/all.calls"
+}
+
+median() { sort -n | sed -n "$((($1 + 1) / 2))p"; }
+
+# Microseconds per file over all the files at once.
+us_per_file() {
+  local times=() start end
+  for _ in $(seq "$runs"); do
+    start=$(date +%s%N)
+    "$@" "${files[@]}" >/dev/null 2>&1
+    end=$(date +%s%N)
+    times+=($(((end - start) / 1000)))
+  done
+  printf '%s\n' "${times[@]}" | median "$runs" | awk -v n="$count" '{ printf "%.1f", $1 / n }'
+}
+
+# Milliseconds for a process that reads one file: both readers in turn, so that the
+# machine's load weighs on both alike; prints "wavhost soxi".
+ms_one_file() {
+  local wavhost_times=() soxi_times=() start end
+  for _ in $(seq "$single_runs"); do
+    start=$(date +%s%N)
+    "$wavhost" info "${files[0]}" >/dev/null 2>&1
+    end=$(date +%s%N)
+    wavhost_times+=($(((end - start) / 1000)))
+    start=$(date +%s%N)
+    soxi "${files[0]}" >/dev/null 2>&1
+    end=$(date +%s%N)
+    soxi_times+=($(((end - start) / 1000)))
+  done
+  printf '%s %s\n' "$(printf '%s\n' "${wavhost_times[@]}" | median "$single_runs")" \
+    "$(printf '%s\n' "${soxi_times[@]}" | median "$single_runs")" | awk '{ printf "%.2f %.2f", $1 / 1000, $2 / 1000 }'
+}
+
+echo
+echo "info and soxi over $count files of 4,044 bytes in one call, in the page cache."
+echo "Load average before (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "| reader | system calls per file | open | stat, fstat | read, pread | lseek | mmap, munmap | close | other | us per file, $count files | ms for one file |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
+wavhost_calls=$(per_file "wavhost info --jobs 1" "$wavhost" info --jobs 1)
+soxi_calls=$(per_file "soxi" soxi)
+wavhost_us=$(us_per_file "$wavhost" info --jobs 1)
+soxi_us=$(us_per_file soxi)
+read -r wavhost_ms soxi_ms <<<"$(ms_one_file)"
+echo "| ${wavhost_calls//|/ | } | $wavhost_us | $wavhost_ms |"
+echo "| ${soxi_calls//|/ | } | $soxi_us | $soxi_ms |"
+echo
+awk -v w="$wavhost_us" -v s="$soxi_us" -v wm="$wavhost_ms" -v sm="$soxi_ms" 'BEGIN {
+  printf "wavhost info at one worker: %.2f times soxi'"'"'s speed over the files (target: at least 1.30); ", s / w
+  printf "one file: %.2f ms against soxi'"'"'s %.2f ms (target: no slower).\n", wm, sm }'

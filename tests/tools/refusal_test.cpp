@@ -1,0 +1,168 @@
+// The tool's judgement of a walk by the module's rules, and the drift check that ties
+// it to the module: every file of the module's scan table is read by the real module
+// through wavhost's delivery road, and wherever the module refuses, the tool must name
+// the reason; wherever it accepts, the tool's judgement must accept too.
+#include <gtest/gtest.h>
+
+#include "scratch_files.h"
+#include "tests/support/module_test.h"
+#include "tests/support/scan_cases.h"
+#include "tools/files/input_file.h"
+#include "tools/session/sound_delivery.h"
+#include "tools/wav/refusal_reason.h"
+#include "tools/wav/riff_walk.h"
+
+namespace wavtools_test {
+namespace {
+
+using namespace wavread_test;
+using wavhost::judgeScan;
+using wavhost::RiffChunk;
+using wavhost::RiffWalk;
+using wavhost::ScanVerdict;
+
+ScanVerdict judged(const ScratchFolder& folder, const Bytes& file) {
+  return judgeScan(wavhost::walkRiff(folder.file("judged.wav", file)));
+}
+
+TEST(ScanJudgement, NamesTheReasonForEachWayAFileFails) {
+  ScratchFolder folder;
+  const Bytes samples = pattern(100);
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* reason;
+  } cases[] = {
+      {"empty", {}, "the file is empty"},
+      {"RIFX", {'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "RIFX, the big-endian form"},
+      {"RF64", {'R', 'F', '6', '4', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "RF64, RIFF with 64-bit sizes"},
+      {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'},
+       "no RIFF header: the file begins with 'hell' (68 65 6C 6C)"},
+      {"form AVI", WavBuilder().riff("AVI ").fmt(pcm(1, 8000, 8)).data(samples).bytes(),
+       "the RIFF form type is 'AVI ', not 'WAVE'"},
+      {"no format", WavBuilder().riff().data(samples).bytes(), "no format chunk ('fmt ')"},
+      {"no data", WavBuilder().riff().fmt(pcm(1, 8000, 8)).bytes(), "no data chunk"},
+      {"data past the end of the file",
+       WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("JUNK", pattern(4)).declare(500).data(samples).bytes(),
+       "no data chunk: chunk 'JUNK' at offset 36 declares 500 bytes and runs past the end of the file (112 present)"},
+      {"float at 48 kHz", canonicalWav(withTag(pcm(1, 48000, 32), kFloatTag), samples),
+       "format tag 3 (IEEE float) at 48000 Hz: this module reads formats other than PCM only up to 44100 Hz"},
+      {"13-byte format", WavBuilder().riff().fmt(firstBytes(formatFields(pcm(2, 22050, 16)), 13), kPad).data(samples).bytes(),
+       "holds 13 bytes, too few for the fields up to the block alignment (14)"},
+      {"0 channels", WavBuilder().riff().fmt(pcm(0, 8000, 8)).data(samples).bytes(), "names 0 channels"},
+      {"a skipped chunk past 4 GiB",
+       WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("JUNK", {}).declare(0xFFFFFFF0).data(samples).bytes(),
+       "past the last 32-bit position (4 GiB)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScanVerdict verdict = judged(folder, c.file);
+    EXPECT_FALSE(verdict.accepted);
+    EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << verdict.reason;
+  }
+  const ScanVerdict good = judged(folder, canonicalWav(pcm(2, 44100, 16), samples));
+  EXPECT_TRUE(good.accepted);
+  EXPECT_EQ(good.dataLength, 100u);
+}
+
+// A walk as it would stand in a file of 4 GiB and more: a JUNK chunk that ends exactly
+// at the last 32-bit position, the data chunk's header after it. The module cannot
+// read that header, so it finds no data chunk; the judgement must not take the data
+// chunk (whose length would wrap).
+TEST(ScanJudgement, ADataChunkAfterAJunkChunkEndingAtTheLastPositionIsNotMet) {
+  RiffWalk walk;
+  walk.fileSize = 0x100000100ull;
+  walk.head = "RIFF";
+  RiffChunk riff;
+  riff.id = "RIFF";
+  riff.size = 0xFFFFFFF0;
+  riff.form = "WAVE";
+  riff.present = riff.size;
+  RiffChunk format;
+  format.id = "fmt ";
+  format.offset = 12;
+  format.size = 16;
+  format.present = 16;
+  format.depth = 1;
+  format.body = formatFields(pcm(1, 8000, 8));
+  RiffChunk junk;
+  junk.id = "JUNK";
+  junk.offset = 36;
+  junk.size = static_cast<std::uint32_t>(wavhost::kLastPosition32 - 44);
+  junk.present = junk.size;
+  junk.depth = 1;
+  RiffChunk data;
+  data.id = "data";
+  data.offset = wavhost::kLastPosition32;
+  data.size = 100;
+  data.present = 100;
+  data.depth = 1;
+  walk.chunks = {riff, format, junk, data};
+  ASSERT_FALSE(junk.pastLastPosition());
+  const ScanVerdict verdict = judgeScan(walk);
+  EXPECT_FALSE(verdict.accepted);
+  EXPECT_EQ(verdict.status, wavread::kErrBadWaveFile);
+  EXPECT_NE(verdict.reason.find("no data chunk: chunk 'data' at offset 4294967295 begins past the last 32-bit position"),
+            std::string::npos)
+      << verdict.reason;
+}
+
+class ScanDrift : public ModuleTest {
+ protected:
+  // Has the module describe `file` as info does; the failure when it refuses.
+  std::optional<wavhost::Failure> describe(const std::string& path) {
+    wavhost::InputFile input(path);
+    EXPECT_EQ(input.open(), wavread::kStatusOk);
+    wavhost::DeliveryPlan plan;
+    plan.piece = 0;
+    plan.mapFile = false;
+    const wavhost::Expected<wavhost::Delivery> delivery =
+        wavhost::deliverSound(host, input, plan, [](const wavhost::SoundState&) { return false; });
+    if (delivery) return std::nullopt;
+    return delivery.failure();
+  }
+
+  void expectAgreement(const char* name, const std::string& path) {
+    SCOPED_TRACE(name);
+    const std::optional<wavhost::Failure> refused = describe(path);
+    const ScanVerdict verdict = judgeScan(wavhost::walkRiff(path));
+    if (!refused) {
+      EXPECT_TRUE(verdict.accepted) << "the module reads the file, the tool's judgement refuses it: " << verdict.reason;
+      return;
+    }
+    EXPECT_FALSE(refused->reason.empty()) << "the module refuses the file, the tool names no reason: "
+                                          << refused->message();
+  }
+};
+
+TEST_F(ScanDrift, EveryRefusalOfTheModuleGetsAReasonAndEveryAcceptanceIsShared) {
+  ScratchFolder folder;
+  int refusals = 0;
+  for (const RefusedScanCase& c : refusedScanCases()) {
+    expectAgreement(c.name, folder.file("refused.wav", c.file));
+    refusals += describe(folder.file("refused.wav", c.file)).has_value() ? 1 : 0;
+  }
+  // The table is the module's: each of its refusals is one here.
+  EXPECT_EQ(refusals, static_cast<int>(refusedScanCases().size()));
+  for (const AcceptedCase& c : acceptedCases()) expectAgreement(c.name, folder.file("accepted.wav", c.file));
+}
+
+// The same case as a real file past 4 GiB (sparse): the module itself refuses it.
+TEST_F(ScanDrift, TheModuleAndTheToolAgreeOnADataChunkPastTheLastPosition) {
+  ScratchFolder folder;
+  Bytes head = WavBuilder().riff().fmt(pcm(1, 8000, 8)).bytes();  // 36 bytes
+  Bytes junk = {'J', 'U', 'N', 'K'};
+  putLe32(junk, static_cast<std::uint32_t>(wavhost::kLastPosition32 - 44));
+  head.insert(head.end(), junk.begin(), junk.end());
+  Bytes data = {'d', 'a', 't', 'a'};
+  putLe32(data, 100);
+  const std::string path =
+      folder.sparse("junk4g.wav", wavhost::kLastPosition32 + 8 + 100, {{0, head}, {wavhost::kLastPosition32, data}});
+  const std::optional<wavhost::Failure> refused = describe(path);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->status, wavread::kErrBadWaveFile);
+  EXPECT_NE(refused->reason.find("no data chunk"), std::string::npos) << refused->message();
+}
+
+}  // namespace
+}  // namespace wavtools_test

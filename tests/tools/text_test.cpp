@@ -1,0 +1,101 @@
+// The tool's texts: JSON escaping and names, the strict UTF-8 check, durations, and
+// the counts the command line accepts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tools/cli/command_line.h"
+#include "tools/report/duration_text.h"
+#include "tools/report/json_line.h"
+#include "tools/report/utf8_text.h"
+
+namespace wavtools_test {
+namespace {
+
+TEST(JsonText, EscapesWhatJsonAsksAndReplacesEachByteThatIsNotUtf8) {
+  const struct {
+    std::string text;
+    std::string json;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"a \"quote\" and a \\", "\"a \\\"quote\\\" and a \\\\\""},
+      {"tab\tline\nreturn\r", "\"tab\\tline\\nreturn\\r\""},
+      {std::string("\x01\x1F\0", 3), "\"\\u0001\\u001F\\u0000\""},
+      {"\x7F", "\"\x7F\""},
+      {"S\xC3\xBC\xC3\x9F" "e \xE9\x9F\xB3 \xF0\x9F\x8E\xB5", "\"S\xC3\xBC\xC3\x9F" "e \xE9\x9F\xB3 \xF0\x9F\x8E\xB5\""},
+      {"bad-\xFF.wav", "\"bad-\\uFFFD.wav\""},
+      {"\xC0\xAF", "\"\\uFFFD\\uFFFD\""},              // overlong
+      {"\xED\xA0\x80", "\"\\uFFFD\\uFFFD\\uFFFD\""},    // a surrogate
+      {"\xF4\x90\x80\x80", "\"\\uFFFD\\uFFFD\\uFFFD\\uFFFD\""},  // past U+10FFFF
+      {"cut \xE9\x9F", "\"cut \\uFFFD\\uFFFD\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wavhost::jsonString(c.text), c.json) << c.text;
+}
+
+TEST(JsonText, ANameThatIsNotUtf8AlsoCarriesItsBytesInHex) {
+  EXPECT_EQ(wavhost::JsonObject().name("path", "bad-\xff.wav").number("n", 7).str(),
+            "{\"path\":\"bad-\\uFFFD.wav\",\"pathHex\":\"6261642dff2e776176\",\"n\":7}");
+  EXPECT_EQ(wavhost::JsonObject().name("path", "\xC3\xBCn.wav").str(), "{\"path\":\"\xC3\xBCn.wav\"}");
+}
+
+TEST(Utf8Text, TheStrictCheckAndLatin1ForTheRest) {
+  EXPECT_TRUE(wavhost::isUtf8(""));
+  EXPECT_TRUE(wavhost::isUtf8("\xF4\x8F\xBF\xBF"));  // U+10FFFF
+  EXPECT_TRUE(wavhost::isUtf8("\xEF\xBF\xBD"));
+  for (const char* bad : {"\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
+                          "\x80", "\xC3"})
+    EXPECT_FALSE(wavhost::isUtf8(bad)) << bad;
+  EXPECT_EQ(wavhost::utf8OrLatin1("Caf\xE9"), "Caf\xC3\xA9");
+  EXPECT_EQ(wavhost::utf8OrLatin1("\xA9 \xFF"), "\xC2\xA9 \xC3\xBF");
+  EXPECT_EQ(wavhost::utf8OrLatin1("Caf\xC3\xA9"), "Caf\xC3\xA9");
+}
+
+TEST(DurationText, ClockAndSecondsRoundToTheMillisecond) {
+  const struct {
+    double seconds;
+    const char* clock;
+    const char* text;
+  } cases[] = {
+      {0, "0:00:00.000", "0.000"},
+      {1, "0:00:01.000", "1.000"},
+      {0.9995, "0:00:01.000", "1.000"},
+      {59.9994, "0:00:59.999", "59.999"},
+      {3723.456, "1:02:03.456", "3723.456"},
+      {48695.681, "13:31:35.681", "48695.681"},
+      {360000, "100:00:00.000", "360000.000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(wavhost::clockDuration(c.seconds), c.clock) << c.seconds;
+    EXPECT_EQ(wavhost::secondsText(c.seconds), c.text) << c.seconds;
+  }
+}
+
+TEST(NumberParsing, ACountIsDecimalFromOneToTheLargest) {
+  const struct {
+    const char* text;
+    std::uint64_t maximum;
+    std::optional<std::uint64_t> value;
+  } cases[] = {
+      {"1", 10, 1},
+      {"10", 10, 10},
+      {"11", 10, std::nullopt},
+      {"0", 10, std::nullopt},
+      {"007", 10, 7},
+      {"", 10, std::nullopt},
+      {"12k", 1000, std::nullopt},
+      {"-1", 10, std::nullopt},
+      {"+1", 10, std::nullopt},
+      {" 1", 10, std::nullopt},
+      {"268435456", 1u << 28, 1u << 28},
+      {"268435457", 1u << 28, std::nullopt},
+      {"18446744073709551615", UINT64_MAX, UINT64_MAX},
+      {"18446744073709551616", UINT64_MAX, std::nullopt},
+      {"000000000000000000001", UINT64_MAX, std::nullopt},  // more than 20 digits
+  };
+  for (const auto& c : cases) EXPECT_EQ(wavhost::parseCount(c.text, c.maximum), c.value) << c.text;
+}
+
+}  // namespace
+}  // namespace wavtools_test
