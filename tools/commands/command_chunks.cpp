@@ -8,6 +8,7 @@
 #include "standin/registry.h"
 #include "tools/cli/command.h"
 #include "tools/commands/command_list.h"
+#include "tools/commands/file_jobs.h"
 #include "tools/report/exit_codes.h"
 #include "tools/files/input_file.h"
 #include "tools/wav/format_names.h"
@@ -152,12 +153,21 @@ void printJson(const RiffWalk& walk) {
 }
 
 int runChunks(const Invocation& invocation) {
-  const std::vector<std::string>& files = invocation.arguments.operands;
-  if (files.empty()) return usageFailure("chunks", "no file given").report();
+  const Expected<std::vector<ListedFile>> files = filesToWork(invocation.arguments, "chunks");
+  if (!files) return files.failure().report();
   const bool json = invocation.arguments.has("--json");
   int exitCode = kExitSuccess;
   bool first = true;
-  for (const std::string& path : files) {
+  for (const ListedFile& listed : *files) {
+    const std::string& path = listed.name;
+    if (listed.failure) {
+      if (json)
+        std::printf("%s\n", JsonObject().name("path", path).text("error", listed.failure->words).str().c_str());
+      else
+        listed.failure->report();
+      exitCode = kExitFileFailed;
+      continue;
+    }
     // Only a regular file or - (standard input, through its copy) is walked.
     InputFile input(path);
     const wavread::Status opened = input.open();
@@ -207,7 +217,9 @@ const Command& chunksCommand() {
       "the end of the file or at a chunk that runs past it.\n",
       {{"--json", nullptr, nullptr, "one JSON object per file, on one line: path, fileSize, trailingBytes\n"
         "and chunks [{id, offset, size, present, pad, pastEnd,\n"
-        "pastLastPosition, form, text, format {...}, frames, entries [...]}]"}},
+        "pastLastPosition, form, text, format {...}, frames, entries [...]}]"},
+       fileListOptions()[0],
+       fileListOptions()[1]},
       "Example:\n"
       "  wavhost chunks song.wav\n",
       runChunks,

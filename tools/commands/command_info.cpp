@@ -5,6 +5,7 @@
 // once on worker threads and printed in the order of the arguments.
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,7 @@ Expected<SoundState> describe(standin::StandinHost& host, const InputFile& input
 struct FileReport {
   std::string out;  // for stdout
   std::string err;  // for stderr
+  std::string json;  // the JSON line, also when text is printed: for --field and the total
   bool failed = false;
 };
 
@@ -204,46 +206,87 @@ FileReport reportFile(standin::StandinHost& host, const std::string& path, bool 
   if (!state) {
     report.failed = true;
     const Failure& failed = state.failure();
+    report.json = jsonFailure(path, failed);
     if (json)
-      report.out = jsonFailure(path, failed);
+      report.out = report.json;
     else
       report.err = path + ": " + failed.message() + "\n";
     return report;
   }
   const WalkFacts facts = walkFacts(std::move(walk), *state);
-  report.out = json ? jsonReport(path, *state, facts) : textReport(path, *state, facts);
+  report.json = jsonReport(path, *state, facts);
+  report.out = json ? report.json : textReport(path, *state, facts);
   return report;
 }
 
+// The total line of several files: how many were read and their duration together.
+std::string totalLine(std::size_t files, std::size_t read, double seconds) {
+  std::string text = "\ntotal            ";
+  text += read == files ? std::to_string(files) + " files"
+                        : std::to_string(read) + " of " + std::to_string(files) + " files read";
+  return text + ", " + secondsText(seconds) + " s (" + clockDuration(seconds) + ")\n";
+}
+
 int runInfo(const Invocation& invocation) {
-  const std::vector<std::string>& files = invocation.arguments.operands;
-  if (files.empty()) return usageFailure("info", "no file given").report();
-  const bool json = invocation.arguments.has("--json");
-  unsigned jobs = 1;
-  if (const std::optional<std::string> text = invocation.arguments.value("--jobs")) {
-    const std::optional<std::uint64_t> count = parseCount(*text, kMostJobs);
-    if (!count) return usageFailure("info", "--jobs needs a thread count from 1 to " + std::to_string(kMostJobs)).report();
-    jobs = static_cast<unsigned>(*count);
-  }
+  const ParsedArguments& arguments = invocation.arguments;
+  const Expected<std::vector<ListedFile>> listed = filesToWork(arguments, "info");
+  if (!listed) return listed.failure().report();
+  const Expected<unsigned> jobs = jobCount(arguments, "info");
+  if (!jobs) return jobs.failure().report();
+  const bool json = arguments.has("--json");
+  const std::optional<std::string> field = arguments.value("--field");
+  if (field && field->empty()) return usageFailure("info", "--field needs a field name (those of --json)").report();
+  if (field && json) return usageFailure("info", "--field prints one value per file; leave out --json").report();
   standin::StandinHost host;
   if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
 
+  const std::vector<ListedFile>& files = *listed;
   int exitCode = kExitSuccess;
   bool first = true;
+  std::size_t read = 0;
+  double seconds = 0;
+  bool fieldFound = false;
   // The workers share the host (its allocator and callback); each file gets an
   // instance, a source and a receptor of its own.
   std::vector<FileReport> reports(files.size());
-  const auto work = [&](std::size_t i) { reports[i] = reportFile(host, files[i], json); };
-  runFileJobs(files.size(), jobs, work, [&](std::size_t i) {
+  const auto work = [&](std::size_t i) {
+    if (files[i].failure) {
+      FileReport& report = reports[i];
+      report.failed = true;
+      report.json = jsonFailure(files[i].name, *files[i].failure);
+      if (json)
+        report.out = report.json;
+      else
+        report.err = files[i].name + ": " + files[i].failure->message() + "\n";
+      return;
+    }
+    reports[i] = reportFile(host, files[i].name, json);
+  };
+  runFileJobs(files.size(), *jobs, work, [&](std::size_t i) {
     const FileReport report = std::move(reports[i]);
     if (!report.err.empty()) std::fputs(report.err.c_str(), stderr);
     if (report.failed) exitCode = kExitFileFailed;
+    if (!report.failed) {
+      ++read;
+      if (const std::optional<std::string> duration = jsonMember(report.json, "durationSeconds"))
+        seconds += std::strtod(duration->c_str(), nullptr);
+    }
+    if (field) {
+      // One line per file, so that line N tells of file N: empty where there is no value.
+      const std::optional<std::string> value = report.failed ? std::nullopt : jsonMember(report.json, *field);
+      if (value) fieldFound = true;
+      std::fputs((value.value_or("") + "\n").c_str(), stdout);
+      return;
+    }
     if (report.out.empty()) return;
     // Text reports are set apart by an empty line.
     if (!json && !report.failed && !first) std::fputs("\n", stdout);
     std::fputs(report.out.c_str(), stdout);
     if (!report.failed) first = false;
   });
+  if (field && !fieldFound && read != 0)
+    return usageFailure("info", "no file has a field " + *field + " (the fields are the names --json shows)").report();
+  if (!json && !field && files.size() > 1) std::fputs(totalLine(files.size(), read, seconds).c_str(), stdout);
   return exitCode;
 }
 
@@ -253,37 +296,23 @@ const Command& infoCommand() {
   static const Command command{
       "info",
       "FILE...",
-      "describe WAV files as the module reads them",
-      "For each file, the module reads the file's chunks and describes the sound, without\n"
-      "delivering any of it. Printed: the format (tag and name, and for an extensible\n"
-      "file its sub-format, valid bits and speakers, read by wavhost itself), the\n"
-      "module's encoding (PCM, or compressed with its compression id), sample rate,\n"
-      "channels, bits per sample, block align, bytes per second, frames, duration (in\n"
-      "seconds and as h:mm:ss.mmm), where the sample data lies and how long it is, the\n"
-      "format chunk's extension bytes in hex, the file's size, and a warning where the\n"
-      "file and the description disagree: sample data declared past the end of the file,\n"
-      "0 bits per sample, or a block codec whose frames the bits per sample miscount.\n"
-      "A file the module refuses is named on stderr with the reason in words and the\n"
-      "status in hex; the other files are still read. FILE is a regular file, or - for\n"
-      "standard input.\n",
-      {{"--json", nullptr, nullptr, "one JSON object per file, on one line: path, status (hex), statusName, the\n"
-        "description's fields (dataOffset, dataLength, soundStart, soundEnd,\n"
-        "frameCount, sampleRate, bytesPerSecond, bitsPerSample, bytesPerSample,\n"
-        "channelCount, blockAlign, encodingId, transferFormatId,\n"
-        "formatExtension), fileDataOffset, fileDataLength, compressionId,\n"
-        "formatTag, formatName (subFormat, subFormatId, validBitsPerSample and\n"
-        "channelMask for extensible files), durationSeconds, fileSize and\n"
-        "warnings (an array of texts). A refused file has error and reason in\n"
-        "words, and nothing goes to stderr. A name that is not UTF-8 has its\n"
-        "bytes in hex in pathHex as well. GUIDs are in registry form;\n"
-        "dataOffset counts from the first byte of the sample data,\n"
-        "fileDataOffset from the start of the file."},
-       {"--jobs", nullptr, "N", "reads the files on N threads at once (1 to 256, default 1), each\n"
-        "file with an instance of its own; the output stays in the order of\n"
-        "the files."}},
+      "describe WAV files: format, rate, channels, duration, tags, warnings",
+      "Describes each FILE as the module reads it, without delivering its sound, beside\n"
+      "what wavhost's own reading of the file adds (format name, duration, file size,\n"
+      "warnings). A refused file is named on stderr with the reason; the others are still\n"
+      "read. FILE is a WAV file, a folder (its .wav files, sorted by name) or - for\n"
+      "standard input. With several files a total line ends the list.\n",
+      {{"--json", nullptr, nullptr, "one JSON object per file and line (the fields are listed in the manual);\n"
+        "a refused file has error and reason, and nothing goes to stderr"},
+       {"--field", nullptr, "NAME", "only the value of one JSON field (such as durationSeconds), one line\n"
+        "per file, empty where the file has none"},
+       fileListOptions()[0],
+       fileListOptions()[1],
+       {"--jobs", "-j", "N", "read N files at once on N threads (1 to 256, default 1); the output\n"
+        "stays in the order of the files"}},
       "Example:\n"
       "  wavhost info tone.wav\n"
-      "  wavhost info --json *.wav\n",
+      "  wavhost info -r --field durationSeconds music/\n",
       runInfo,
   };
   return command;

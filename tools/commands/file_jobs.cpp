@@ -10,9 +10,38 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace wavhost {
+
+std::vector<OptionSpec> fileListOptions() {
+  return {{"--recursive", "-r", nullptr, "a FILE that is a folder stands for its .wav files and also those\n"
+           "of the folders in it, and below (links to folders are not followed)"},
+          {"--files-from", nullptr, "LIST", "also the files named in LIST, one name per line (- for standard\n"
+           "input)"}};
+}
+
+Expected<std::vector<ListedFile>> filesToWork(const ParsedArguments& arguments, const std::string& command) {
+  FileListOptions options;
+  options.recursive = arguments.has("--recursive");
+  options.filesFrom = arguments.value("--files-from");
+  if (options.filesFrom && options.filesFrom->empty()) return usageFailure(command, "--files-from needs a file name");
+  if (arguments.operands.empty() && !options.filesFrom) return usageFailure(command, "no file given");
+  if (options.filesFrom == "-")
+    for (const std::string& operand : arguments.operands)
+      if (operand == "-") return usageFailure(command, "standard input cannot give both a file and the list of files");
+  return listFiles(arguments.operands, options);
+}
+
+Expected<unsigned> jobCount(const ParsedArguments& arguments, const std::string& command) {
+  const std::optional<std::string> text = arguments.value("--jobs");
+  if (!text) return 1u;
+  const std::optional<std::uint64_t> count = parseCount(*text, kMostJobs);
+  if (!count) return usageFailure(command, "--jobs needs a thread count from 1 to " + std::to_string(kMostJobs));
+  return static_cast<unsigned>(*count);
+}
 
 void runFileJobs(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
                  const std::function<void(std::size_t)>& deliver) {

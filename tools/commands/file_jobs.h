@@ -5,6 +5,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
+
+#include "tools/cli/command_line.h"
+#include "tools/files/file_list.h"
+#include "tools/report/failure.h"
 
 namespace wavhost {
 
@@ -14,6 +19,17 @@ namespace wavhost {
 // what belongs to its i or is safe to share between threads.
 void runFileJobs(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
                  const std::function<void(std::size_t)>& deliver);
+
+// The options that choose many files, for a command's table: -r and --files-from.
+std::vector<OptionSpec> fileListOptions();
+
+// The files a command's operands, -r and --files-from name, in order; a usage error of
+// `command` when there are none, or when standard input is asked for twice.
+Expected<std::vector<ListedFile>> filesToWork(const ParsedArguments& arguments, const std::string& command);
+
+// --jobs N (-j N) as a thread count: 1 when not given, a usage error of `command` when
+// not 1 to kMostJobs.
+Expected<unsigned> jobCount(const ParsedArguments& arguments, const std::string& command);
 
 // The most worker threads that --jobs accepts.
 inline constexpr unsigned kMostJobs = 256;

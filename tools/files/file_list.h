@@ -1,0 +1,40 @@
+// The files a command works on: the names on its command line, where a folder stands
+// for the .wav files in it (with `recursive`, also those of the folders below it), and
+// the names that a list file (or standard input) gives, one per line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/report/failure.h"
+
+namespace wavhost {
+
+// One file to work on, or what went wrong where a file was to come from (a folder
+// that cannot be read, a folder without .wav files, a list that cannot be read).
+struct ListedFile {
+  std::string name;
+  std::optional<Failure> failure;  // `name` is then the folder or list
+};
+
+struct FileListOptions {
+  bool recursive = false;                // also the folders below a named folder
+  std::optional<std::string> filesFrom;  // a file of names, one per line, or "-"
+};
+
+// The names in order: each operand as it stands, a folder replaced by its .wav files
+// (case of the extension ignored) sorted by name, each subfolder's in its place when
+// recursive; then the names of the list. Symbolic links to folders are not followed
+// inside a folder, and no folder is read twice, so the walk always ends. Only regular
+// files are taken from a folder (links to them included).
+std::vector<ListedFile> listFiles(const std::vector<std::string>& operands, const FileListOptions& options);
+
+// The lines of `text` as names: empty lines skipped, a carriage return before the line
+// end taken out.
+std::vector<std::string> namesFromLines(const std::string& text);
+
+// Whether `name` ends in ".wav", in any case.
+bool hasWavExtension(const std::string& name);
+
+}  // namespace wavhost
