@@ -16,13 +16,14 @@
 namespace wavhost {
 namespace {
 
-const char kCommonHelp[] =
+const char kModuleHelp[] =
     "The module is WAVRead beside the wavhost executable (in an installed tree on Linux,\n"
     "in the wavread folder of the library folder, such as /usr/lib/x86_64-linux-gnu/\n"
     "wavread/WAVRead.so), or the file that --module PATH or the environment\n"
     "variable WAVREAD_MODULE names (--module wins). --check runs the command through\n"
-    "the checking layer WAVReadCheck beside the module and says on stderr what it found.\n"
-    "\n"
+    "the checking layer WAVReadCheck beside the module and says on stderr what it found.\n";
+
+const char kExitHelp[] =
     "Exit status:\n"
     "  0  success\n"
     "  1  a file failed (it is named on stderr with the reason and the status in hex)\n"
@@ -44,18 +45,26 @@ int printVersion(const std::optional<std::string>& modulePath) {
   return kExitSuccess;
 }
 
+void printCommands(const char* heading, const std::vector<const Command*>& commands) {
+  std::printf("%s\n", heading);
+  for (const Command* command : commands)
+    std::printf("  %s\n      %s\n", synopsis(*command).c_str(), command->summary);
+}
+
 void printToolHelp() {
   std::printf("Usage: wavhost [--module PATH] [--check] COMMAND [ARGUMENTS]\n");
   std::printf("       wavhost --version\n\n");
-  std::printf("Reads WAV files through the WAVRead module in a stand-in host.\n\nCommands:\n");
-  for (const Command* command : allCommands())
-    std::printf("  %s\n      %s\n", synopsis(*command).c_str(), command->summary);
-  std::printf("\n'wavhost COMMAND --help' tells more about a command.\n\n%s", kCommonHelp);
+  std::printf("Tells what WAV files hold, writes out their sound and draws it.\n\n");
+  printCommands("Commands for files:", fileCommands());
+  std::printf("\n");
+  printCommands("Commands about the module (WAVRead), which reads the files:", moduleCommands());
+  std::printf("\n'wavhost COMMAND --help' tells more about a command.\n\n"
+              "%s\n%s",
+              kModuleHelp, kExitHelp);
 }
 
 void printCommandHelp(const Command& command) {
-  std::printf("Usage: wavhost [--module PATH] %s\n\n%s\n%s", synopsis(command).c_str(), commandHelp(command).c_str(),
-              kCommonHelp);
+  std::printf("Usage: wavhost [--module PATH] %s\n\n%s\n%s", synopsis(command).c_str(), commandHelp(command).c_str(), kExitHelp);
 }
 
 int run(const std::vector<std::string>& args) {

@@ -205,16 +205,10 @@ const Command& chunksCommand() {
       "chunks",
       "FILE...",
       "show the chunks a file is made of, read by wavhost itself",
-      "Walks each file's RIFF chunks without the module and prints every chunk: its\n"
-      "offset, its id, the size it declares, and notes: the form type of RIFF and LIST\n"
-      "chunks, the texts of a LIST INFO chunk, whether a chunk of odd size is followed\n"
-      "by its pad byte, and whether it runs past the end of the file or past the last\n"
-      "32-bit position. Chunks inside the RIFF chunk are indented. Then the format chunk\n"
-      "decoded (tag with its name, channels, sample rate, bytes per second, block align,\n"
-      "bits, extension size, and for an extensible file the valid bits, speakers and\n"
-      "sub-format) and the sample data declared against the bytes present.\n"
-      "The walk goes on after the RIFF form type with the chunks inside it, and stops at\n"
-      "the end of the file or at a chunk that runs past it.\n",
+      "Walks each file's chunks itself, without the module, and prints every chunk: its\n"
+      "offset, id, declared size and notes (form type, INFO texts, pad bytes, a chunk\n"
+      "that runs past the end), then the format chunk decoded and the sample data\n"
+      "declared against the bytes present. FILE is a file, a folder or - for standard input.\n",
       {{"--json", nullptr, nullptr, "one JSON object per file, on one line: path, fileSize, trailingBytes\n"
         "and chunks [{id, offset, size, present, pad, pastEnd,\n"
         "pastLastPosition, form, text, format {...}, frames, entries [...]}]"},

@@ -296,7 +296,7 @@ const Command& infoCommand() {
   static const Command command{
       "info",
       "FILE...",
-      "describe WAV files: format, rate, channels, duration, tags, warnings",
+      "describe WAV files: format, rate, channels, duration, warnings",
       "Describes each FILE as the module reads it, without delivering its sound, beside\n"
       "what wavhost's own reading of the file adds (format name, duration, file size,\n"
       "warnings). A refused file is named on stderr with the reason; the others are still\n"

@@ -3,9 +3,23 @@
 
 namespace wavhost {
 
+const std::vector<const Command*>& fileCommands() {
+  static const std::vector<const Command*> commands = {&infoCommand(), &chunksCommand(), &extractCommand(),
+                                                       &plotCommand()};
+  return commands;
+}
+
+const std::vector<const Command*>& moduleCommands() {
+  static const std::vector<const Command*> commands = {&catalogueCommand(), &registryCommand()};
+  return commands;
+}
+
 const std::vector<const Command*>& allCommands() {
-  static const std::vector<const Command*> commands = {&catalogueCommand(), &registryCommand(), &infoCommand(),
-                                                       &chunksCommand(),    &extractCommand(),  &plotCommand()};
+  static const std::vector<const Command*> commands = [] {
+    std::vector<const Command*> all = fileCommands();
+    all.insert(all.end(), moduleCommands().begin(), moduleCommands().end());
+    return all;
+  }();
   return commands;
 }
 

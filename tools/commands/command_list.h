@@ -1,4 +1,4 @@
-// The commands of wavhost, in the order its --help lists them.
+// The commands of wavhost, in the groups and order its --help lists them.
 #pragma once
 
 #include <vector>
@@ -14,6 +14,10 @@ const Command& extractCommand();
 const Command& chunksCommand();
 const Command& plotCommand();
 
+// The commands for a person's files (info, chunks, extract, plot), then the module's
+// own (catalogue, registry); all of them in that order.
+const std::vector<const Command*>& fileCommands();
+const std::vector<const Command*>& moduleCommands();
 const std::vector<const Command*>& allCommands();
 
 // wavtone's options and help (it has no command name: run is null).
