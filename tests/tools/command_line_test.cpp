@@ -55,6 +55,13 @@ TEST(CommandLine, ToolOptionsStandAroundTheCommandAndTheRestGoesToItsTable) {
   ASSERT_TRUE(checked);
   EXPECT_TRUE(checked->check);
   EXPECT_EQ(checked->arguments.operands, std::vector<std::string>{"a.wav"});
+  // -j is --jobs, -r --recursive.
+  const wavhost::Expected<CommandLine> jobs =
+      wavhost::parseCommandLine({"info", "-j", "3", "-r", "music"}, wavhost::allCommands());
+  ASSERT_TRUE(jobs) << jobs.failure().message();
+  EXPECT_EQ(jobs->arguments.value("--jobs").value_or(""), "3");
+  EXPECT_TRUE(jobs->arguments.has("--recursive"));
+  EXPECT_EQ(jobs->arguments.operands, std::vector<std::string>{"music"});
   const wavhost::Expected<CommandLine> extract =
       wavhost::parseCommandLine({"extract", "a.wav", "--output=o", "--piece", "4", "-q"}, wavhost::allCommands());
   ASSERT_TRUE(extract);
@@ -95,13 +102,15 @@ TEST(CommandLine, UsageErrorsNameTheProblemAndTheCommand) {
 
 TEST(CommandHelp, TheSynopsisAndTheOptionListComeFromTheTable) {
   EXPECT_EQ(wavhost::synopsis(wavhost::extractCommand()),
-            "extract FILE -o OUT [--whole-file] [--stream] [--piece BYTES] [-q]");
+            "extract FILE... [-o OUT] [--into DIR] [--start POS] [--end POS] [--frames N] [--whole-file] [--stream] "
+            "[--piece BYTES] [-r] [--files-from LIST] [-q]");
+  EXPECT_EQ(wavhost::synopsis(wavhost::infoCommand()), "info FILE... [--json] [--field NAME] [-r] [--files-from LIST] [-j N]");
   EXPECT_EQ(wavhost::synopsis(wavhost::plotCommand()), "plot FILE -o wave.png|wave.svg|- [--format png|svg] [--width W] [--height H]");
   EXPECT_EQ(wavhost::synopsis(wavhost::catalogueCommand()), "catalogue [--json]");
   const std::string help = wavhost::optionHelp(wavhost::extractCommand().options);
   EXPECT_EQ(help.substr(0, help.find('\n', help.find('\n') + 1) + 1),
-            "  -o, --output OUT  the file to write; - writes to standard output (the summary\n"
-            "                    then goes to stderr)\n");
+            "  -o, --output OUT   the file to write; - writes to standard output (the summary\n"
+            "                     then goes to stderr); a name ending in / is a folder, as --into\n");
   // Every option of every table is in its command's help, and every option its help
   // lists is in the table.
   for (const wavhost::Command* command : wavhost::allCommands()) {

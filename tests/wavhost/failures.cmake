@@ -94,9 +94,10 @@ expect_exit(text 1 "info for a person with a missing file")
 expect_match("${text_OUT}" "^[^\n]*pcm16\\.wav\n.*\n\n[^\n]*pcm8\\.wav\n" "info for a person shows both good files")
 
 # --- Outputs that cannot be written: nothing is left behind.
-# An existing folder as OUT, also written with a trailing slash: refused before any work.
+# An existing folder as OUT: refused before any work. (A name that ends in / asks
+# for the files to go into that folder: extract.cmake.)
 file(MAKE_DIRECTORY "${work}/folder")
-foreach(name "folder" "folder/" "no-folder-yet/")
+foreach(name "folder")
   tool_path("${work}/${name}" tool_out)
   run_wavhost(extract extract "${pcm16}" -o "${tool_out}")
   expect_exit(extract 1 "extract onto ${name}")
@@ -104,7 +105,7 @@ foreach(name "folder" "folder/" "no-folder-yet/")
   expect_equal("${extract_OUT}" "" "extract onto ${name} stdout")
 endforeach()
 # Before any work: not even the module is needed to tell.
-tool_path("${work}/folder/" tool_out)
+tool_path("${work}/folder" tool_out)
 tool_path("${work}/no-such-module" nowhere)
 run_wavhost(extract --module "${nowhere}" extract "${pcm16}" -o "${tool_out}")
 expect_exit(extract 1 "extract onto a folder, with no module")

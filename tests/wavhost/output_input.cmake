@@ -216,12 +216,17 @@ foreach(name "fifo.wav" "folder.wav" "/dev/null")
     execute_process(COMMAND ${WAVHOST} ${command} "${in}" TIMEOUT 10
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     expect_equal("${code}" "1" "${command} ${name}")
+    # A folder stands for its .wav files, where a command takes several files; this
+    # one has none.
+    set(words "cannot open or read the file: is (a folder, )?not a regular file")
+    if(name STREQUAL "folder.wav" AND NOT command MATCHES "^plot")
+      set(words "no \\.wav files in the folder")
+    endif()
     if(command STREQUAL "info;--json")
-      string(JSON words GET "${out}" error)
-      expect_match("${words}" "^cannot open or read the file: is (a folder, )?not a regular file" "${command} ${name}")
+      string(JSON said GET "${out}" error)
+      expect_match("${said}" "^${words}" "${command} ${name}")
     else()
-      expect_match("${err}" "^${in}: cannot open or read the file: is (a folder, )?not a regular file"
-                   "${command} ${name} stderr")
+      expect_match("${err}" "^${in}: ${words}" "${command} ${name} stderr")
     endif()
   endforeach()
 endforeach()

@@ -5,12 +5,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/tool_run.cmake)
 
 tool_path("${SAMPLES}/pcm16.wav" wav)
 tool_path("${WORK}/usage.raw" out)
+tool_path("${WORK}" work_dir)
 
 # --- Help: the tool's lists every command and the exit codes; each command has its own.
 run_wavhost(help --help)
 expect_exit(help 0 "--help")
 foreach(text "catalogue \\[--json\\]" "registry \\[--json\\]" "info FILE\\.\\.\\. \\[--json\\]"
-             "chunks FILE\\.\\.\\. \\[--json\\]" "extract FILE -o OUT" "plot FILE -o wave\\.png\\|wave\\.svg"
+             "chunks FILE\\.\\.\\. \\[--json\\]" "extract FILE\\.\\.\\. \\[-o OUT\\]" "plot FILE -o wave\\.png\\|wave\\.svg"
              "WAVREAD_MODULE" "  0  success" "  1  a file failed" "  2  usage error" "  3  the module cannot be loaded")
   expect_match("${help_OUT}" "${text}" "--help")
 endforeach()
@@ -26,6 +27,31 @@ foreach(command catalogue registry info chunks extract plot)
   endif()
 endforeach()
 run_wavhost(help --help)
+# A person's files come first: the commands for files, then the module's own under a
+# heading of their own.
+expect_match("${help_OUT}"
+             "\nCommands for files:\n  info [^\n]*\n[^\n]*\n  chunks [^\n]*\n[^\n]*\n  extract [^\n]*\n[^\n]*\n  plot [^\n]*\n[^\n]*\n\nCommands about the module[^\n]*:\n  catalogue [^\n]*\n[^\n]*\n  registry "
+             "--help lists the file commands first")
+# After the usage lines (which name --module), nothing of the module before the files.
+string(FIND "${help_OUT}" "\n\n" usage_end)
+string(SUBSTRING "${help_OUT}" ${usage_end} -1 after_usage)
+string(FIND "${after_usage}" "Commands for files:" files_at)
+foreach(word "module" "status in hex" "stand-in host")
+  string(FIND "${after_usage}" "${word}" word_at)
+  if(NOT word_at EQUAL -1 AND word_at LESS files_at)
+    fail("--help speaks of '${word}' before the commands for files")
+  endif()
+endforeach()
+# Each command's help is short: the description before the option table is a few lines.
+foreach(command info chunks extract plot catalogue registry)
+  run_wavhost(help ${command} --help)
+  string(REGEX MATCH "^Usage: [^\n]*\n\n([^\n]+\n)+\n" description "${help_OUT}")
+  string(REGEX MATCHALL "\n" lines "${description}")
+  list(LENGTH lines line_count)
+  if(line_count GREATER 10)
+    fail("${command} --help opens with ${line_count} lines before its options")
+  endif()
+endforeach()
 if(help_OUT MATCHES "[Rr]eceptor|sample-data mode")
   fail("--help speaks of the module's insides: ${CMAKE_MATCH_0}")
 endif()
@@ -38,9 +64,20 @@ set(usage_errors
   "info|no file given"
   "info,--jsn,${wav}|unknown option --jsn"
   "catalogue,extra|unexpected operand extra"
-  "extract,${wav}|no output file given"
   "extract,${wav},-o|option --output needs a value"
-  "extract,${wav},${wav},-o,${out}|give exactly one file"
+  "extract,${wav},${wav},-o,${out}|several files go into a folder: --into DIR"
+  "extract,${wav},${wav}|several files go into a folder"
+  "extract,${wav},-o,${out},--into,${work_dir}|-o and --into both name the output"
+  "extract,${wav},-o,${out},--start,1.5|--start needs a frame number or seconds with s"
+  "extract,${wav},-o,${out},--end,-3|--end needs a frame number"
+  "extract,${wav},-o,${out},--frames,2m|--frames needs a frame number"
+  "extract,${wav},-o,${out},--end,9,--frames,3|--end and --frames both say where the range ends"
+  "extract,${wav},-o,${out},--whole-file,--start,10|--whole-file writes the file's headers, which a range cannot cut"
+  "extract,${wav},${wav},--into,${work_dir}|${wav} and ${wav} would both be written to"
+  "info,--files-from,-,-|standard input cannot give both a file and the list of files"
+  "info,-r|no file given"
+  "info,${wav},--field,path,--json|--field prints one value per file"
+  "info,${wav},-j,0|--jobs needs a thread count from 1 to 256"
   "extract,${wav},-o,${out},--piece,0|--piece needs a byte count"
   "extract,${wav},-o,${out},--piece,12k|--piece needs a byte count"
   "extract,${wav},-o,${out},--json|unknown option --json"

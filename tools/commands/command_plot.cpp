@@ -222,16 +222,11 @@ const Command& plotCommand() {
       "plot",
       "FILE",
       "draw the waveform of a file's sample data as PNG or SVG",
-      "Has the module deliver the sample data of FILE and draws it: one lane per channel,\n"
-      "named by its speaker where the channel mask tells (FL, FR, LFE, ...), and in each\n"
-      "pixel column the lowest and highest level of the frames that fall into it, red\n"
-      "where a sample stands at full scale. The level axis marks 1 and -1 as full scale,\n"
-      "the time axis counts ms, s, m:ss or h:mm:ss by the sound's length. PCM of 8, 16,\n"
-      "24 or 32 bits, IEEE float of 32 or 64 bits, A-law, \xC2\xB5-law, IMA ADPCM and\n"
-      "Microsoft ADPCM are drawn (also in extensible files); other encodings are refused\n"
-      "with their name. The picture's kind follows the name of OUT; it appears only when\n"
-      "complete, like extract's output. -o - writes it to standard output (SVG unless\n"
-      "--format png), never to a terminal.\n",
+      "Draws the sample data the module delivers: one lane per channel (named by its\n"
+      "speaker where the channel mask tells), the lowest and highest level in each pixel\n"
+      "column, red where a sample stands at full scale. The picture's kind follows the\n"
+      "name of OUT; it appears only when complete. -o - writes it to standard output\n"
+      "(SVG unless --format png), never to a terminal.\n",
       {{"--output", "-o", "OUT", "the picture to write, ending in .png or .svg, or - for stdout", true,
         "wave.png|wave.svg|-"},
        {"--format", nullptr, "KIND", "png or svg: the kind for -o -; with a file name it must agree", false,
@@ -239,6 +234,10 @@ const Command& plotCommand() {
        {"--width", nullptr, "W", "the picture's width in pixels, 70 to 16384 (default 1000)"},
        {"--height", nullptr, "H",
         "its height, 48 to 16384 (default 40 + 150 per channel, up to\n8 channels); each lane needs 26 pixels"}},
+      "Drawn: PCM of 8, 16, 24 or 32 bits, IEEE float of 32 or 64 bits, A-law, \xC2\xB5-law,\n"
+      "IMA ADPCM and Microsoft ADPCM (also in extensible files); other codings are refused\n"
+      "with their name.\n"
+      "\n"
       "Example:\n"
       "  wavhost plot song.wav -o song.png --width 1600\n",
       runPlot,

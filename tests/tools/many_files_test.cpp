@@ -1,0 +1,120 @@
+// The pure pieces of working with many files: extract's ranges turned into bytes,
+// --field's reading of a JSON line, and the names of a list.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/commands/frame_range.h"
+#include "tools/files/file_list.h"
+#include "tools/report/json_line.h"
+
+namespace wavtools_test {
+namespace {
+
+std::optional<std::string> text(const char* value) { return value != nullptr ? std::optional<std::string>(value) : std::nullopt; }
+
+TEST(FrameRange, PositionsInFramesOrSecondsBecomeWholeFramesOfBytes) {
+  const struct {
+    const char* start;
+    const char* end;
+    const char* frames;
+    std::uint32_t rate;
+    std::uint32_t frameBytes;
+    std::uint64_t first;
+    std::uint64_t last;  // 0: to the end
+  } cases[] = {
+      {"100", "300", nullptr, 22050, 4, 400, 1200},
+      {nullptr, nullptr, "10", 44100, 2, 0, 20},
+      {"5", nullptr, "10", 44100, 2, 10, 30},           // --frames counts from the start
+      {"1.5s", nullptr, nullptr, 44100, 4, 66150 * 4, 0},
+      {"0.25s", nullptr, "1s", 22050, 1, 5513, 5513 + 22050},  // 5512.5 frames: to the nearest
+      {"0.00001s", nullptr, nullptr, 44100, 1, 0, 0},   // 0.441 of a frame
+      {"0.000011337s", nullptr, nullptr, 44100, 1, 0, 0},  // 0.49996 of a frame
+      {"0.000011338s", nullptr, nullptr, 44100, 1, 1, 0},  // 0.50001
+      {"0", "2s", nullptr, 8000, 1, 0, 16000},
+      {"3600s", nullptr, nullptr, 4294967295u, 8, 3600ull * 4294967295u * 8, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start ? c.start : "-") + " " + (c.end ? c.end : "-") + " " + (c.frames ? c.frames : "-"));
+    const wavhost::Expected<wavhost::FrameRange> range = wavhost::parseFrameRange(text(c.start), text(c.end), text(c.frames));
+    ASSERT_TRUE(range) << range.failure().words;
+    EXPECT_TRUE(range->given());
+    const wavhost::Expected<wavhost::ByteRange> bytes = range->bytes(c.rate, c.frameBytes);
+    ASSERT_TRUE(bytes) << bytes.failure().words;
+    EXPECT_EQ(bytes->first, c.first);
+    EXPECT_EQ(bytes->end, c.last != 0 ? c.last : wavhost::ByteRange().end);
+  }
+  const wavhost::Expected<wavhost::FrameRange> none = wavhost::parseFrameRange({}, {}, {});
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->given());
+}
+
+TEST(FrameRange, WhatIsNotAPositionOrNotARangeIsRefusedInWords) {
+  for (const char* bad : {"", "1.5", "-3", "1e3s", "s", ".5s", "5.s", "1.5ss", "0x10", " 4", "1.1234567890s",
+                          "99999999999999999999"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(wavhost::parsePosition(bad));
+    const wavhost::Expected<wavhost::FrameRange> range = wavhost::parseFrameRange(std::string(bad), {}, {});
+    ASSERT_FALSE(range);
+    EXPECT_NE(range.failure().words.find("--start needs a frame number or seconds with s"), std::string::npos);
+  }
+  EXPECT_FALSE(wavhost::parseFrameRange({}, std::string("5"), std::string("5")));
+  // Empty ranges, and seconds without a rate, are known only with the sound's figures.
+  const auto bytes = [](const char* start, const char* end, const char* frames, std::uint32_t rate) {
+    const wavhost::Expected<wavhost::FrameRange> range = wavhost::parseFrameRange(text(start), text(end), text(frames));
+    EXPECT_TRUE(range);
+    return range->bytes(rate, 4);
+  };
+  EXPECT_FALSE(bytes("10", "10", nullptr, 8000));
+  EXPECT_FALSE(bytes("0.5s", "0.25s", nullptr, 8000));
+  EXPECT_FALSE(bytes(nullptr, nullptr, "0", 8000));
+  EXPECT_FALSE(bytes(nullptr, nullptr, "0.00001s", 8000));  // rounds to no frame
+  EXPECT_FALSE(bytes("1s", nullptr, nullptr, 0));
+  EXPECT_TRUE(bytes("1", nullptr, nullptr, 0));  // frames need no rate
+}
+
+TEST(JsonMember, ScriptsGetTheValueOfOneTopLevelField) {
+  const std::string line =
+      R"({"path":"a \"b\"\\c.wav","n":42,"d":"1.5","warnings":["x, \"y\"]",{"k":"}"}],"o":{"n":7},)"
+      R"("u":"S\u00fc\u00dfe \uFFFD \ud83c\udfb5","t":true,"n2":0})";
+  const struct {
+    const char* key;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"path", "a \"b\"\\c.wav"},
+      {"n", "42"},
+      {"d", "1.5"},
+      {"warnings", R"(["x, \"y\"]",{"k":"}"}])"},
+      {"o", R"({"n":7})"},
+      {"u", "S\xC3\xBC\xC3\x9F" "e \xEF\xBF\xBD \xF0\x9F\x8E\xB5"},
+      {"t", "true"},
+      {"n2", "0"},
+      {"k", std::nullopt},  // only the top level
+      {"missing", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(wavhost::jsonMember(line, c.key), c.value);
+  }
+  // What the writer makes, read back.
+  wavhost::JsonObject object;
+  object.name("path", "tab\there\n").number("frameCount", 22050).raw("warnings", wavhost::jsonArray({}));
+  EXPECT_EQ(wavhost::jsonMember(object.str(), "path"), "tab\there\n");
+  EXPECT_EQ(wavhost::jsonMember(object.str(), "frameCount"), "22050");
+  EXPECT_EQ(wavhost::jsonMember(object.str(), "warnings"), "[]");
+  for (const char* broken : {"", "{", "[1]", "{\"a\"}", "{\"a\":\"open", "{\"a\":[1,2", "{}"})
+    EXPECT_FALSE(wavhost::jsonMember(broken, "a")) << broken;
+}
+
+TEST(FileList, ListsGiveOneNamePerLineAndFoldersTakeWavFiles) {
+  EXPECT_EQ(wavhost::namesFromLines("a.wav\r\n\nb c.wav\n\r\n-\nlast"),
+            (std::vector<std::string>{"a.wav", "b c.wav", "-", "last"}));
+  EXPECT_TRUE(wavhost::namesFromLines("").empty());
+  for (const char* name : {"a.wav", "A.WAV", "x.Wav", ".wav"}) EXPECT_TRUE(wavhost::hasWavExtension(name)) << name;
+  for (const char* name : {"a.wave", "wav", "a.wav.txt", "a_wav", "a.wa"}) EXPECT_FALSE(wavhost::hasWavExtension(name)) << name;
+}
+
+}  // namespace
+}  // namespace wavtools_test

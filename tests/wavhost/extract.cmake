@@ -1,0 +1,144 @@
+# extract beyond one file to one OUT: to standard output when no -o is given (never to
+# a terminal), several files into a folder (--into DIR, -o DIR/), and a range of
+# frames or seconds cut at whole frames, refused where a coding has no whole frames.
+# Expects SAMPLES, SCRIPT (may be empty) and what tool_run.cmake expects.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/tool_run.cmake)
+
+set(work "${WORK}/extract")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}/in/sub" "${work}/out")
+file(COPY_FILE "${SAMPLES}/pcm16.wav" "${work}/in/b.wav")
+file(COPY_FILE "${SAMPLES}/tone.wav" "${work}/in/sub/a.wav")
+tool_path("${SAMPLES}/pcm16.wav" wav)
+tool_path("${work}/in" in)
+tool_path("${work}/out" out)
+
+# The sample data of a sample file, as hex.
+function(sample_data name out)
+  file(READ "${SAMPLES}/${name}.wav" bytes HEX)
+  walk_wav("${bytes}")
+  math(EXPR from "${WAV_DATA_OFFSET} * 2")
+  math(EXPR digits "${WAV_DATA_LENGTH} * 2")
+  string(SUBSTRING "${bytes}" ${from} ${digits} data)
+  set(${out} "${data}" PARENT_SCOPE)
+endfunction()
+sample_data(pcm16 pcm16_data)  # 2 channels of 16 bits: 4 bytes a frame, 22050 Hz
+sample_data(tone tone_data)
+
+# --- No -o: standard output when it is not a terminal, the summary on stderr.
+execute_process(COMMAND ${EMULATOR} ${WAVHOST} extract "${wav}" OUTPUT_FILE "${work}/piped.raw"
+                ERROR_VARIABLE err RESULT_VARIABLE code)
+expect_equal("${code}" "0" "extract FILE > out: ${err}")
+expect_file_bytes("${work}/piped.raw" "${pcm16_data}" "extract FILE > out")
+expect_match("${err}" "bytes written to standard output" "extract FILE > out stderr")
+if(SCRIPT)
+  execute_process(COMMAND ${SCRIPT} -qec "${EMULATOR} '${WAVHOST}' extract '${wav}'" /dev/null
+                  RESULT_VARIABLE code OUTPUT_VARIABLE terminal)
+  string(ASCII 27 escape)
+  string(REGEX REPLACE "${escape}\\[1C" " " terminal "${terminal}")
+  string(REGEX REPLACE "${escape}\\[[?0-9;]*[A-Za-z]" "" terminal "${terminal}")
+  string(REGEX REPLACE "[\r\n]" "" terminal "${terminal}")
+  expect_equal("${code}" "2" "extract FILE on a terminal")
+  expect_match("${terminal}" "standard output is a terminal" "extract FILE on a terminal")
+endif()
+
+# --- Into a folder: each file as NAME.raw (NAME.wav with --whole-file).
+foreach(how "--into;${out}" "-o;${out}/")
+  file(REMOVE_RECURSE "${work}/out")
+  file(MAKE_DIRECTORY "${work}/out")
+  run_wavhost(into extract -r "${in}" ${how})
+  expect_exit(into 0 "extract -r ${how}: ${into_ERR}")
+  expect_file_bytes("${work}/out/b.raw" "${pcm16_data}" "extract ${how}: b.raw")
+  expect_file_bytes("${work}/out/a.raw" "${tone_data}" "extract ${how}: a.raw")
+  expect_match("${into_OUT}" "^[^\n]*b\\.wav: [0-9]+ bytes written to [^\n]*b\\.raw\n[^\n]*a\\.wav: [0-9]+ bytes written to [^\n]*a\\.raw\n$"
+               "extract ${how}: a summary line per file, in order")
+endforeach()
+file(READ "${SAMPLES}/pcm16.wav" whole HEX)
+walk_wav("${whole}")
+math(EXPR digits "(${WAV_DATA_OFFSET} + ${WAV_DATA_LENGTH}) * 2")
+string(SUBSTRING "${whole}" 0 ${digits} whole)
+run_wavhost(into extract --whole-file "${wav}" "${work}/in/sub/a.wav" --into "${out}")
+expect_exit(into 0 "extract --whole-file --into")
+expect_file_bytes("${work}/out/pcm16.wav" "${whole}" "extract --whole-file --into: NAME.wav")
+# A file that fails is named; the others are still written.
+file(REMOVE_RECURSE "${work}/out")
+file(MAKE_DIRECTORY "${work}/out")
+tool_path("${SAMPLES}/not_a_wav.txt" text)
+run_wavhost(into extract "${text}" "${wav}" --into "${out}")
+expect_exit(into 1 "extract --into with a bad file")
+expect_match("${into_ERR}" "^[^\n]*not_a_wav\\.txt: not a usable WAV file" "extract --into with a bad file")
+expect_file_bytes("${work}/out/pcm16.raw" "${pcm16_data}" "extract --into: the good file")
+expect_no_leftovers("${work}/out" "extract --into with a bad file")
+# The folder must be there; nothing is written otherwise.
+tool_path("${work}/no-folder-yet" none)
+foreach(how "--into;${none}" "-o;${none}/")
+  run_wavhost(nofolder extract "${wav}" ${how})
+  expect_exit(nofolder 1 "extract ${how}")
+  expect_match("${nofolder_ERR}" "no-folder-yet/?: is not a folder; make it first" "extract ${how}")
+endforeach()
+if(EXISTS "${work}/no-folder-yet")
+  fail("extract made the folder it was not given")
+endif()
+
+# --- Ranges: bytes start × 4 to end × 4 of the sample data (4 bytes a frame).
+# arguments | first frame | frames
+set(ranges
+  "--start,100,--end,300|100|200"
+  "--frames,10|0|10"
+  "--start,11000|11000|25"
+  # 0.25 s at 22050 Hz is 5512.5 frames: to the nearest, 5513.
+  "--start,0.5s,--frames,0.25s|11025|0"
+  "--start,0.1s,--frames,0.25s|2205|5513"
+  "--start,1s|22050|0"
+  "--end,0.5s|0|11025")
+foreach(road "" "--stream")
+  foreach(case IN LISTS ranges)
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 arguments)
+    list(GET case 1 first)
+    list(GET case 2 frames)
+    string(REPLACE "," ";" arguments "${arguments}")
+    tool_path("${work}/range.raw" range_out)
+    file(REMOVE "${work}/range.raw")
+    run_wavhost(range extract "${wav}" ${road} ${arguments} -o "${range_out}")
+    expect_exit(range 0 "extract ${road} ${arguments}: ${range_ERR}")
+    math(EXPR from "${first} * 8")
+    math(EXPR digits "${frames} * 8")
+    string(LENGTH "${pcm16_data}" all)
+    if(from LESS all)
+      string(SUBSTRING "${pcm16_data}" ${from} ${digits} expected)
+    else()
+      set(expected "")
+    endif()
+    expect_file_bytes("${work}/range.raw" "${expected}" "extract ${road} ${arguments}")
+  endforeach()
+endforeach()
+# A range past the end of the sample data is written as far as it goes, with a warning.
+run_wavhost(past extract "${wav}" --start 11000 --frames 100 -o "${range_out}")
+expect_match("${past_ERR}" "warning: the sample data ends at frame 11025, before the range does: 25 frames written"
+             "extract past the end")
+run_wavhost(inside extract "${wav}" --start 100 --frames 100 -o "${range_out}")
+expect_equal("${inside_ERR}" "" "extract of a range inside the data: no warning")
+# Float and A-law have whole frames too.
+sample_data(float32 float_data)
+tool_path("${SAMPLES}/float32.wav" float)
+run_wavhost(range extract "${float}" --start 3 --frames 5 -o "${range_out}")
+expect_exit(range 0 "extract float32 --start 3 --frames 5")
+string(SUBSTRING "${float_data}" 24 40 expected)
+expect_file_bytes("${work}/range.raw" "${expected}" "extract float32 --start 3 --frames 5")
+# A block coding has no whole frames of bytes: refused, and nothing written.
+file(REMOVE "${work}/range.raw")
+foreach(sample ima_adpcm ms_adpcm gsm)
+  tool_path("${SAMPLES}/${sample}.wav" coded)
+  run_wavhost(coded extract "${coded}" --start 10 -o "${range_out}")
+  expect_exit(coded 1 "extract ${sample} --start 10")
+  expect_match("${coded_ERR}" "a range is cut at whole frames, and this coding has none" "extract ${sample} --start 10")
+  if(EXISTS "${work}/range.raw")
+    fail("extract ${sample} --start 10 wrote its output")
+  endif()
+endforeach()
+run_wavhost(empty extract "${wav}" --start 0.5s --end 0.25s -o "${range_out}")
+expect_exit(empty 1 "extract of an empty range")
+expect_match("${empty_ERR}" "the range is empty: it ends at frame 5513, not after its start at frame 11025" "extract of an empty range")
+expect_no_leftovers("${work}" "extract of ranges")
