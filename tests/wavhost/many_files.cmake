@@ -26,6 +26,9 @@ if(NOT EMULATOR)
   # listed twice and the walk ends.
   file(CREATE_LINK ".." "${work}/music/live/up" SYMBOLIC)
   file(CREATE_LINK "${work}/music" "${work}/music/live/again" SYMBOLIC)
+  file(MAKE_DIRECTORY "${work}/elsewhere")
+  file(COPY_FILE "${SAMPLES}/tone.wav" "${work}/elsewhere/x.wav")
+  file(CREATE_LINK "${work}/elsewhere" "${work}/music/live/elsewhere" SYMBOLIC)
   # A link to a file is taken like the file.
   file(CREATE_LINK "${work}/music/b.wav" "${work}/music/live/d.wav" SYMBOLIC)
 endif()
