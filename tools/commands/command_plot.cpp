@@ -147,7 +147,9 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
     reportFailure(request.out, output.error());
     return kExitFileFailed;
   }
-  std::printf("%s: %llu frames in %u channel%s drawn to %s\n", request.file.c_str(),
+  // With the picture on standard output, the summary goes to stderr.
+  std::fprintf(output.toStandardOutput() ? stderr : stdout, "%s: %llu frames in %u channel%s drawn to %s\n",
+              request.file.c_str(),
               static_cast<unsigned long long>(builder->framesSeen()), static_cast<unsigned>(envelope.channels.size()),
               envelope.channels.size() == 1 ? "" : "s", request.out.c_str());
   return kExitSuccess;

@@ -3,7 +3,9 @@
 #include "tools/files/native_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -120,6 +122,16 @@ std::FILE* createNewFile(const std::string& name, std::string* reason, bool* exi
   }
   return file;
 #endif
+}
+
+std::string randomNamePart() {
+  // random_device draws on the system's source (getrandom, rand_s); two draws give
+  // 64 bits.
+  static thread_local std::random_device source;
+  const unsigned long long value = (static_cast<unsigned long long>(source()) << 32) ^ source();
+  char digits[17];
+  std::snprintf(digits, sizeof(digits), "%016llx", value);
+  return digits;
 }
 
 std::string lastErrorWords() { return std::strerror(errno); }

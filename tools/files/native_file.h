@@ -38,6 +38,9 @@ std::FILE* openFile(const std::string& name, const char* mode);
 // `reason`.
 std::FILE* createNewFile(const std::string& name, std::string* reason, bool* exists, bool onlyForUs = false);
 
+// 16 hexadecimal digits that no one can guess, for the names of temporary files.
+std::string randomNamePart();
+
 // The system's words for the last failure of a C library call (errno).
 std::string lastErrorWords();
 
