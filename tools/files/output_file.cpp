@@ -408,8 +408,9 @@ bool OutputFile::commit() {
   created_ = false;
 #else
   const int fd = ::fileno(file_);
-  // For root the replaced file's owner carries over (which also clears any setuid bit).
-  if (keepOwner_) (void)::fchown(fd, owner_, group_);
+  // For root the replaced file's owner carries over where it can; a file that cannot
+  // be given away stays root's.
+  if (keepOwner_ && ::fchown(fd, owner_, group_) != 0) keepOwner_ = false;
   if (unnamed_ && !nameTemporary(&reason)) fail("cannot create the output: " + reason);
   if (!failed() && ::renameat(folder_, temporaryName_.c_str(), folder_, leaf_.c_str()) != 0)
     fail("cannot replace the output: " + lastErrorWords());
