@@ -10,6 +10,7 @@
 #include "tools/cli/command_line.h"
 #include "tools/files/output_file.h"
 #include "tools/cli/program_arguments.h"
+#include "tools/report/printable_text.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
   const std::string& path = parsed->operands.front();
   wavhost::OutputFile output(path);
   if (!output.open()) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), output.error().c_str());
+    std::fprintf(stderr, "%s: %s\n", wavhost::printableText(path).c_str(), output.error().c_str());
     return kExitWriteFailed;
   }
   const std::vector<std::uint8_t> head = header(tone, static_cast<std::uint32_t>(dataLength));
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
     output.write(samples.data(), samples.size());
   }
   if (!output.commit()) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), output.error().c_str());
+    std::fprintf(stderr, "%s: %s\n", wavhost::printableText(path).c_str(), output.error().c_str());
     return kExitWriteFailed;
   }
   return kExitSuccess;

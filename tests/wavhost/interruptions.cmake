@@ -26,8 +26,16 @@ function(interrupt prefix action options)
     env --default-signal=INT $EMULATOR "$WAVHOST" extract input.wav -o out.raw --piece 4 OPTIONS 2> err.txt &
     pid=$!
     tries=0
-    # (also the temporary name of earlier versions, so that the test tells about them)
-    until set -- .wavhost-* out.raw.part-*; [ -s "$1" ] || [ -s "$2" ]; do
+    # The temporary file is unnamed where the system allows (seen only among the
+    # tool's descriptors, as "folder/#number (deleted)"), else named .wavhost-*.
+    written() {
+      set -- .wavhost-*; [ -s "$1" ] && return 0
+      for fd in /proc/$pid/fd/*; do
+        case "$(readlink "$fd" 2>/dev/null)" in "$PWD/#"*) [ -s "$fd" ] && return 0 ;; esac
+      done
+      return 1
+    }
+    until written; do
       tries=$((tries + 1))
       if [ $tries -gt 2000 ]; then echo "no temporary file appeared" >&2; kill $pid; exit 99; fi
       sleep 0.005
@@ -49,8 +57,9 @@ function(interrupt prefix action options)
   endif()
 endfunction()
 
-# signal | the exit status of a process it ends (128 + its number)
-set(signals "INT|130" "TERM|143" "HUP|129")
+# signal | the exit status of a process it ends (128 + its number). SIGKILL gives the
+# tool no chance to clean up: nothing is left all the same, the file being unnamed.
+set(signals "INT|130" "TERM|143" "HUP|129" "KILL|137")
 if(EMULATOR)
   run_wavhost(server --help)  # a wine server up before the timing starts
   set(signals "INT|")  # and the exit status is Wine's
@@ -83,8 +92,8 @@ foreach(mode "" "--stream")
 endforeach()
 file(REMOVE "${work}/input.wav")
 
-# Standard input's temporary copy is removed on interruption too: the tool reads a
-# FIFO that the test keeps open after 72 MiB, so that it waits for more with the copy
+# Standard input's temporary copy leaves nothing on interruption either: the tool reads
+# a FIFO that the test keeps open after 72 MiB, so that it waits for more with the copy
 # made, and is interrupted there.
 if(NOT EMULATOR)
   set(ENV{WAVHOST} "${WAVHOST}")
@@ -95,7 +104,15 @@ if(NOT EMULATOR)
     exec 3> input.fifo
     head -c 75497472 /dev/zero >&3
     tries=0
-    until [ -n "$(ls spill)" ]; do
+    # The copy is unnamed (or named only for a moment): it is seen among the tool's
+    # descriptors once its first bytes are in.
+    copying() {
+      for fd in /proc/$pid/fd/*; do
+        case "$(readlink "$fd" 2>/dev/null)" in "$PWD/spill/"*) [ -s "$fd" ] && return 0 ;; esac
+      done
+      return 1
+    }
+    until copying; do
       tries=$((tries + 1))
       if [ $tries -gt 2000 ]; then echo "no temporary file appeared" >&2; kill $pid; exit 99; fi
       sleep 0.005

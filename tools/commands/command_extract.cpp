@@ -15,6 +15,7 @@
 #include "tools/session/module_session.h"
 #include "tools/files/native_file.h"
 #include "tools/files/output_file.h"
+#include "tools/report/printable_text.h"
 #include "tools/report/progress_bar.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
@@ -37,7 +38,7 @@ struct ExtractRequest {
   bool stream = false;
   std::uint32_t piece = kDefaultPiece;
   bool quiet = false;  // no progress bar, no summary
-  std::string readPath;  // the name to read FILE by: its own, or standard input's copy
+  const InputFile* input = nullptr;  // FILE opened, or standard input's copy
 };
 
 // How far a delivery came.
@@ -56,7 +57,7 @@ std::uint64_t promisedBytes(const wavread::SoundDescription& sound) {
 // The bytes the receptor will get: those promised, cut where the file ends. A file
 // cut short, or one whose data size is a placeholder, delivers only what it holds.
 std::uint64_t deliverableBytes(const ExtractRequest& request, const SoundState& state, std::uint64_t promised) {
-  const std::optional<std::uint64_t> fileSize = regularFileSize(request.readPath);
+  const std::optional<std::uint64_t> fileSize = request.input->size();
   if (!fileSize) return promised;
   // In whole-file mode the promise counts from the start of the file, else from the
   // first byte of the sample data.
@@ -161,7 +162,7 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
     return kExitFileFailed;
   }
   ExtractRequest reading = request;
-  reading.readPath = input.path();
+  reading.input = &input;
   SoundSession session(host, input.source());
   Delivery delivery;
   delivery.status = session.open();
@@ -185,7 +186,7 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
     // missing, cut short); a refusal of the module by the tool's walk.
     reportFailure(request.file, delivery.status == standin::kErrFileAccess
                                     ? input.failureText(delivery.status)
-                                    : explainedFailure(input.path(), delivery.status, &reason));
+                                    : explainedFailure(input, delivery.status, &reason));
     return kExitFileFailed;
   }
   if (!output.commit()) {
@@ -201,8 +202,8 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   if (!request.quiet)
     // With the sound on standard output, the summary goes to stderr.
     std::fprintf(output.toStandardOutput() ? stderr : stdout, "%s: %llu bytes written to %s\n",
-                 request.file.c_str(), static_cast<unsigned long long>(output.written()),
-                 output.toStandardOutput() ? "standard output" : request.out.c_str());
+                 printableText(request.file).c_str(), static_cast<unsigned long long>(output.written()),
+                 output.toStandardOutput() ? "standard output" : printableText(request.out).c_str());
   return kExitSuccess;
 }
 

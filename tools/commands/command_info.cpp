@@ -15,6 +15,7 @@
 #include "standin/receptors.h"
 #include "standin/registry.h"
 #include "tools/cli/command.h"
+#include "tools/report/printable_text.h"
 #include "tools/report/duration_text.h"
 #include "tools/report/exit_codes.h"
 #include "tools/commands/file_jobs.h"
@@ -93,9 +94,9 @@ struct WalkFacts {
   std::vector<std::string> warnings;
 };
 
-WalkFacts walkFacts(const std::string& path, const SoundState& state) {
+WalkFacts walkFacts(const InputFile& input, const SoundState& state) {
   WalkFacts facts;
-  facts.walk = walkRiff(path);
+  facts.walk = walkRiff(input.file(), input.name());
   facts.verdict = judgeScan(facts.walk);
   if (facts.verdict.format) facts.format = decodeFormat(facts.walk.chunks[*facts.verdict.format]);
   facts.warnings = fileWarnings(facts.walk, facts.verdict, state.sound);
@@ -109,7 +110,7 @@ double durationOf(const SoundDescription& sound) {
 std::string textReport(const std::string& path, const SoundState& state, const WalkFacts& facts) {
   const SoundDescription& sound = state.sound;
   std::string text;
-  text += path + "\n";
+  text += printableText(path) + "\n";
   if (facts.format) {
     appendf(text, "  format           %s\n", formatText(*facts.format).c_str());
     if (facts.format->extensible)
@@ -204,14 +205,14 @@ FileReport reportFile(standin::StandinHost& host, const std::string& path, bool 
     // A file that could not be read is explained by the input itself (refused,
     // missing, cut short); a refusal of the module by the tool's walk.
     const std::string text = status == standin::kErrFileAccess ? input.failureText(status)
-                                                               : explainedFailure(input.path(), status, &reason);
+                                                               : explainedFailure(input, status, &reason);
     if (json)
       report.out = jsonFailure(path, status, input.failureWords(status), reason);
     else
-      report.err = path + ": " + text + "\n";
+      report.err = printableText(path) + ": " + printableText(text) + "\n";
     return report;
   }
-  const WalkFacts facts = walkFacts(input.path(), state);
+  const WalkFacts facts = walkFacts(input, state);
   report.out = json ? jsonReport(path, state, facts) : textReport(path, state, facts);
   return report;
 }

@@ -9,6 +9,7 @@
 
 #include "standin/byte_stream.h"
 #include "tools/cli/command.h"
+#include "tools/report/printable_text.h"
 #include "tools/report/exit_codes.h"
 #include "tools/wav/file_warnings.h"
 #include "tools/wav/format_names.h"
@@ -73,13 +74,13 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
     reportFailure(request.file, input.failureText(opened));
     return kExitFileFailed;
   }
-  const RiffWalk walk = walkRiff(input.path());
+  const RiffWalk walk = walkRiff(input.file(), input.name());
   const ScanVerdict verdict = judgeScan(walk);
   std::string refusal;
   std::optional<EnvelopeBuilder> builder;
   std::optional<PlotLayout> layout;
   const Status status = deliverSampleData(
-      host, input.path(), kPiece,
+      host, input.source(), kPiece,
       [&](const SoundState& state) {
         const wavread::SoundDescription& sound = state.sound;
         if (!verdict.format) {
@@ -117,7 +118,7 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
   if (status != wavread::kStatusOk) {
     std::string reason;
     reportFailure(request.file, status == standin::kErrFileAccess ? input.failureText(status)
-                                                                  : explainedFailure(input.path(), status, &reason));
+                                                                  : explainedFailure(input, status, &reason));
     return kExitFileFailed;
   }
   if (!refusal.empty() || !builder) {
@@ -149,9 +150,9 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
   }
   // With the picture on standard output, the summary goes to stderr.
   std::fprintf(output.toStandardOutput() ? stderr : stdout, "%s: %llu frames in %u channel%s drawn to %s\n",
-              request.file.c_str(),
+              printableText(request.file).c_str(),
               static_cast<unsigned long long>(builder->framesSeen()), static_cast<unsigned>(envelope.channels.size()),
-              envelope.channels.size() == 1 ? "" : "s", request.out.c_str());
+              envelope.channels.size() == 1 ? "" : "s", printableText(request.out).c_str());
   return kExitSuccess;
 }
 

@@ -1,14 +1,16 @@
 // The push loop: ReadSound until it answers 0, with a receptor that lends a buffer.
 #include "tools/session/sample_delivery.h"
 
+#include <utility>
+
 #include "host/ids.h"
 #include "standin/receptors.h"
 
 namespace wavhost {
 
-Status deliverSampleData(standin::StandinHost& host, const std::string& path, std::uint32_t piece,
+Status deliverSampleData(standin::StandinHost& host, standin::Ref<standin::HostSource> source, std::uint32_t piece,
                          const DescribedFunction& described, const BytesFunction& bytes) {
-  SoundSession session(host, path);
+  SoundSession session(host, std::move(source));
   Status status = session.open();
   if (status != wavread::kStatusOk) return status;
   bool told = false;

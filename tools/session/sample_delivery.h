@@ -16,9 +16,9 @@ namespace wavhost {
 using DescribedFunction = std::function<bool(const SoundState& state)>;
 using BytesFunction = std::function<void(const std::uint8_t* bytes, std::uint32_t count)>;
 
-// Delivers the sample data of `path` in pieces of `piece` bytes. Returns the status
+// Delivers the sample data of `source` in pieces of `piece` bytes. Returns the status
 // that ended the delivery (0 when all came, or when `described` ended it).
-Status deliverSampleData(standin::StandinHost& host, const std::string& path, std::uint32_t piece,
+Status deliverSampleData(standin::StandinHost& host, standin::Ref<standin::HostSource> source, std::uint32_t piece,
                          const DescribedFunction& described, const BytesFunction& bytes);
 
 }  // namespace wavhost

@@ -145,17 +145,17 @@ ScanVerdict judgeScan(const RiffWalk& walk) {
   return verdict;
 }
 
-std::string explainedFailure(const std::string& path, Status status, std::string* reason) {
+std::string explainedFailure(const InputFile& input, Status status, std::string* reason) {
   reason->clear();
   if (status == wavread::kErrBadWaveFile || status == wavread::kErrEndOfStream) {
-    const RiffWalk walk = walkRiff(path);
+    const RiffWalk walk = walkRiff(input.file(), input.name());
     if (walk.opened()) {
       const ScanVerdict verdict = judgeScan(walk);
       // The reason stands only when the walk comes to the module's answer.
       if (!verdict.accepted && verdict.status == status) *reason = verdict.reason;
     }
   }
-  std::string words = failureWords(path, status);
+  std::string words = input.failureWords(status);
   if (!reason->empty()) words += ": " + *reason;
   return words + " (" + statusHex(status) + ")";
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/status.h"
+#include "tools/files/input_file.h"
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
@@ -30,9 +31,9 @@ struct ScanVerdict {
 // position, and refuses formats other than PCM above 44100 samples per second.
 ScanVerdict judgeScan(const RiffWalk& walk);
 
-// The words for a failure of the module with `path`, with the reason when the
+// The words for a failure of the module with `input`, with the reason when the
 // tool's walk finds one: "not a usable WAV file: no RIFF header, ... (0x800412C2)".
 // `reason` receives the reason alone (empty when there is none).
-std::string explainedFailure(const std::string& path, Status status, std::string* reason);
+std::string explainedFailure(const InputFile& input, Status status, std::string* reason);
 
 }  // namespace wavhost
