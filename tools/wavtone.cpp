@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,7 +100,7 @@ std::optional<std::uint32_t> countOption(const wavhost::ParsedArguments& parsed,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int makeTone(int argc, char** argv) {
   const std::vector<std::string> args = wavhost::programArguments(argc, argv);
   for (const std::string& arg : args) {
     if (arg == "--") break;
@@ -167,4 +168,13 @@ int main(int argc, char** argv) {
     return kExitWriteFailed;
   }
   return kExitSuccess;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return makeTone(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "wavtone: not enough memory\n");
+    return kExitWriteFailed;
+  }
 }

@@ -58,8 +58,10 @@ function(interrupt prefix action options)
 endfunction()
 
 # signal | the exit status of a process it ends (128 + its number). SIGKILL gives the
-# tool no chance to clean up: nothing is left all the same, the file being unnamed.
-set(signals "INT|130" "TERM|143" "HUP|129" "KILL|137")
+# tool no chance to clean up: nothing is left all the same, the file being unnamed. A
+# SIGBUS sent from outside is no fault of a mapped file: it ends the tool as it would
+# end any program, rather than being swallowed by the handler for lost pages.
+set(signals "INT|130" "TERM|143" "HUP|129" "KILL|137" "BUS|135")
 if(EMULATOR)
   run_wavhost(server --help)  # a wine server up before the timing starts
   set(signals "INT|")  # and the exit status is Wine's

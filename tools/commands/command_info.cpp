@@ -194,6 +194,25 @@ std::string jsonFailure(const std::string& path, Status status, const std::strin
 // Everything info prints for one file: the description with the walk's additions,
 // or the failure with its reason. With --json the object says it all, and stderr
 // stays for what is not about one file.
+FileReport reportFile(standin::StandinHost& host, const std::string& path, bool json);
+
+// The report of one file; a file that needs more memory than there is fails alone
+// (the jobs of --jobs run this on threads of their own, where nothing may escape).
+FileReport reportFileWithin(standin::StandinHost& host, const std::string& path, bool json) {
+  try {
+    return reportFile(host, path, json);
+  } catch (const std::bad_alloc&) {
+    FileReport report;
+    report.failed = true;
+    const std::string words = "not enough memory to read the file";
+    if (json)
+      report.out = JsonObject().name("path", path).text("error", words).str() + "\n";
+    else
+      report.err = printableText(path) + ": " + words + "\n";
+    return report;
+  }
+}
+
 FileReport reportFile(standin::StandinHost& host, const std::string& path, bool json) {
   FileReport report;
   SoundState state;
@@ -235,7 +254,7 @@ int runInfo(const Invocation& invocation) {
   // The workers share the host (its allocator and callback); each file gets an
   // instance, a source and a receptor of its own.
   std::vector<FileReport> reports(files.size());
-  const auto work = [&](std::size_t i) { reports[i] = reportFile(host, files[i], json); };
+  const auto work = [&](std::size_t i) { reports[i] = reportFileWithin(host, files[i], json); };
   runFileJobs(files.size(), jobs, work, [&](std::size_t i) {
     const FileReport report = std::move(reports[i]);
     if (!report.err.empty()) std::fputs(report.err.c_str(), stderr);
