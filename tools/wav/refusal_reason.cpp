@@ -153,6 +153,7 @@ std::string explainedFailure(const InputFile& input, Status status, std::string*
       const ScanVerdict verdict = judgeScan(walk);
       // The reason stands only when the walk comes to the module's answer.
       if (!verdict.accepted && verdict.status == status) *reason = verdict.reason;
+      if (!reason->empty() && walk.cut()) *reason += " (" + walkLimitWords(walk) + ")";
     }
   }
   std::string words = input.failureWords(status);
