@@ -164,21 +164,24 @@ expect_sh(planted [=[
 ]=] "links planted by another user")
 
 # --- Another user who watches the folder never opens the temporary file, whatever
-# the output's final mode.
+# the output's final mode: 8 MiB outputs, so that each is under way for a while.
 expect_sh(race [=[
   mkdir -m 0777 watched || exit 9
+  printf 'RIFF\377\377\377\377WAVEfmt \020\000\000\000\001\000\001\000\100\037\000\000\100\037\000\000\001\000\010\000data\000\000\200\000' > big.wav &&
+    truncate -s 8388652 big.wav || exit 9
   $AS_OTHER sh -c '
-    end=$(($(date +%s) + 60))
-    while [ ! -e watched/stop ] && [ $(date +%s) -lt $end ]; do
+    i=0
+    while [ ! -e watched/stop ] && [ $i -lt 1000000 ]; do
       for f in watched/.wavhost-*; do [ -e "$f" ] && cat "$f" > /dev/null 2>&1 && echo opened "$f"; done
+      i=$((i + 1))
     done; echo done' > watched.log 2>&1 &
   i=0
-  while [ $i -lt 300 ]; do
-    "$WAVHOST" extract "$WAV" -o watched/out-$((i % 3)).raw -q || exit 1
+  while [ $i -lt 100 ]; do
+    "$WAVHOST" extract big.wav -o watched/out-$((i % 3)).raw -q || exit 1
     i=$((i + 1))
   done
   touch watched/stop; wait
   grep -q opened watched.log && { head -3 watched.log; exit 1; }
   grep -q done watched.log || exit 9
-  rm -r watched watched.log
+  rm -r watched watched.log big.wav
 ]=] "a racing reader")
