@@ -48,9 +48,9 @@ class FileBytes {
     return {};
   }
 
-  void hold(const std::uint8_t* bytes, std::size_t size) {
+  void hold(const std::uint8_t* bytes, std::size_t held, std::uint64_t size) {
     bytes_ = bytes;
-    held_ = size;
+    held_ = held < size ? held : size;
     size_ = size;
   }
 
@@ -64,9 +64,12 @@ class FileBytes {
       return count;
     }
     if (file_ == nullptr) {
-      const std::size_t left = static_cast<std::size_t>(held_ > offset ? held_ - offset : 0);
-      const std::size_t got = left < count ? left : count;
-      if (got != 0) std::memcpy(buffer, bytes_ + offset, got);
+      // In memory: what is held, then zeros up to the size.
+      const std::uint64_t left = size_ - offset;
+      const std::size_t got = static_cast<std::size_t>(left < count ? left : count);
+      const std::size_t copied = static_cast<std::size_t>(held_ > offset ? (held_ - offset < got ? held_ - offset : got) : 0);
+      if (copied != 0) std::memcpy(buffer, bytes_ + offset, copied);
+      std::memset(static_cast<std::uint8_t*>(buffer) + copied, 0, got - copied);
       return got;
     }
     return file_->readAt(offset, buffer, count);
@@ -247,11 +250,11 @@ RiffWalk walkRiff(const std::string& path) {
   return walkRiff(file, path);
 }
 
-RiffWalk walkRiffBytes(const std::uint8_t* bytes, std::size_t size, const std::string& path) {
+RiffWalk walkRiffBytes(const std::uint8_t* bytes, std::size_t held, std::uint64_t size, const std::string& path) {
   RiffWalk walk;
   walk.path = path;
   FileBytes file;
-  file.hold(bytes, size);
+  file.hold(bytes, held, size);
   walkBytes(file, walk);
   return walk;
 }

@@ -95,8 +95,9 @@ RiffWalk walkRiff(const ReadOnlyFile& file, const std::string& path);
 // walk with openError.
 RiffWalk walkRiff(const std::string& path);
 
-// Walks `size` bytes in memory, named `path` in messages.
-RiffWalk walkRiffBytes(const std::uint8_t* bytes, std::size_t size, const std::string& path);
+// Walks a file of `size` bytes of which the first `held` are in memory and the rest
+// are zeros (as a sparse file reads), named `path` in messages.
+RiffWalk walkRiffBytes(const std::uint8_t* bytes, std::size_t held, std::uint64_t size, const std::string& path);
 
 // Words for a walk that stopped at a limit, or "" when it did not.
 std::string walkLimitWords(const RiffWalk& walk);
