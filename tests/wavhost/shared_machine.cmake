@@ -72,10 +72,30 @@ expect_sh(modes [=[
 ]=] "the mode of a replaced file")
 
 # --- Standard output by another name: only the sound bytes reach the pipe, the
-# summary goes to stderr; the picture alone for plot.
+# summary goes to stderr; the picture alone for plot. /dev/stdout and /dev/fd/1 are
+# tried in a private /dev of their own (a mount namespace, as root), never the
+# machine's, which a broken check could replace.
 file(CREATE_LINK "/proc/self/fd/1" "${work}/to-stdout.svg" SYMBOLIC)
-foreach(name "/dev/stdout" "/dev/fd/1" "to-stdout.svg")
-  run_sh(piped "\"$WAVHOST\" extract \"$WAV\" -o ${name} | od -An -tx1 -v | tr -d ' \\n'")
+set(private_dev "")
+find_program(UNSHARE unshare)
+if(UNSHARE)
+  execute_process(COMMAND ${UNSHARE} -m sh -c "mount -t tmpfs none /dev" RESULT_VARIABLE code ERROR_QUIET)
+  if(code EQUAL 0)
+    set(private_dev "${UNSHARE} -m sh -c 'mount -t tmpfs none /dev && ln -s /proc/self/fd /dev/fd && ln -s /proc/self/fd/1 /dev/stdout && exec \"$0\" \"$@\"' ")
+  endif()
+endif()
+set(names "/proc/self/fd/1" "to-stdout.svg")
+if(private_dev)
+  list(APPEND names "/dev/stdout" "/dev/fd/1")
+else()
+  message(STATUS "no private mount namespace here: /dev/stdout and /dev/fd/1 are left out")
+endif()
+foreach(name IN LISTS names)
+  set(run "\"$WAVHOST\"")
+  if(name MATCHES "^/dev/")
+    set(run "${private_dev}\"$WAVHOST\"")
+  endif()
+  run_sh(piped "${run} extract \"$WAV\" -o ${name} | od -An -tx1 -v | tr -d ' \\n'")
   expect_equal("${piped_EXIT}" "0" "extract -o ${name} into a pipe: ${piped_ERR}")
   expect_equal("${piped_OUT}" "${sample_data}" "extract -o ${name} into a pipe: the bytes")
   expect_match("${piped_ERR}" "bytes written to standard output\n$" "extract -o ${name} into a pipe: the summary")
