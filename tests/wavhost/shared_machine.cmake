@@ -169,6 +169,11 @@ expect_sh(planted [=[
   [ "$(sha256sum private/program)" = "$before" ] && [ "$(stat -c %a:%U private/program)" = 4755:root ] ||
     { echo "the setuid program changed"; exit 1; }
   [ ! -e private/new.raw ] || { echo "a file was made where a planted link leads"; exit 1; }
+  # A planted link to a folder, on the way to OUT, is refused the same way.
+  $AS_OTHER ln -s "$PWD/private" shared/folder || exit 9
+  "$WAVHOST" extract "$WAV" -o shared/folder/program 2> err.txt && { echo "extract through a planted folder link"; exit 1; }
+  grep -q "^shared/folder/program: is a symbolic link of another user" err.txt || { cat err.txt; exit 1; }
+  [ "$(sha256sum private/program)" = "$before" ] || { echo "the setuid program changed"; exit 1; }
   # Another user's file planted in the shared folder is not replaced either.
   $AS_OTHER sh -c 'echo theirs > shared/theirs.raw' || exit 9
   "$WAVHOST" extract "$WAV" -o shared/theirs.raw 2> /dev/null && { echo "replaced another user's file"; exit 1; }

@@ -223,11 +223,56 @@ bool OutputFile::open() {
   return openTemporary();
 }
 
+// Whether the link at `path` may be followed; says why not when it may not.
+bool OutputFile::mayFollowLink(const std::string& path, const struct stat& link) {
+  struct stat folder {};
+  if (::stat(folderName(path).c_str(), &folder) != 0) {
+    fail("cannot open the output: " + lastErrorWords());
+    return false;
+  }
+  if (!mayFollow(link, folder)) {
+    fail("is a symbolic link of another user in a folder that everyone may write to (" + folderName(path) +
+         "); not followed");
+    return false;
+  }
+  return true;
+}
+
+// Checks the links among the folders of `path` (all but its last part), and the
+// folders of what each leads to, by the same rule; `links` counts them toward the
+// system's limit.
+bool OutputFile::foldersMayBeFollowed(const std::string& path, int* links) {
+  std::string prefix = !path.empty() && path[0] == '/' ? "/" : "";
+  std::size_t from = prefix.size();
+  for (std::size_t slash; (slash = path.find('/', from)) != std::string::npos; from = slash + 1) {
+    const std::string part = path.substr(from, slash - from);
+    const std::string folder = prefix + part;
+    prefix = folder + "/";
+    if (part.empty() || part == "." || part == "..") continue;
+    struct stat link {};
+    if (::lstat(folder.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+    if (++*links > kMostLinks) {
+      fail("cannot open the output: " + std::string(std::strerror(ELOOP)));
+      return false;
+    }
+    if (!mayFollowLink(folder, link)) return false;
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(folder.c_str(), buffer, sizeof(buffer));
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof(buffer)) continue;  // the system tells below
+    const std::string leadsTo(buffer, static_cast<std::size_t>(length));
+    if (!foldersMayBeFollowed((leadsTo[0] == '/' ? leadsTo : folderOf(folder) + leadsTo) + "/", links)) return false;
+  }
+  return true;
+}
+
 // Follows the links at OUT by name as far as they name files, each checked by the
-// kernel's rule; the last name is the file to replace or make.
+// kernel's rule (also links among the folders on the way); the last name is the file
+// to replace or make.
 bool OutputFile::resolveTarget(std::string* target) {
   std::string at = path_;
+  int links = 0;
   for (int hops = 0;; ++hops) {
+    if (!foldersMayBeFollowed(at, &links)) return false;
     struct stat link {};
     if (::lstat(at.c_str(), &link) != 0) {
       if (errno == ENOENT) break;  // made new (a link that leads nowhere yet)
@@ -235,20 +280,11 @@ bool OutputFile::resolveTarget(std::string* target) {
       return false;
     }
     if (!S_ISLNK(link.st_mode)) break;
-    if (hops == kMostLinks) {
+    if (hops == kMostLinks || ++links > kMostLinks) {
       fail("cannot open the output: " + std::string(std::strerror(ELOOP)));
       return false;
     }
-    struct stat folder {};
-    if (::stat(folderName(at).c_str(), &folder) != 0) {
-      fail("cannot open the output: " + lastErrorWords());
-      return false;
-    }
-    if (!mayFollow(link, folder)) {
-      fail("is a symbolic link of another user in a folder that everyone may write to (" + folderName(at) +
-           "); not followed");
-      return false;
-    }
+    if (!mayFollowLink(at, link)) return false;
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink(at.c_str(), buffer, sizeof(buffer));
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof(buffer)) {

@@ -15,6 +15,10 @@
 #include <optional>
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace wavhost {
 
 class OutputFile {
@@ -52,6 +56,8 @@ class OutputFile {
   bool openTemporary();
 #if !defined(_WIN32)
   bool resolveTarget(std::string* target);
+  bool foldersMayBeFollowed(const std::string& path, int* links);
+  bool mayFollowLink(const std::string& path, const struct stat& link);
   bool openInPlace(int probe);
   bool nameTemporary(std::string* reason);
   void closeFolder();

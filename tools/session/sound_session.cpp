@@ -21,31 +21,16 @@ void copyField(const std::uint8_t* block, std::size_t offset, Field& field) {
   std::memcpy(&field, block + offset, sizeof(Field));
 }
 
-// Why the system would not let us read `path`, found by trying it ourselves: the
-// stand-in host reports only that the file could not be opened.
-std::string systemReason(const std::string& path) {
-  // Never opened unless regular: opening a FIFO to ask would wait for a writer.
-  const std::optional<FileFacts> facts = fileFacts(path);
-  if (facts && facts->kind != FileKind::Regular) return "not a regular file";
-  return readFailureWords(path).value_or("not a regular file");
-}
-
 }  // namespace
-
-SoundSession::SoundSession(standin::StandinHost& host, std::string path)
-    : host_(host), path_(std::move(path)) {}
 
 SoundSession::SoundSession(standin::StandinHost& host, standin::Ref<standin::HostSource> source)
     : host_(host), source_(std::move(source)) {}
 
-Status SoundSession::open(bool mapFile) {
+Status SoundSession::open() {
   instance_ = host_.createInstance();
   const Status status = instance_->get(wavread::kIWavReaderId, reader_);
   if (status != wavread::kStatusOk) return status;
-  if (source_) return reader_->SetSource(source_.get());
-  auto source = standin::Ref<standin::FileSource>::adopt(new standin::FileSource(path_));
-  source->avoidMapping(!mapFile);
-  return reader_->SetSource(source.get());
+  return reader_->SetSource(source_.get());
 }
 
 SoundState SoundSession::state() const {
@@ -62,16 +47,6 @@ SoundState SoundSession::state() const {
 void SoundSession::close() {
   reader_.reset();
   instance_.reset();
-}
-
-std::string failureWords(const std::string& path, Status status) {
-  std::string words = statusWords(status);
-  if (status == standin::kErrFileAccess) words += ": " + systemReason(path);
-  return words;
-}
-
-std::string failureText(const std::string& path, Status status) {
-  return failureWords(path, status) + " (" + statusHex(status) + ")";
 }
 
 }  // namespace wavhost

@@ -26,13 +26,11 @@ struct SoundState {
 
 class SoundSession {
  public:
-  SoundSession(standin::StandinHost& host, std::string path);
-  // Reads from `source` (for standard input held in memory, or any file).
+  // Reads from `source` (the file a command opened, see InputFile::source).
   SoundSession(standin::StandinHost& host, standin::Ref<standin::HostSource> source);
 
-  // Makes the instance and the reader and hands the reader a FileSource for the path;
-  // `mapFile` false has its streams read with positioned reads (FileSource::avoidMapping).
-  Status open(bool mapFile = true);
+  // Makes the instance and the reader and hands the reader the source.
+  Status open();
   wavread::IWavReader& reader() { return *reader_; }
   // Copies the reader's state out of the instance block.
   SoundState state() const;
@@ -41,17 +39,9 @@ class SoundSession {
 
  private:
   standin::StandinHost& host_;
-  std::string path_;
   standin::Ref<standin::HostSource> source_;
   standin::Ref<standin::HostInstance> instance_;
   standin::Ref<wavread::IWavReader> reader_;
 };
-
-// The words for a failure of reading `path`: the status in words, with the system's
-// reason when the file itself could not be opened or read.
-std::string failureWords(const std::string& path, Status status);
-
-// The same words followed by the status in hex: "not a usable WAV file (0x800412C2)".
-std::string failureText(const std::string& path, Status status);
 
 }  // namespace wavhost
