@@ -114,7 +114,7 @@ run_sh(raced [=[
       cp a.wav next-a && mv next-a raced.wav; cp b.wav next-b && mv next-b raced.wav; i=$((i + 1)); done ) &
   i=0
   while [ $i -lt 200 ]; do
-    "$WAVHOST" info --json raced.wav >> reports.json || { echo "info failed"; touch stop; exit 1; }
+    "$WAVHOST" info --json raced.wav >> reports.json || { echo "info failed"; tail -1 reports.json; touch stop; exit 1; }
     "$WAVHOST" plot raced.wav -o raced.svg > /dev/null || { echo "plot failed"; touch stop; exit 1; }
     "$WAVHOST" extract raced.wav -o raced.raw -q || { echo "extract failed"; touch stop; exit 1; }
     i=$((i + 1))

@@ -18,9 +18,10 @@ function(interrupt prefix action options)
   set(ENV{WAVHOST} "${WAVHOST}")
   set(ENV{EMULATOR} "${EMULATOR}")
   # A background job of a shell without job control starts with SIGINT ignored: env
-  # gives it the default back, as in a terminal. AddressSanitizer keeps out of SIGBUS,
+  # gives it the default back, as in a terminal. The sanitizers keep out of SIGBUS,
   # so that the action the tool finds for it is the system's default, as elsewhere.
   set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:handle_sigbus=0")
+  set(ENV{TSAN_OPTIONS} "$ENV{TSAN_OPTIONS}:handle_sigbus=0")
   set(script [=[
     rm -f .wavhost-* out.raw.part-* out.raw
     printf 'RIFF\044\000\000\004WAVEfmt \020\000\000\000\001\000\002\000\104\254\000\000\020\261\002\000\004\000\020\000data\000\000\000\004' > input.wav

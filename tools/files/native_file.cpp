@@ -87,10 +87,11 @@ bool ReadOnlyFile::open(const std::string& name, std::string* reason) {
     *reason = standin::systemErrorWords(GetLastError());
     return false;
   }
+  // Whatever the name leads to now is what the command reads, if it is a regular file.
   const std::optional<FileFacts> opened = handleFacts(file);
-  if (!opened || opened->kind != FileKind::Regular || !sameFile(*opened, *named)) {
+  if (!opened || opened->kind != FileKind::Regular) {
     CloseHandle(file);
-    *reason = "the file changed while it was opened";
+    *reason = "not a regular file";
     return false;
   }
   native_ = reinterpret_cast<std::intptr_t>(file);
@@ -189,10 +190,12 @@ bool ReadOnlyFile::open(const std::string& name, std::string* reason) {
     *reason = lastErrorWords();
     return false;
   }
+  // Whatever the name leads to now (another file renamed over it meanwhile) is what
+  // the command reads, if it is a regular file.
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !sameFile(statFacts(info), *named)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    *reason = S_ISREG(info.st_mode) ? lastErrorWords() : std::string("not a regular file");
     ::close(fd);
-    *reason = "the file changed while it was opened";
     return false;
   }
   native_ = fd;

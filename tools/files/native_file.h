@@ -34,8 +34,9 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   // Opens the regular file `name`. Anything else (a FIFO, a device, a folder) is
-  // refused without opening it, so that nothing blocks, and the file opened must be
-  // the one the name led to a moment before. On failure says why in `reason`.
+  // refused without opening it, so that nothing blocks (and refused after opening,
+  // without blocking, should the name have changed to lead to one meanwhile). On
+  // failure says why in `reason`.
   bool open(const std::string& name, std::string* reason);
   // Takes over a descriptor (HANDLE on Windows) opened for reading.
   void adopt(std::intptr_t native);
