@@ -16,6 +16,7 @@
 #include "tools/session/module_session.h"
 #include "tools/files/native_file.h"
 #include "tools/files/output_file.h"
+#include "tools/report/printable_text.h"
 #include "tools/report/progress_bar.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
@@ -41,7 +42,7 @@ struct ExtractRequest {
 // cut short, or one whose data size is a placeholder, delivers only what it holds.
 std::uint64_t deliverableBytes(const InputFile& input, standin::ReceptorMode mode, const SoundState& state,
                                std::uint64_t promised) {
-  const std::optional<std::uint64_t> fileSize = regularFileSize(input.path());
+  const std::optional<std::uint64_t> fileSize = input.size();
   if (!fileSize) return promised;
   // In whole-file mode the promise counts from the start of the file, else from the
   // first byte of the sample data.
@@ -109,8 +110,8 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   if (!request.quiet)
     // With the sound on standard output, the summary goes to stderr.
     std::fprintf(output.toStandardOutput() ? stderr : stdout, "%s: %llu bytes written to %s\n",
-                 request.file.c_str(), static_cast<unsigned long long>(output.written()),
-                 output.toStandardOutput() ? "standard output" : request.out.c_str());
+                 printableText(request.file).c_str(), static_cast<unsigned long long>(output.written()),
+                 output.toStandardOutput() ? "standard output" : printableText(request.out).c_str());
   return kExitSuccess;
 }
 
@@ -146,10 +147,12 @@ const Command& extractCommand() {
       "to OUT: the sample data by default, or with --whole-file the file from its first\n"
       "byte to the end of the sample data. The module pushes the bytes in pieces, or with\n"
       "--stream hands over a stream that wavhost reads. OUT appears only when complete:\n"
-      "the bytes go to a temporary file in OUT's folder, renamed to OUT at the end and\n"
-      "removed on failure and on interruption. A replaced OUT keeps its permission bits;\n"
-      "a symbolic link is followed; a device or FIFO is written in place. OUT may not be\n"
-      "FILE itself. FILE is a regular file, or - for standard input. A file the module\n"
+      "the bytes go to a temporary file in OUT's folder, readable by its owner only,\n"
+      "renamed to OUT at the end and removed on failure and on interruption. A replaced\n"
+      "OUT keeps its permission bits (never setuid, setgid or sticky). A symbolic link is\n"
+      "followed where the system's rule for links in shared folders allows (another\n"
+      "user's link in /tmp is refused); a device or FIFO is written in place. OUT may not\n"
+      "be FILE itself. FILE is a regular file, or - for standard input. A file the module\n"
       "refuses is named on stderr with the reason.\n",
       {{"--output", "-o", "OUT", "the file to write; - writes to standard output (the summary\n"
         "then goes to stderr)", true},
