@@ -15,6 +15,9 @@ if(WIN32)
   # storage slot at every load and never gives it back, so a host that loaded the
   # module about a thousand times could load it no more.
   target_compile_options(WAVRead PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
+  # No stack protector in the DLL: MinGW's seeds its guard through ADVAPI32, a DLL the
+  # module would otherwise not load (the programs have it).
+  target_compile_options(WAVRead PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:-fno-stack-protector>)
   target_sources(WAVRead PRIVATE ${PROJECT_SOURCE_DIR}/framework/WAVRead.def)
   target_link_options(WAVRead PRIVATE -Wl,--enable-stdcall-fixup)
   # The version resource that Windows shows in the file's properties: FILEVERSION

@@ -26,6 +26,7 @@ for preset in "${presets[@]}"; do
     launcher=(setarch "$(uname -m)" -R)
   fi
   "${launcher[@]}" cmake --workflow --fresh --preset "${preset}"
+  scripts/check-hardening.sh "build/${preset}"
 done
 echo "=== memcheck: the native test programs under valgrind"
 scripts/memcheck.sh build/linux64

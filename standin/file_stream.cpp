@@ -22,6 +22,9 @@ namespace standin {
 FileStream::FileStream(FaultPlan& faults, CallLog& log, std::string path)
     : ByteStream(faults, log), path_(std::move(path)) {}
 
+FileStream::FileStream(FaultPlan& faults, CallLog& log, std::string name, std::intptr_t opened)
+    : ByteStream(faults, log), path_(std::move(name)), opened_(opened) {}
+
 FileStream::~FileStream() {
 #if defined(_WIN32)
   if (file_ != nullptr) closeBytes();
@@ -33,8 +36,15 @@ FileStream::~FileStream() {
 #if defined(_WIN32)
 
 Status FileStream::openBytesForReading() {
-  HANDLE file = CreateFileW(wideName(path_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (opened_ != -1) {
+    if (!DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(opened_), GetCurrentProcess(), &file, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+      return kErrFileAccess;
+  } else {
+    file = CreateFileW(wideName(path_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) return kErrFileAccess;
   LARGE_INTEGER size;
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
@@ -60,6 +70,7 @@ Status FileStream::openBytesForReading() {
 }
 
 Status FileStream::openBytesForWriting() {
+  if (opened_ != -1) return kErrFileAccess;  // opened for reading only
   HANDLE file = CreateFileW(wideName(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kErrFileAccess;
@@ -109,7 +120,8 @@ std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::u
 
 Status FileStream::openBytesForReading() {
   // Not blocking: opening a FIFO would wait for a writer before the type check below.
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = opened_ != -1 ? ::fcntl(static_cast<int>(opened_), F_DUPFD_CLOEXEC, 0)
+                                : ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return kErrFileAccess;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -130,6 +142,7 @@ Status FileStream::openBytesForReading() {
 }
 
 Status FileStream::openBytesForWriting() {
+  if (opened_ != -1) return kErrFileAccess;  // opened for reading only
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return kErrFileAccess;
   fd_ = fd;

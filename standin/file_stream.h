@@ -14,6 +14,10 @@ class FileStream final : public ByteStream {
  public:
   // Not opened yet: Open(0, 2) reads the file, Open(2, 0) writes it.
   FileStream(FaultPlan& faults, CallLog& log, std::string path);
+  // Reads the file already opened as `opened` (a descriptor, a HANDLE on Windows),
+  // through a duplicate of its own, never by the name, which serves only in messages.
+  // The caller keeps `opened` open until the stream is made.
+  FileStream(FaultPlan& faults, CallLog& log, std::string name, std::intptr_t opened);
 
   const std::string& path() const { return path_; }
   // Whether the bytes being read come from a map (false: positioned reads).
@@ -33,6 +37,7 @@ class FileStream final : public ByteStream {
   std::uint32_t shownSize() const override { return shown_; }
 
   std::string path_;
+  std::intptr_t opened_ = -1;  // -1: opened by the name
   bool avoidMapping_ = false;
   std::uint32_t shown_ = 0;
   const std::uint8_t* map_ = nullptr;

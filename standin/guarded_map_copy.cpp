@@ -59,7 +59,10 @@ struct sigaction previousAction;
 void onBusError(int signal, siginfo_t* info, void* context) {
   ActiveMapCopy& copy = activeMapCopy;
   const auto* address = static_cast<const std::uint8_t*>(info->si_addr);
-  if (copy.mapBegin != nullptr && address >= copy.mapBegin && address < copy.mapBegin + copy.mapSize) {
+  // Only a fault of this thread's copy at a page that lost its file: a signal sent by
+  // kill (si_code SI_USER and the like) carries no address of ours.
+  if (info->si_code == BUS_ADRERR && copy.mapBegin != nullptr && address >= copy.mapBegin &&
+      address < copy.mapBegin + copy.mapSize) {
     void* zeros = ::mmap(const_cast<std::uint8_t*>(copy.mapBegin), copy.mapSize, PROT_READ,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (zeros != MAP_FAILED) {
@@ -75,9 +78,12 @@ void onBusError(int signal, siginfo_t* info, void* context) {
     previousAction.sa_handler(signal);
     return;
   }
-  // Not ours and nobody else's: with the default action back, the faulting read
-  // runs again and ends the process as it would have without us.
+  if (previousAction.sa_handler == SIG_IGN && info->si_code <= 0) return;  // a sent signal, ignored before us
+  // Not ours and nobody else's: with the default action back, a faulting read runs
+  // again and ends the process as it would have without us; a sent signal is sent
+  // again, and arrives when this handler returns.
   ::sigaction(SIGBUS, &previousAction, nullptr);
+  if (info->si_code <= 0) ::raise(SIGBUS);
 }
 
 void installHandler() {

@@ -10,6 +10,9 @@
 #endif
 
 #include <climits>
+#if !defined(_WIN32)
+#include <sys/auxv.h>
+#endif
 
 #include "standin/wide_names.h"
 
@@ -138,11 +141,18 @@ std::string moduleBesideExecutable() {
 #else
   char buffer[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer));
-  if (length > 0) self.assign(buffer, static_cast<std::size_t>(length));
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof(buffer)) {
+    self.assign(buffer, static_cast<std::size_t>(length));
+  } else if (const auto* executed = reinterpret_cast<const char*>(getauxval(AT_EXECFN))) {
+    // Without /proc: the name the program was started by, which the kernel keeps
+    // (relative to the folder it was started in, which the tools never leave).
+    if (realpath(executed, buffer) != nullptr) self = buffer;
+  }
 #endif
+  // Never the current folder for want of the program's own: no module then.
   const std::size_t slash = self.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
-  return folder + "/" + moduleFileName();
+  if (slash == std::string::npos) return std::string();
+  return self.substr(0, slash) + "/" + moduleFileName();
 }
 
 }  // namespace standin

@@ -38,7 +38,8 @@ class LoadedModule {
 // anyone); after the last unload it is not, unless the system keeps it.
 bool libraryMapped(const std::string& path);
 
-// The module file beside the running executable (WAVRead.dll or WAVRead.so).
+// The module file beside the running executable (WAVRead.dll or WAVRead.so), or ""
+// when the executable's own folder cannot be told.
 std::string moduleBesideExecutable();
 
 // The platform's file name of the module.

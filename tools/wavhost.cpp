@@ -1,6 +1,7 @@
 // wavhost: loads the module through the stand-in host and reads WAV files with it.
 // Here: the tool's help and the choice of command.
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,8 +93,16 @@ int run(const std::vector<std::string>& args) {
 }  // namespace wavhost
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args = wavhost::programArguments(argc, argv);
-  const int code = wavhost::run(args);
+  int code = wavhost::kExitFileFailed;
+  try {
+    const std::vector<std::string> args = wavhost::programArguments(argc, argv);
+    code = wavhost::run(args);
+  } catch (const std::bad_alloc&) {
+    // Said in words with the exit status of a failed file, never an abort (whose exit
+    // status on Windows, 3, would read as "the module cannot be loaded").
+    std::fprintf(stderr, "wavhost: not enough memory\n");
+    return wavhost::kExitFileFailed;
+  }
   if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && code == wavhost::kExitSuccess) {
     std::fprintf(stderr, "wavhost: cannot write the output\n");
     return wavhost::kExitFileFailed;

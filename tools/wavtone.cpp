@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "tools/commands/command_list.h"
 #include "tools/files/output_file.h"
 #include "tools/cli/program_arguments.h"
+#include "tools/report/printable_text.h"
 
 namespace {
 
@@ -89,7 +91,7 @@ std::optional<std::uint32_t> countOption(const wavhost::ParsedArguments& parsed,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int makeTone(int argc, char** argv) {
   const std::vector<std::string> args = wavhost::programArguments(argc, argv);
   for (const std::string& arg : args) {
     if (arg == "--") break;
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
   const std::string& path = parsed->operands.front();
   wavhost::OutputFile output(path);
   if (!output.open()) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), output.error().c_str());
+    std::fprintf(stderr, "%s: %s\n", wavhost::printableText(path).c_str(), output.error().c_str());
     return kExitWriteFailed;
   }
   const std::vector<std::uint8_t> head = header(tone, static_cast<std::uint32_t>(dataLength));
@@ -145,8 +147,17 @@ int main(int argc, char** argv) {
     output.write(samples.data(), samples.size());
   }
   if (!output.commit()) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), output.error().c_str());
+    std::fprintf(stderr, "%s: %s\n", wavhost::printableText(path).c_str(), output.error().c_str());
     return kExitWriteFailed;
   }
   return kExitSuccess;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return makeTone(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "wavtone: not enough memory\n");
+    return kExitWriteFailed;
+  }
 }

@@ -18,7 +18,10 @@ function(interrupt prefix action options)
   set(ENV{WAVHOST} "${WAVHOST}")
   set(ENV{EMULATOR} "${EMULATOR}")
   # A background job of a shell without job control starts with SIGINT ignored: env
-  # gives it the default back, as in a terminal.
+  # gives it the default back, as in a terminal. The sanitizers keep out of SIGBUS,
+  # so that the action the tool finds for it is the system's default, as elsewhere.
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:handle_sigbus=0")
+  set(ENV{TSAN_OPTIONS} "$ENV{TSAN_OPTIONS}:handle_sigbus=0")
   set(script [=[
     rm -f .wavhost-* out.raw.part-* out.raw
     printf 'RIFF\044\000\000\004WAVEfmt \020\000\000\000\001\000\002\000\104\254\000\000\020\261\002\000\004\000\020\000data\000\000\000\004' > input.wav
@@ -26,8 +29,16 @@ function(interrupt prefix action options)
     env --default-signal=INT $EMULATOR "$WAVHOST" extract input.wav -o out.raw --piece 4 OPTIONS 2> err.txt &
     pid=$!
     tries=0
-    # (also the temporary name of earlier versions, so that the test tells about them)
-    until set -- .wavhost-* out.raw.part-*; [ -s "$1" ] || [ -s "$2" ]; do
+    # The temporary file is unnamed where the system allows (seen only among the
+    # tool's descriptors, as "folder/#number (deleted)"), else named .wavhost-*.
+    written() {
+      set -- .wavhost-*; [ -s "$1" ] && return 0
+      for fd in /proc/$pid/fd/*; do
+        case "$(readlink "$fd" 2>/dev/null)" in "$PWD/#"*) [ -s "$fd" ] && return 0 ;; esac
+      done
+      return 1
+    }
+    until written; do
       tries=$((tries + 1))
       if [ $tries -gt 2000 ]; then echo "no temporary file appeared" >&2; kill $pid; exit 99; fi
       sleep 0.005
@@ -49,8 +60,11 @@ function(interrupt prefix action options)
   endif()
 endfunction()
 
-# signal | the exit status of a process it ends (128 + its number)
-set(signals "INT|130" "TERM|143" "HUP|129")
+# signal | the exit status of a process it ends (128 + its number). SIGKILL gives the
+# tool no chance to clean up: nothing is left all the same, the file being unnamed. A
+# SIGBUS sent from outside is no fault of a mapped file: it ends the tool as it would
+# end any program, rather than being swallowed by the handler for lost pages.
+set(signals "INT|130" "TERM|143" "HUP|129" "KILL|137" "BUS|135")
 if(EMULATOR)
   run_wavhost(server --help)  # a wine server up before the timing starts
   set(signals "INT|")  # and the exit status is Wine's
@@ -83,8 +97,8 @@ foreach(mode "" "--stream")
 endforeach()
 file(REMOVE "${work}/input.wav")
 
-# Standard input's temporary copy is removed on interruption too: the tool reads a
-# FIFO that the test keeps open after 72 MiB, so that it waits for more with the copy
+# Standard input's temporary copy leaves nothing on interruption either: the tool reads
+# a FIFO that the test keeps open after 72 MiB, so that it waits for more with the copy
 # made, and is interrupted there.
 if(NOT EMULATOR)
   set(ENV{WAVHOST} "${WAVHOST}")
@@ -95,7 +109,15 @@ if(NOT EMULATOR)
     exec 3> input.fifo
     head -c 75497472 /dev/zero >&3
     tries=0
-    until [ -n "$(ls spill)" ]; do
+    # The copy is unnamed (or named only for a moment): it is seen among the tool's
+    # descriptors once its first bytes are in.
+    copying() {
+      for fd in /proc/$pid/fd/*; do
+        case "$(readlink "$fd" 2>/dev/null)" in "$PWD/spill/"*) [ -s "$fd" ] && return 0 ;; esac
+      done
+      return 1
+    }
+    until copying; do
       tries=$((tries + 1))
       if [ $tries -gt 2000 ]; then echo "no temporary file appeared" >&2; kill $pid; exit 99; fi
       sleep 0.005

@@ -203,15 +203,18 @@ endif()
 # What follows is POSIX: FIFOs, device nodes, links, permission bits, names that are
 # not UTF-8, signals of the shell.
 
-# --- Inputs that are not regular files: refused at once, without blocking.
+# --- Inputs that are not regular files: refused at once, without blocking. The
+# device is a node of the test's own (made where root may make them), never the
+# machine's /dev/null, which a broken check could replace.
 execute_process(COMMAND mkfifo "${work}/fifo.wav")
 file(MAKE_DIRECTORY "${work}/folder.wav")
-foreach(name "fifo.wav" "folder.wav" "/dev/null")
-  if(name MATCHES "^/")
-    set(in "${name}")
-  else()
-    set(in "${work}/${name}")
-  endif()
+set(not_regular "fifo.wav" "folder.wav")
+execute_process(COMMAND mknod "${work}/device.wav" c 1 3 RESULT_VARIABLE code ERROR_QUIET)
+if(code EQUAL 0)
+  list(APPEND not_regular "device.wav")
+endif()
+foreach(name IN LISTS not_regular)
+  set(in "${work}/${name}")
   foreach(command "info" "info;--json" "extract;-o;${work}/not-regular.raw" "chunks" "plot;-o;${work}/not-regular.svg")
     execute_process(COMMAND ${WAVHOST} ${command} "${in}" TIMEOUT 10
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)

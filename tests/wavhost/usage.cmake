@@ -3,9 +3,13 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/tool_run.cmake)
 
+# A folder of its own, made here: the test may run before any other made WORK.
+set(work "${WORK}/usage")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
 tool_path("${SAMPLES}/pcm16.wav" wav)
-tool_path("${WORK}/usage.raw" out)
-tool_path("${WORK}" work_dir)
+tool_path("${work}/usage.raw" out)
+tool_path("${work}" work_dir)
 
 # --- Help: the tool's lists every command and the exit codes; each command has its own.
 run_wavhost(help --help)
@@ -96,13 +100,13 @@ foreach(case IN LISTS usage_errors)
   expect_match("${bad_ERR}" "${words}" "wavhost ${arguments} stderr")
   expect_equal("${bad_OUT}" "" "wavhost ${arguments} stdout")
 endforeach()
-if(EXISTS "${WORK}/usage.raw")
+if(EXISTS "${work}/usage.raw")
   fail("a usage error wrote the output")
 endif()
 
 # --- The module: --module before or after the command, or WAVREAD_MODULE; exit 3
 # when it cannot be loaded, with the path in the message.
-tool_path("${WORK}/nowhere/WAVRead.module" nowhere)
+tool_path("${work}/nowhere/WAVRead.module" nowhere)
 foreach(arguments "--module;${nowhere};info;${wav}" "info;${wav};--module=${nowhere}")
   run_wavhost(nomodule ${arguments})
   expect_exit(nomodule 3 "wavhost ${arguments}")
@@ -121,7 +125,7 @@ expect_exit(chosen 0 "WAVREAD_MODULE naming the module")
 unset(ENV{WAVREAD_MODULE})
 
 # --- wavtone: a tone other than the default, as the module reads it, and its usage errors.
-tool_path("${WORK}/tone_8k_stereo_24.wav" tone)
+tool_path("${work}/tone_8k_stereo_24.wav" tone)
 run_program(made ${WAVTONE} "${tone}" --seconds 2 --rate 8000 --channels 2 --bits 24 --frequency 1000)
 expect_exit(made 0 "wavtone with options")
 run_wavhost(info info --json "${tone}")

@@ -44,7 +44,32 @@ int main(int argc, char** argv) {
   const Bytes entries = WavBuilder().chunk("INAM", text("A title"), kPad).chunk("ISFT", text("wavhost_case")).bytes();
   info.insert(info.end(), entries.begin(), entries.end());
 
+  // Texts that would drive a terminal: a title that sets the window's title, colours
+  // and erases (C0 controls and DEL, valid UTF-8), and a comment that is not UTF-8, so
+  // that its bytes are taken as Latin-1, where 0x9B is the C1 control CSI.
+  Bytes controls;
+  for (const char c : std::string("INFO")) controls.push_back(static_cast<std::uint8_t>(c));
+  const Bytes controlEntries = WavBuilder()
+                                   .chunk("INAM", text("\x1B]0;title\x07\x1B[31mred\x7F"), kPad)
+                                   .chunk("ICMT", text("caf\xE9 \x9B" "2J"), kPad)
+                                   .bytes();
+  controls.insert(controls.end(), controlEntries.begin(), controlEntries.end());
+  // More chunks, and more LIST entries, than the tool's walk keeps.
+  WavBuilder manyChunks;
+  manyChunks.riff().fmt(pcm(1, 8000, 8));
+  for (int i = 0; i < 10005; ++i) manyChunks.chunk("junk", Bytes{});
+  manyChunks.data(samples);
+  Bytes manyEntries;
+  for (const char c : std::string("INFO")) manyEntries.push_back(static_cast<std::uint8_t>(c));
+  for (int i = 0; i < 1005; ++i) {
+    const Bytes entry = WavBuilder().chunk("ICMT", text("x"), kPad).bytes();
+    manyEntries.insert(manyEntries.end(), entry.begin(), entry.end());
+  }
+
   const std::vector<std::pair<std::string, Bytes>> cases = {
+      {"controls.wav", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("LIST", controls).data(samples).bytes()},
+      {"many_chunks.wav", manyChunks.bytes()},
+      {"many_entries.wav", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("LIST", manyEntries).data(samples).bytes()},
       {"rf64.wav", withMagic("RF64")},
       {"rifx.wav", withMagic("RIFX")},
       {"tiny.wav", firstBytes(withMagic("RIFF"), 6)},

@@ -14,6 +14,7 @@
 #include "tools/wav/format_names.h"
 #include "tools/report/json_line.h"
 #include "tools/report/failure.h"
+#include "tools/report/printable_text.h"
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
@@ -32,7 +33,7 @@ std::string chunkNotes(const RiffChunk& chunk) {
   std::vector<std::string> notes;
   if (!chunk.form.empty()) notes.push_back("form " + printableId(chunk.form));
   if (chunk.is("RIFF") && chunk.form.size() < 4) notes.push_back("the file ends inside the form type");
-  if (chunk.infoEntry) notes.push_back("\"" + chunk.text + "\"");
+  if (chunk.infoEntry) notes.push_back("\"" + printableText(chunk.text) + "\"");
   if (chunk.is("fact")) {
     if (const std::optional<std::uint32_t> frames = factFrames(chunk)) notes.push_back(std::to_string(*frames) + " frames");
   }
@@ -80,10 +81,11 @@ void printFormat(const RiffChunk& chunk) {
 }
 
 void printText(const RiffWalk& walk) {
-  std::printf("%s  %llu bytes\n", walk.path.c_str(), static_cast<unsigned long long>(walk.fileSize));
+  std::printf("%s  %llu bytes\n", printableText(walk.path).c_str(), static_cast<unsigned long long>(walk.fileSize));
   std::printf("  %10s  %-10s %10s  %s\n", "offset", "chunk", "size", "notes");
   for (const RiffChunk& chunk : walk.chunks) printChunkLine(chunk);
   if (walk.chunks.empty()) std::printf("  no chunks\n");
+  if (walk.cut()) std::printf("  %s\n", walkLimitWords(walk).c_str());
   if (walk.trailingBytes != 0)
     std::printf("  %llu bytes at the end, too few for a chunk header\n", static_cast<unsigned long long>(walk.trailingBytes));
   for (const RiffChunk& chunk : walk.chunks) {
@@ -148,6 +150,8 @@ void printJson(const RiffWalk& walk) {
                           .number("fileSize", walk.fileSize)
                           .raw("chunks", jsonArray(chunks))
                           .number("trailingBytes", walk.trailingBytes)
+                          .raw("chunkLimitReached", jsonBool(walk.chunkLimitReached))
+                          .raw("entryLimitReached", jsonBool(walk.entryLimitReached))
                           .str()
                           .c_str());
 }
@@ -173,8 +177,7 @@ int runChunks(const Invocation& invocation) {
     const wavread::Status opened = input.open();
     RiffWalk walk;
     if (opened == wavread::kStatusOk) {
-      walk = walkRiff(input.path());
-      walk.path = path;
+      walk = walkRiff(input.file(), path);
     }
     if (opened != wavread::kStatusOk || !walk.opened()) {
       const std::string words =

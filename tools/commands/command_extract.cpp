@@ -21,6 +21,7 @@
 #include "tools/session/module_session.h"
 #include "tools/files/native_file.h"
 #include "tools/files/output_file.h"
+#include "tools/report/printable_text.h"
 #include "tools/report/progress_bar.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
@@ -72,7 +73,7 @@ struct ExtractRequest {
 // cut short, or one whose data size is a placeholder, delivers only what it holds.
 std::uint64_t deliverableBytes(const InputFile& input, standin::ReceptorMode mode, const SoundState& state,
                                std::uint64_t promised) {
-  const std::optional<std::uint64_t> fileSize = regularFileSize(input.path());
+  const std::optional<std::uint64_t> fileSize = input.size();
   if (!fileSize) return promised;
   // In whole-file mode the promise counts from the start of the file, else from the
   // first byte of the sample data.
@@ -173,8 +174,8 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   if (!request.quiet)
     // With the sound on standard output, the summary goes to stderr.
     std::fprintf(output.toStandardOutput() ? stderr : stdout, "%s: %llu bytes written to %s\n",
-                 request.file.c_str(), static_cast<unsigned long long>(output.written()),
-                 output.toStandardOutput() ? "standard output" : request.out.c_str());
+                 printableText(request.file).c_str(), static_cast<unsigned long long>(output.written()),
+                 output.toStandardOutput() ? "standard output" : printableText(request.out).c_str());
   return kExitSuccess;
 }
 

@@ -18,6 +18,7 @@
 #include "standin/registry.h"
 #include "tools/cli/command.h"
 #include "tools/commands/command_list.h"
+#include "tools/report/printable_text.h"
 #include "tools/report/duration_text.h"
 #include "tools/report/exit_codes.h"
 #include "tools/commands/file_jobs.h"
@@ -109,7 +110,7 @@ double durationOf(const SoundDescription& sound) {
 std::string textReport(const std::string& path, const SoundState& state, const WalkFacts& facts) {
   const SoundDescription& sound = state.sound;
   std::string text;
-  text += path + "\n";
+  text += printableText(path) + "\n";
   if (facts.format) {
     appendf(text, "  format           %s\n", formatText(*facts.format).c_str());
     if (facts.format->extensible)
@@ -194,13 +195,32 @@ std::string jsonFailure(const std::string& path, const Failure& failed) {
 // Everything info prints for one file: the description with the walk's additions,
 // or the failure with its reason. With --json the object says it all, and stderr
 // stays for what is not about one file.
+FileReport reportFile(standin::StandinHost& host, const std::string& path, bool json);
+
+// The report of one file; a file that needs more memory than there is fails alone
+// (the jobs of --jobs run this on threads of their own, where nothing may escape).
+FileReport reportFileWithin(standin::StandinHost& host, const std::string& path, bool json) {
+  try {
+    return reportFile(host, path, json);
+  } catch (const std::bad_alloc&) {
+    FileReport report;
+    report.failed = true;
+    const std::string words = "not enough memory to read the file";
+    if (json)
+      report.out = JsonObject().name("path", path).text("error", words).str() + "\n";
+    else
+      report.err = printableText(path) + ": " + words + "\n";
+    return report;
+  }
+}
+
 FileReport reportFile(standin::StandinHost& host, const std::string& path, bool json) {
   FileReport report;
   InputFile input(path);
   const Status opened = input.open();
   // The tool's walk comes first: the module may read the bytes it read.
   RiffWalk walk;
-  if (opened == wavread::kStatusOk) walk = walkRiff(input.path());
+  if (opened == wavread::kStatusOk) walk = walkRiff(input.file(), input.name());
   const Expected<SoundState> state =
       opened == wavread::kStatusOk ? describe(host, input, walk) : Expected<SoundState>(readingFailure(input, opened));
   if (!state) {
@@ -210,7 +230,7 @@ FileReport reportFile(standin::StandinHost& host, const std::string& path, bool 
     if (json)
       report.out = report.json;
     else
-      report.err = path + ": " + failed.message() + "\n";
+      report.err = printableText(path) + ": " + printableText(failed.message()) + "\n";
     return report;
   }
   const WalkFacts facts = walkFacts(std::move(walk), *state);
@@ -257,10 +277,10 @@ int runInfo(const Invocation& invocation) {
       if (json)
         report.out = report.json;
       else
-        report.err = files[i].name + ": " + files[i].failure->message() + "\n";
+        report.err = printableText(files[i].name) + ": " + printableText(files[i].failure->message()) + "\n";
       return;
     }
-    reports[i] = reportFile(host, files[i].name, json);
+    reports[i] = reportFileWithin(host, files[i].name, json);
   };
   runFileJobs(files.size(), *jobs, work, [&](std::size_t i) {
     const FileReport report = std::move(reports[i]);
@@ -275,7 +295,8 @@ int runInfo(const Invocation& invocation) {
       // One line per file, so that line N tells of file N: empty where there is no value.
       const std::optional<std::string> value = report.failed ? std::nullopt : jsonMember(report.json, *field);
       if (value) fieldFound = true;
-      std::fputs((value.value_or("") + "\n").c_str(), stdout);
+      // A text as the text report shows it: control characters escaped.
+      std::fputs((printableText(value.value_or("")) + "\n").c_str(), stdout);
       return;
     }
     if (report.out.empty()) return;

@@ -15,6 +15,7 @@
 #include "standin/byte_stream.h"
 #include "tools/cli/command.h"
 #include "tools/commands/command_list.h"
+#include "tools/report/printable_text.h"
 #include "tools/report/exit_codes.h"
 #include "tools/wav/file_warnings.h"
 #include "tools/wav/format_names.h"
@@ -132,7 +133,7 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
   InputFile input(request.file);
   const Status opened = input.open();
   if (opened != wavread::kStatusOk) return readingFailure(input, opened).report();
-  const RiffWalk walk = walkRiff(input.path());
+  const RiffWalk walk = walkRiff(input.file(), input.name());
   const ScanVerdict verdict = judgeScan(walk);
   Drawing drawing;
   Outcome prepared = failure(request.file, "the module described no sound");
@@ -160,12 +161,11 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
     output.abandon();
     return failure(request.out, output.error()).report();
   }
-  // The picture alone goes to standard output.
-  if (output.toStandardOutput()) return kExitSuccess;
-  std::printf("%s: %llu frames in %u channel%s drawn to %s\n", request.file.c_str(),
-              static_cast<unsigned long long>(drawing.builder->framesSeen()),
-              static_cast<unsigned>(envelope.channels.size()), envelope.channels.size() == 1 ? "" : "s",
-              request.out.c_str());
+  // With the picture on standard output, the summary goes to stderr.
+  std::fprintf(output.toStandardOutput() ? stderr : stdout, "%s: %llu frames in %u channel%s drawn to %s\n",
+               printableText(request.file).c_str(), static_cast<unsigned long long>(drawing.builder->framesSeen()),
+               static_cast<unsigned>(envelope.channels.size()), envelope.channels.size() == 1 ? "" : "s",
+               printableText(request.out).c_str());
   return kExitSuccess;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "standin/byte_stream.h"
+#include "standin/opened_file_source.h"
 #include "tools/files/interrupt_cleanup.h"
 #include "tools/report/status_words.h"
 
@@ -21,11 +22,15 @@
 
 #include "standin/wide_names.h"
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace wavhost {
 namespace {
+
+// More is not kept of standard input: the module's positions reach 4 GiB - 1.
+constexpr std::uint64_t kLongestInput = 4ull << 30;
 
 // Commands may read their files on several threads.
 std::atomic<bool> standardInputTaken{false};
@@ -40,14 +45,6 @@ std::string temporaryFolder() {
   std::string name = folder != nullptr && *folder != '\0' ? folder : "/tmp";
   if (name.back() != '/') name += '/';
   return name;
-#endif
-}
-
-unsigned processId() {
-#if defined(_WIN32)
-  return static_cast<unsigned>(_getpid());
-#else
-  return static_cast<unsigned>(getpid());
 #endif
 }
 
@@ -79,15 +76,20 @@ wavread::Status InputFile::open() {
     return readStandardInput() ? wavread::kStatusOk : standin::kErrFileAccess;
   }
   std::string reason;
-  facts_ = fileFacts(name_, &reason);
-  if (!facts_) {
+  const std::optional<FileFacts> named = fileFacts(name_, &reason);
+  if (!named) {
     refusal_ = reason;
     return standin::kErrFileAccess;
   }
-  if (facts_->kind != FileKind::Regular) {
-    refusal_ = kindWords(facts_->kind);
+  if (named->kind != FileKind::Regular) {
+    refusal_ = kindWords(named->kind);
     return standin::kErrFileAccess;
   }
+  if (!file_.open(name_, &reason)) {
+    refusal_ = reason == "not a regular file" ? kindWords(FileKind::Other) : reason;
+    return standin::kErrFileAccess;
+  }
+  facts_ = file_.facts();
   return wavread::kStatusOk;
 }
 
@@ -95,75 +97,156 @@ bool InputFile::readStandardInput() {
 #if defined(_WIN32)
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
-  std::FILE* copy = createSpill();
-  if (copy == nullptr) return false;
+  const int spill = createSpill();
+  if (spill < 0) return false;
+  return keepSpill(spill);
+}
+
+// Copies standard input into the spill `spill` (a descriptor on POSIX, a C runtime
+// descriptor on Windows), stopping at the first failed write and at kLongestInput.
+bool InputFile::keepSpill(int spill) {
   std::vector<std::uint8_t> block(1 << 16);
-  bool written = true;
+  std::uint64_t kept = 0;
+  std::string writeError;
+  bool tooLong = false;
   for (;;) {
     const std::size_t got = std::fread(block.data(), 1, block.size(), stdin);
     if (got == 0) break;
-    written = written && std::fwrite(block.data(), 1, got, copy) == got;
+    if (got > kLongestInput - kept) {
+      tooLong = true;
+      break;
+    }
+    std::size_t done = 0;
+    while (done < got) {
+#if defined(_WIN32)
+      const int wrote = _write(spill, block.data() + done, static_cast<unsigned>(got - done));
+#else
+      const ssize_t wrote = ::write(spill, block.data() + done, got - done);
+      if (wrote < 0 && errno == EINTR) continue;
+#endif
+      if (wrote <= 0) {
+        writeError = wrote == 0 ? std::string(std::strerror(ENOSPC)) : std::strerror(errno);
+        break;
+      }
+      done += static_cast<std::size_t>(wrote);
+    }
+    if (!writeError.empty()) break;
+    kept += got;
   }
   const bool readFailed = std::ferror(stdin) != 0;
   const int readError = errno;
-  if (std::fclose(copy) != 0) written = false;
-  if (readFailed) {
+  const std::string where = spillPath_.empty() ? temporaryFolder() : spillPath_;
+#if defined(_WIN32)
+  if (_close(spill) != 0 && writeError.empty()) writeError = std::strerror(errno);
+  if (writeError.empty() && !tooLong && !readFailed) {
+    // Read back through one handle of its own from here on, like any named file.
+    HANDLE file = CreateFileW(standin::wideName(spillPath_).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+      writeError = standin::systemErrorWords(GetLastError());
+    else
+      file_.adopt(reinterpret_cast<std::intptr_t>(file));
+  }
+#else
+  if (writeError.empty() && !tooLong && !readFailed) {
+    file_.adopt(spill);
+  } else {
+    ::close(spill);
+  }
+#endif
+  if (tooLong) {
+    refusal_ = "standard input is longer than 4 GiB, more than wavhost keeps of it";
+    return false;
+  }
+  if (readFailed && writeError.empty()) {
     refusal_ = std::string("cannot read standard input: ") + std::strerror(readError);
     return false;
   }
-  if (!written) {
-    refusal_ = "cannot keep standard input in " + spillPath_ + ": " + std::strerror(errno);
+  if (!writeError.empty()) {
+    refusal_ = "cannot keep standard input in " + where + ": " + writeError;
     return false;
   }
   return true;
 }
 
-// A new file of our own in the temporary folder for standard input, registered for
-// removal (at the end and on interruption) before it exists.
-std::FILE* InputFile::createSpill() {
+// A new file of our own in the temporary folder for standard input: unnamed where the
+// system allows; else with a random name, registered for removal (at the end and on
+// interruption) before it exists, and on POSIX removed at once, being read only
+// through its descriptor.
+int InputFile::createSpill() {
   const std::string folder = temporaryFolder();
   std::string reason;
+#if !defined(_WIN32) && defined(O_TMPFILE)
+  {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+  }
+#endif
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name =
-        folder + "wavhost-input-" + std::to_string(processId()) + "-" + std::to_string(attempt);
-    bool exists = false;
+    const std::string name = folder + "wavhost-input-" + randomNamePart();
     removeOnInterrupt(name);
+#if defined(_WIN32)
+    bool exists = false;
     std::FILE* file = createNewFile(name, &reason, &exists, true);
     if (file != nullptr) {
       spillPath_ = name;
-      return file;
+      // Written through a descriptor of the C runtime, as on POSIX.
+      const int fd = _dup(_fileno(file));
+      std::fclose(file);
+      if (fd < 0) reason = std::strerror(errno);
+      return fd;
     }
     forgetOnInterrupt(name);
     if (!exists) break;
+#else
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::unlink(name.c_str());
+      forgetOnInterrupt(name);
+      return fd;
+    }
+    reason = lastErrorWords();
+    forgetOnInterrupt(name);
+    if (errno != EEXIST) break;
+#endif
   }
   refusal_ = "cannot keep standard input in " + folder + ": " + reason;
-  return nullptr;
+  return -1;
 }
 
 standin::Ref<standin::HostSource> InputFile::source(bool map) const {
-  auto source = standin::Ref<standin::FileSource>::adopt(new standin::FileSource(path()));
+  auto source = standin::Ref<standin::OpenedFileSource>::adopt(new standin::OpenedFileSource(file_.native(), name_));
   source->avoidMapping(!map);
   return standin::Ref<standin::HostSource>(source.get());
 }
 
+std::optional<std::uint64_t> InputFile::size() const {
+  const std::optional<FileFacts> now = file_.facts();
+  if (!now) return std::nullopt;
+  return now->size;
+}
+
 bool InputFile::shrank() const {
   if (!facts_) return false;
-  const std::optional<FileFacts> now = fileFacts(name_);
-  return !now || now->size < facts_->size;
+  const std::optional<std::uint64_t> now = size();
+  return !now || *now < facts_->size;
 }
 
 std::string InputFile::accessReason() const {
   if (!refusal_.empty()) return refusal_;
-  if (isStandardInput()) return "the copy of standard input could not be read";
+  if (!file_.isOpen()) return "the file could not be opened";
   std::string reason;
-  const std::optional<FileFacts> now = fileFacts(name_, &reason);
+  const std::optional<FileFacts> now = file_.facts(&reason);
   if (!now) return reason;
   if (facts_ && now->size < facts_->size)
     return "the file was cut short while it was read (" + std::to_string(facts_->size) + " bytes, now " +
            std::to_string(now->size) + ")";
-  // Never opened unless regular: opening a FIFO to ask would wait for a writer.
-  if (now->kind != FileKind::Regular) return kindWords(now->kind);
-  return readFailureWords(name_).value_or("the file changed while it was read");
+  if (isStandardInput()) return "the copy of standard input could not be read";
+  errno = 0;
+  std::uint8_t first = 0;
+  if (now->size != 0 && file_.readAt(0, &first, 1) == 0 && errno != 0) return lastErrorWords();
+  return "the file changed while it was read";
 }
 
 std::string InputFile::failureWords(wavread::Status status) const {

@@ -1,9 +1,10 @@
 // The file a command reads: a regular file named on the command line, or "-" for
 // standard input. Anything else (a FIFO, a device, a folder) is refused at once, without
-// opening it, so that nothing blocks. Standard input is read before anything reads
-// it: into a temporary file of the tool's own, removed at the end and on interruption,
-// which every reader (the module, the tool's own walk of the chunks) then reads by its
-// name.
+// opening it, so that nothing blocks. The file is opened once; every reader (the
+// module's streams, the tool's own walk of the chunks, the size checks) reads that open
+// file, never the name again. Standard input is read first into a temporary file of
+// the tool's own, unnamed where the system allows (else removed at the end and on
+// interruption), which is then read the same way.
 #pragma once
 
 #include <cstdint>
@@ -33,13 +34,14 @@ class InputFile {
   bool isStandardInput() const { return name_ == "-"; }
   // The named file's facts at open() (nothing for standard input).
   const std::optional<FileFacts>& facts() const { return facts_; }
+  // The file opened, or standard input's copy.
+  const ReadOnlyFile& file() const { return file_; }
+  // Its size now, or nothing when it cannot be told.
+  std::optional<std::uint64_t> size() const;
 
   // Whether the named file is now shorter than at open(): cut short while it was read,
   // also before the module's stream opened it (which then saw a file cut short).
   bool shrank() const;
-
-  // The name to read the bytes by: the file's, or that of standard input's copy.
-  const std::string& path() const { return spillPath_.empty() ? name_ : spillPath_; }
 
   // A new source over the bytes for the module's reader; `map` false has its streams
   // read with positioned reads only.
@@ -54,12 +56,14 @@ class InputFile {
  private:
   std::string accessReason() const;
   bool readStandardInput();
-  std::FILE* createSpill();
+  int createSpill();
+  bool keepSpill(int spill);
 
   std::string name_;
+  ReadOnlyFile file_;
   std::optional<FileFacts> facts_;
   std::string refusal_;
-  std::string spillPath_;  // standard input's copy
+  std::string spillPath_;  // standard input's copy while it has a name
 };
 
 }  // namespace wavhost

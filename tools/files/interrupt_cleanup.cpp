@@ -11,6 +11,7 @@
 
 #include "standin/wide_names.h"
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -28,6 +29,9 @@ constexpr std::size_t kLongestName = 4096;
 
 struct Slot {
   volatile std::sig_atomic_t used = 0;
+#if !defined(_WIN32)
+  int folder = AT_FDCWD;  // the name is taken relative to it
+#endif
   NativeChar name[kLongestName];
   std::string utf8;  // for forgetOnInterrupt; never read by the handler
 };
@@ -39,7 +43,7 @@ void removeAll() {
 #if defined(_WIN32)
     DeleteFileW(slot.name);
 #else
-    ::unlink(slot.name);
+    ::unlinkat(slot.folder, slot.name, 0);
 #endif
   }
 }
@@ -79,10 +83,19 @@ void installHandlers() {
 
 }  // namespace
 
-bool removeOnInterrupt(const std::string& path) {
+namespace {
+
+#if defined(_WIN32)
+constexpr int kCurrentFolder = 0;
+#else
+constexpr int kCurrentFolder = AT_FDCWD;
+#endif
+
+bool remember(int folder, const std::string& path) {
   static const bool installed = (installHandlers(), true);
   (void)installed;
 #if defined(_WIN32)
+  (void)folder;
   const std::wstring native = standin::wideName(path);
 #else
   const std::string& native = path;
@@ -91,6 +104,9 @@ bool removeOnInterrupt(const std::string& path) {
   for (Slot& slot : slots) {
     if (slot.used != 0) continue;
     std::memcpy(slot.name, native.c_str(), (native.size() + 1) * sizeof(NativeChar));
+#if !defined(_WIN32)
+    slot.folder = folder;
+#endif
     slot.utf8 = path;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     slot.used = 1;
@@ -99,9 +115,24 @@ bool removeOnInterrupt(const std::string& path) {
   return false;
 }
 
-void forgetOnInterrupt(const std::string& path) {
-  for (Slot& slot : slots)
+void forget(int folder, const std::string& path) {
+  (void)folder;
+  for (Slot& slot : slots) {
+#if !defined(_WIN32)
+    if (slot.folder != folder) continue;
+#endif
     if (slot.used != 0 && slot.utf8 == path) slot.used = 0;
+  }
 }
+
+}  // namespace
+
+bool removeOnInterrupt(const std::string& path) { return remember(kCurrentFolder, path); }
+void forgetOnInterrupt(const std::string& path) { forget(kCurrentFolder, path); }
+
+#if !defined(_WIN32)
+bool removeOnInterrupt(int folder, const std::string& name) { return remember(folder, name); }
+void forgetOnInterrupt(int folder, const std::string& name) { forget(folder, name); }
+#endif
 
 }  // namespace wavhost

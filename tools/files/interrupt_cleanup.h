@@ -12,4 +12,11 @@ namespace wavhost {
 bool removeOnInterrupt(const std::string& path);
 void forgetOnInterrupt(const std::string& path);
 
+#if !defined(_WIN32)
+// The same for the entry `name` of the open folder `folder` (a descriptor), so that
+// a name works however long the folder's own path is.
+bool removeOnInterrupt(int folder, const std::string& name);
+void forgetOnInterrupt(int folder, const std::string& name);
+#endif
+
 }  // namespace wavhost

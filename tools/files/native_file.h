@@ -22,6 +22,39 @@ struct FileFacts {
   std::uint64_t inode = 0;
 };
 
+// A regular file opened once for reading. Every reader of a command (the module's
+// streams, the tool's walk, the size checks) reads this one open file by positioned
+// reads, from any thread, so that a file renamed over or replaced by name meanwhile
+// cannot mix into what a command reports.
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  // Opens the regular file `name`. Anything else (a FIFO, a device, a folder) is
+  // refused without opening it, so that nothing blocks (and refused after opening,
+  // without blocking, should the name have changed to lead to one meanwhile). On
+  // failure says why in `reason`.
+  bool open(const std::string& name, std::string* reason);
+  // Takes over a descriptor (HANDLE on Windows) opened for reading.
+  void adopt(std::intptr_t native);
+  bool isOpen() const { return native_ != -1; }
+  // The descriptor (HANDLE on Windows), for a stream of the module's to duplicate.
+  std::intptr_t native() const { return native_; }
+
+  // What the open file is now (its size also after it was cut short), or nothing
+  // with the system's words in `reason`.
+  std::optional<FileFacts> facts(std::string* reason = nullptr) const;
+  // Reads up to `count` bytes at `offset`; returns how many came (0 at the end and on
+  // failure, then with errno set).
+  std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const;
+
+ private:
+  std::intptr_t native_ = -1;
+};
+
 // The facts of the file `name` leads to (links followed), or nothing when there is
 // none; then `reason` (when given) holds the system's words.
 std::optional<FileFacts> fileFacts(const std::string& name, std::string* reason = nullptr);
@@ -37,6 +70,9 @@ std::FILE* openFile(const std::string& name, const char* mode);
 // the umask allows. A stream for writing it, or null with the system's words in
 // `reason`.
 std::FILE* createNewFile(const std::string& name, std::string* reason, bool* exists, bool onlyForUs = false);
+
+// 16 hexadecimal digits that no one can guess, for the names of temporary files.
+std::string randomNamePart();
 
 // The system's words for the last failure of a C library call (errno).
 std::string lastErrorWords();

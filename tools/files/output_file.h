@@ -1,15 +1,23 @@
 // The output of a command. A regular file (or a new one) appears only when complete:
-// the bytes go to a temporary file with a short name in the same folder, which takes
-// over the permission bits of the file it replaces, is renamed over it at the end and
-// is removed on failure and on interruption. A symbolic link is followed, and the file
-// it leads to is replaced. A device, FIFO or socket is written in place, never
-// replaced; "-" is standard output.
+// the bytes go to a temporary file in the same folder, readable by its owner only
+// (unnamed where the system allows, so that nothing is left even after SIGKILL, else
+// with a random name), which is renamed over the target at the end, given the
+// replaced file's permission bits (never setuid, setgid or sticky), and removed on
+// failure and on interruption. What OUT is, is decided once, from the descriptor the
+// system opened through the name. A symbolic link is followed only where the kernel's
+// own rule for links in shared folders would follow it. A device, FIFO or socket is
+// written in place, never replaced; "-", and any name that leads to the tool's own
+// standard output, is standard output.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace wavhost {
 
@@ -24,12 +32,13 @@ class OutputFile {
   static std::optional<std::string> refusal(const std::string& path);
 
   // Creates the temporary file, or opens the device or standard output. On failure
-  // says why in `error()`.
+  // says why in `error()`, having touched nothing.
   bool open();
   // Appends bytes; after the first failure nothing more is written and `failed()` holds.
   void write(const void* bytes, std::size_t count);
-  // Closes the temporary file and renames it over the target (or flushes what is
-  // written in place). On failure the temporary file is removed and `error()` says why.
+  // Puts the temporary file in place of the target (or flushes what is written in
+  // place). On failure the temporary file is removed, the target is left as it was
+  // and `error()` says why.
   bool commit();
   // Removes the temporary file; the target is left as it was.
   void abandon();
@@ -38,19 +47,40 @@ class OutputFile {
   const std::string& error() const { return error_; }
   std::uint64_t written() const { return written_; }
   const std::string& path() const { return path_; }
-  bool toStandardOutput() const { return path_ == "-"; }
+  // "-", or (after open()) a name that leads to the tool's own standard output when
+  // that is not a regular file: a message printed on stdout would land among the bytes.
+  bool toStandardOutput() const { return path_ == "-" || standardOutput_; }
 
  private:
   void fail(const std::string& what);
   bool openTemporary();
+#if !defined(_WIN32)
+  bool resolveTarget(std::string* target);
+  bool foldersMayBeFollowed(const std::string& path, int* links);
+  bool mayFollowLink(const std::string& path, const struct stat& link);
+  bool openInPlace(int probe);
+  bool nameTemporary(std::string* reason);
+  void closeFolder();
+#endif
 
   std::string path_;
-  std::string target_;         // path_ with symbolic links followed
-  std::string temporaryPath_;  // empty when writing in place
+  std::string target_;  // path_ with symbolic links followed
   std::FILE* file_ = nullptr;
-  bool created_ = false;  // the temporary file exists and is ours to remove
+  bool standardOutput_ = false;
+  bool inPlace_ = false;
+  bool created_ = false;   // a named temporary file exists and is ours to remove
+  std::string temporaryName_;  // its name (in folder_ on POSIX, a whole path on Windows)
   std::uint64_t written_ = 0;
   std::string error_;
+#if !defined(_WIN32)
+  int folder_ = -1;    // the target's folder, opened
+  std::string leaf_;   // the target's name in it
+  bool unnamed_ = false;  // the temporary file has no name until commit()
+  unsigned finalMode_ = 0;
+  bool keepOwner_ = false;
+  unsigned owner_ = 0;
+  unsigned group_ = 0;
+#endif
 };
 
 }  // namespace wavhost

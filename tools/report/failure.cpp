@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "tools/report/printable_text.h"
 #include "tools/report/status_words.h"
 
 namespace wavhost {
@@ -15,7 +16,8 @@ std::string Failure::message() const {
 }
 
 int Failure::report() const {
-  std::fprintf(stderr, "%s: %s\n", subject.c_str(), message().c_str());
+  // Names and reasons may hold a file's bytes: never raw to a terminal.
+  std::fprintf(stderr, "%s: %s\n", printableText(subject).c_str(), printableText(message()).c_str());
   if (exitCode == kExitUsage) std::fprintf(stderr, "Try '%s --help'.\n", subject.c_str());
   return exitCode;
 }
@@ -41,7 +43,7 @@ Failure usageFailure(const std::string& command, std::string message) {
 }
 
 void reportWarning(const std::string& subject, const std::string& text) {
-  std::fprintf(stderr, "%s: warning: %s\n", subject.c_str(), text.c_str());
+  std::fprintf(stderr, "%s: warning: %s\n", printableText(subject).c_str(), printableText(text).c_str());
 }
 
 }  // namespace wavhost

@@ -1,6 +1,8 @@
 // Drawing the progress bar; it is redrawn only when the percentage changes.
 #include "tools/report/progress_bar.h"
 
+#include "tools/report/printable_text.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -24,7 +26,7 @@ bool stderrIsTerminal() {
 }  // namespace
 
 ProgressBar::ProgressBar(std::string label, std::uint64_t total, bool enabled)
-    : label_(std::move(label)), total_(total), shown_(enabled && total > kProgressThreshold && stderrIsTerminal()) {
+    : label_(printableText(label)), total_(total), shown_(enabled && total > kProgressThreshold && stderrIsTerminal()) {
   draw();
 }
 

@@ -7,6 +7,10 @@
 
 namespace wavhost {
 
+const char kModuleNotFound[] =
+    "cannot find the module: the folder wavhost runs from cannot be told (is /proc mounted?); "
+    "name the module with --module or WAVREAD_MODULE";
+
 namespace {
 
 // A bare name would send the loader down its search path (and find a library of the
@@ -29,6 +33,7 @@ std::string chooseModulePath(const std::optional<std::string>& option) {
   const char* fromEnvironment = std::getenv("WAVREAD_MODULE");
   if (fromEnvironment != nullptr && *fromEnvironment != '\0') return asFileName(fromEnvironment);
   const std::string beside = standin::moduleBesideExecutable();
+  if (beside.empty()) return beside;  // loadModule says why
 #ifdef WAVHOST_INSTALLED_MODULE_DIR
   // An installed tree keeps the module in its own folder of lib/ (see
   // cmake/WavreadInstall.cmake); a module beside the tool still comes first.
@@ -43,6 +48,11 @@ std::string chooseModulePath(const std::optional<std::string>& option) {
 }
 
 Outcome loadModule(standin::StandinHost& host, const std::string& path) {
+  if (path.empty()) {
+    Failure failed = failure("wavhost", kModuleNotFound);
+    failed.exitCode = kExitNoModule;
+    return failed;
+  }
   std::string error;
   if (host.load(path, &error)) return {};
   Failure failed = failure("wavhost", "cannot load the module: " + error);

@@ -9,6 +9,9 @@
 
 namespace wavhost {
 
+// Why no module is loaded when the tool cannot tell its own folder.
+extern const char kModuleNotFound[];
+
 // The module path: --module when given, else the environment variable
 // WAVREAD_MODULE when set and not empty, else the module beside the executable. A
 // name without a folder names a file in the current folder.

@@ -25,6 +25,7 @@ std::uint64_t dataBytesPresent(const RiffWalk& walk, const ScanVerdict& verdict)
 std::vector<std::string> fileWarnings(const RiffWalk& walk, const ScanVerdict& verdict,
                                       const wavread::SoundDescription& sound) {
   std::vector<std::string> warnings;
+  if (walk.cut()) warnings.push_back(walkLimitWords(walk));
   if (!verdict.format || !verdict.data) return warnings;
   const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
   const std::uint64_t present = dataBytesPresent(walk, verdict);

@@ -156,13 +156,14 @@ Failure readingFailure(const InputFile& input, Status status, const RiffWalk* wa
   if (status == wavread::kErrBadWaveFile || status == wavread::kErrEndOfStream) {
     RiffWalk ownWalk;
     if (walk == nullptr) {
-      ownWalk = walkRiff(input.path());
+      ownWalk = walkRiff(input.file(), input.name());
       walk = &ownWalk;
     }
     if (walk->opened()) {
       const ScanVerdict verdict = judgeScan(*walk);
       // The reason stands only when the walk comes to the module's answer.
       if (!verdict.accepted && verdict.status == status) reason = verdict.reason;
+      if (!reason.empty() && walk->cut()) reason += " (" + walkLimitWords(*walk) + ")";
     }
   }
   Failure failed = statusFailure(input.name(), status, reason);

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <utility>
 
-#include <sys/stat.h>
-
 #include "tools/files/native_file.h"
 #include "tools/report/utf8_text.h"
 #include "tools/wav/little_endian.h"
@@ -29,57 +27,52 @@ constexpr std::uint32_t kLargestInfoText = 4096;
 // seek and a read per chunk.
 constexpr std::size_t kHeadBytes = 64 * 1024;
 
-// A file read at byte offsets.
+// A file read at byte offsets: an open file, or bytes in memory.
 class FileBytes {
  public:
-  ~FileBytes() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-
-  // Opens a regular file; on failure returns the reason.
-  std::string open(const std::string& path) {
-    // Never opened unless regular: opening a FIFO would wait for a writer.
+  // Takes the open file's size and reads its head; on failure returns the reason.
+  std::string open(const ReadOnlyFile& file) {
     std::string reason;
-    const std::optional<FileFacts> facts = fileFacts(path, &reason);
+    const std::optional<FileFacts> facts = file.facts(&reason);
     if (!facts) return reason;
     if (facts->kind != FileKind::Regular) return "not a regular file";
-    errno = 0;
-    file_ = openFile(path, "rb");  // the wide API on Windows
-    if (file_ == nullptr) return std::strerror(errno);
-    // No buffer of stdio's own: the head is read whole below, and later reads stand
-    // where the walk seeks (a buffer would cost a stat of its own for its size).
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-#if defined(_WIN32)
-    struct _stat64 info;
-    if (_fstat64(_fileno(file_), &info) != 0) return std::strerror(errno);
-#else
-    struct stat info;
-    if (fstat(fileno(file_), &info) != 0) return std::strerror(errno);
-#endif
-    if ((info.st_mode & S_IFMT) != S_IFREG) return "not a regular file";
-    size_ = static_cast<std::uint64_t>(info.st_size);
+    file_ = &file;
+    size_ = facts->size;
     head_.resize(static_cast<std::size_t>(size_ < kHeadBytes ? size_ : kHeadBytes));
-    head_.resize(std::fread(head_.data(), 1, head_.size(), file_));
+    head_.resize(file.readAt(0, head_.data(), head_.size()));
+    bytes_ = head_.data();
+    held_ = head_.size();
     return {};
   }
 
-  std::uint64_t size() const { return size_; }
   // The head read at open; the whole file when it is no larger.
   std::vector<std::uint8_t> takeWholeFile() { return head_.size() == size_ ? std::move(head_) : std::vector<std::uint8_t>(); }
+
+  void hold(const std::uint8_t* bytes, std::size_t held, std::uint64_t size) {
+    bytes_ = bytes;
+    held_ = held < size ? held : size;
+    size_ = size;
+  }
+
+  std::uint64_t size() const { return size_; }
 
   // Reads up to `count` bytes at `offset`; returns how many came.
   std::size_t read(std::uint64_t offset, void* buffer, std::size_t count) {
     if (offset >= size_ || count == 0) return 0;
-    if (offset + count <= head_.size()) {
-      std::memcpy(buffer, head_.data() + offset, count);
+    if (offset + count <= held_) {
+      std::memcpy(buffer, bytes_ + offset, count);
       return count;
     }
-#if defined(_WIN32)
-    if (_fseeki64(file_, static_cast<long long>(offset), SEEK_SET) != 0) return 0;
-#else
-    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
-#endif
-    return std::fread(buffer, 1, count, file_);
+    if (file_ == nullptr) {
+      // In memory: what is held, then zeros up to the size.
+      const std::uint64_t left = size_ - offset;
+      const std::size_t got = static_cast<std::size_t>(left < count ? left : count);
+      const std::size_t copied = static_cast<std::size_t>(held_ > offset ? (held_ - offset < got ? held_ - offset : got) : 0);
+      if (copied != 0) std::memcpy(buffer, bytes_ + offset, copied);
+      std::memset(static_cast<std::uint8_t*>(buffer) + copied, 0, got - copied);
+      return got;
+    }
+    return file_->readAt(offset, buffer, count);
   }
 
   std::vector<std::uint8_t> readBytes(std::uint64_t offset, std::uint64_t count) {
@@ -89,9 +82,11 @@ class FileBytes {
   }
 
  private:
-  std::FILE* file_ = nullptr;
+  const ReadOnlyFile* file_ = nullptr;
   std::uint64_t size_ = 0;
   std::vector<std::uint8_t> head_;
+  const std::uint8_t* bytes_ = nullptr;  // the first held_ bytes
+  std::uint64_t held_ = 0;
 };
 
 std::uint64_t presentOf(std::uint64_t body, std::uint32_t size, std::uint64_t fileSize) {
@@ -110,11 +105,16 @@ std::string infoText(const std::vector<std::uint8_t>& bytes) {
 
 // The sub-chunks of a LIST chunk, laid out as RIFF lays out chunks: each padded to an
 // even size.
-std::vector<RiffChunk> listEntries(FileBytes& file, const RiffChunk& list) {
+std::vector<RiffChunk> listEntries(FileBytes& file, const RiffChunk& list, RiffWalk& walk, std::size_t& budget) {
   std::vector<RiffChunk> entries;
   const std::uint64_t end = list.bodyOffset() + list.present;
   std::uint64_t at = list.bodyOffset() + 4;
   while (at + 8 <= end) {
+    if (budget == 0) {
+      walk.entryLimitReached = true;
+      break;
+    }
+    --budget;
     std::uint8_t header[8];
     if (file.read(at, header, 8) != 8) break;
     RiffChunk entry;
@@ -135,15 +135,9 @@ std::vector<RiffChunk> listEntries(FileBytes& file, const RiffChunk& list) {
   return entries;
 }
 
-}  // namespace
-
-RiffWalk walkRiff(const std::string& path) {
-  RiffWalk walk;
-  walk.path = path;
-  FileBytes file;
-  walk.openError = file.open(path);
-  if (!walk.opened()) return walk;
+void walkBytes(FileBytes& file, RiffWalk& walk) {
   walk.fileSize = file.size();
+  std::size_t entryBudget = kMostListEntries;
   std::uint8_t head[4];
   walk.head.assign(reinterpret_cast<const char*>(head), file.read(0, head, 4));
 
@@ -164,6 +158,10 @@ RiffWalk walkRiff(const std::string& path) {
     std::uint8_t header[8];
     if (walk.fileSize - at < 8) {
       walk.trailingBytes = walk.fileSize - at;
+      break;
+    }
+    if (walk.chunks.size() == kMostChunks) {
+      walk.chunkLimitReached = true;
       break;
     }
     file.read(at, header, 8);
@@ -190,7 +188,7 @@ RiffWalk walkRiff(const std::string& path) {
       std::uint8_t form[4];
       file.read(chunk.bodyOffset(), form, 4);
       chunk.form.assign(reinterpret_cast<const char*>(form), 4);
-      chunk.entries = listEntries(file, chunk);
+      chunk.entries = listEntries(file, chunk, walk, entryBudget);
     }
     walk.chunks.push_back(chunk);
     // Beyond such a chunk there is no next header to read.
@@ -203,14 +201,50 @@ RiffWalk walkRiff(const std::string& path) {
         oddChunk = &walk.chunks.back();
     }
   }
-  walk.wholeFile = file.takeWholeFile();
+}
+
+}  // namespace
+
+RiffWalk walkRiff(const ReadOnlyFile& opened, const std::string& path) {
+  RiffWalk walk;
+  walk.path = path;
+  FileBytes file;
+  walk.openError = file.open(opened);
+  if (walk.opened()) {
+    walkBytes(file, walk);
+    walk.wholeFile = file.takeWholeFile();
+  }
   return walk;
 }
 
-std::optional<std::uint64_t> regularFileSize(const std::string& path) {
+RiffWalk walkRiff(const std::string& path) {
+  ReadOnlyFile file;
+  std::string reason;
+  if (!file.open(path, &reason)) {
+    RiffWalk walk;
+    walk.path = path;
+    walk.openError = reason;
+    return walk;
+  }
+  return walkRiff(file, path);
+}
+
+RiffWalk walkRiffBytes(const std::uint8_t* bytes, std::size_t held, std::uint64_t size, const std::string& path) {
+  RiffWalk walk;
+  walk.path = path;
   FileBytes file;
-  if (!file.open(path).empty()) return std::nullopt;
-  return file.size();
+  file.hold(bytes, held, size);
+  walkBytes(file, walk);
+  return walk;
+}
+
+std::string walkLimitWords(const RiffWalk& walk) {
+  if (walk.chunkLimitReached)
+    return "wavhost's own walk stopped after " + std::to_string(kMostChunks) +
+           " chunks; what it tells of the file covers only those";
+  if (walk.entryLimitReached)
+    return "wavhost's own walk kept only the first " + std::to_string(kMostListEntries) + " LIST entries";
+  return std::string();
 }
 
 FormatFields decodeFormat(const RiffChunk& chunk) {

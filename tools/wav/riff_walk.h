@@ -3,17 +3,25 @@
 // refuses a file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/guid.h"
+#include "tools/files/native_file.h"
 
 namespace wavhost {
 
 // The last byte position that 32-bit stream positions reach.
 inline constexpr std::uint64_t kLastPosition32 = 0xFFFFFFFFu;
+
+// The walk keeps at most this many chunks, and this many LIST entries in all, so that
+// its memory stays bounded whatever the file (a file of nothing but 8-byte chunks, or
+// a sparse file of zeros, which reads as chunks of size 0).
+inline constexpr std::size_t kMostChunks = 10000;
+inline constexpr std::size_t kMostListEntries = 1000;
 
 // Whether a chunk of odd size is followed by the pad byte RIFF asks for.
 enum class PadByte : std::uint8_t {
@@ -75,15 +83,27 @@ struct RiffWalk {
   // The whole file, when it fits in the head that the walk reads at once (64 KiB):
   // info hands these bytes to the module, which then reads no file of its own.
   std::vector<std::uint8_t> wholeFile;
+  // The walk stopped at kMostChunks chunks, before the end of the file.
+  bool chunkLimitReached = false;
+  // LIST entries past kMostListEntries were left out.
+  bool entryLimitReached = false;
 
   bool opened() const { return openError.empty(); }
+  bool cut() const { return chunkLimitReached || entryLimitReached; }
 };
 
-// Walks the file at `path`; a file that cannot be read gives a walk with openError.
+// Walks the open file `file`, named `path` in messages.
+RiffWalk walkRiff(const ReadOnlyFile& file, const std::string& path);
+// Opens the regular file at `path` and walks it; a file that cannot be read gives a
+// walk with openError.
 RiffWalk walkRiff(const std::string& path);
 
-// The size of the regular file at `path`, or nothing when it cannot be read.
-std::optional<std::uint64_t> regularFileSize(const std::string& path);
+// Walks a file of `size` bytes of which the first `held` are in memory and the rest
+// are zeros (as a sparse file reads), named `path` in messages.
+RiffWalk walkRiffBytes(const std::uint8_t* bytes, std::size_t held, std::uint64_t size, const std::string& path);
+
+// Words for a walk that stopped at a limit, or "" when it did not.
+std::string walkLimitWords(const RiffWalk& walk);
 
 // Decodes a format chunk's body bytes (as far as the file holds them).
 FormatFields decodeFormat(const RiffChunk& chunk);

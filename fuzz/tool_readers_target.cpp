@@ -1,0 +1,93 @@
+// The libFuzzer target for wavhost's own readers: the chunk walk, the module's rules
+// as the tool restates them (refusal reasons), the warnings, the format decoder, the
+// waveform decoder and the escaping of texts. An input is a file's first bytes; its
+// last byte asks for that many MiB of zeros after them, as a sparse file reads, so
+// that the walk meets files far larger than the fuzzer's inputs. A limit the walk
+// promises and breaks stops the process, so that the fuzzer keeps the input.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/records.h"
+#include "tools/picture/waveform.h"
+#include "tools/report/printable_text.h"
+#include "tools/wav/file_warnings.h"
+#include "tools/wav/format_names.h"
+#include "tools/wav/refusal_reason.h"
+#include "tools/wav/riff_walk.h"
+
+namespace {
+
+using namespace wavhost;
+
+void broken(const char* promise) {
+  std::fprintf(stderr, "fuzzer: the tool's walk broke a promise: %s\n", promise);
+  std::abort();
+}
+
+std::size_t entriesKept(const RiffWalk& walk) {
+  std::size_t count = 0;
+  for (const RiffChunk& chunk : walk.chunks) count += chunk.entries.size();
+  return count;
+}
+
+// Draws what the module would deliver of the data chunk's bytes in memory.
+void drawSamples(const std::uint8_t* data, std::size_t held, const RiffWalk& walk, const ScanVerdict& verdict,
+                 const FormatFields& format) {
+  const std::optional<SampleCoding> coding = sampleCodingFor(format.tag, format.bitsPerSample);
+  if (!coding || !verdict.data || format.channels == 0) return;
+  const std::uint32_t channels = format.channels < 8 ? format.channels : 8;
+  const std::uint32_t sampleBytes = format.bitsPerSample / 8u;
+  const std::uint32_t frameBytes =
+      format.blockAlign >= channels * sampleBytes ? format.blockAlign : channels * sampleBytes;
+  const RiffChunk& chunk = walk.chunks[*verdict.data];
+  const std::uint64_t begin = chunk.bodyOffset() < held ? chunk.bodyOffset() : held;
+  const std::uint64_t present = dataBytesPresent(walk, verdict);
+  const std::uint64_t inMemory = held - begin < present ? held - begin : present;
+  EnvelopeBuilder builder(*coding, channels, frameBytes, present / frameBytes, 1 + data[0] % 200u);
+  // In pieces of a size the input chooses, so that frames split between pieces.
+  const std::size_t piece = 1 + (held > 1 ? data[1] : 0);
+  for (std::uint64_t at = 0; at < inMemory; at += piece) {
+    const std::uint64_t left = inMemory - at;
+    builder.add(data + begin + at, static_cast<std::size_t>(left < piece ? left : piece));
+  }
+  const Envelope envelope = builder.finish();
+  if (envelope.channels.size() != channels) broken("one envelope per channel drawn");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::uint64_t zeros = size == 0 ? 0 : static_cast<std::uint64_t>(data[size - 1]) << 20;
+  const RiffWalk walk = walkRiffBytes(data, size, size + zeros, "fuzz.wav");
+  if (walk.chunks.size() > kMostChunks) broken("at most kMostChunks chunks");
+  if (entriesKept(walk) > kMostListEntries) broken("at most kMostListEntries LIST entries");
+  for (const RiffChunk& chunk : walk.chunks) {
+    if (chunk.present > chunk.size) broken("no more bytes present than declared");
+    if (printableText(printableId(chunk.id)) != printableId(chunk.id)) broken("a printable id prints as it is");
+    for (const RiffChunk& entry : chunk.entries)
+      for (const char c : printableText(entry.text))
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) broken("no control character in printable text");
+  }
+  const ScanVerdict verdict = judgeScan(walk);
+  if ((verdict.format && *verdict.format >= walk.chunks.size()) || (verdict.data && *verdict.data >= walk.chunks.size()))
+    broken("the verdict names chunks of the walk");
+  if (!verdict.format) return 0;
+  const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
+  (void)formatText(format);
+  // The description the module would give of it, as far as the tool's warnings read it.
+  wavread::SoundDescription sound{};
+  sound.dataLength = verdict.dataLength;
+  sound.sampleRate = format.sampleRate;
+  sound.bytesPerSecond = format.bytesPerSecond;
+  sound.bitsPerSample = format.bitsPerSample;
+  sound.channelCount = format.channels;
+  sound.blockAlign = format.blockAlign;
+  const std::uint32_t frameBits = static_cast<std::uint32_t>(format.channels) * format.bitsPerSample;
+  sound.frameCount = frameBits == 0 ? 0 : static_cast<std::uint32_t>(static_cast<std::uint64_t>(verdict.dataLength) * 8 / frameBits);
+  for (const std::string& warning : fileWarnings(walk, verdict, sound))
+    if (warning.empty()) broken("no empty warning");
+  drawSamples(data, size, walk, verdict, format);
+  return 0;
+}
