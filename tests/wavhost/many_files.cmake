@@ -113,3 +113,13 @@ tool_path("${work}/no-list.txt" no_list)
 run_wavhost(nolist info --files-from "${no_list}")
 expect_exit(nolist 1 "info --files-from a missing list")
 expect_match("${nolist_ERR}" "cannot read the list of files" "info --files-from a missing list")
+run_wavhost(nolist info --files-from "${music}")
+expect_exit(nolist 1 "info --files-from a folder")
+expect_match("${nolist_ERR}" "cannot read the list of files: is a folder" "info --files-from a folder")
+if(NOT EMULATOR)
+  # A pipe gives a list as a file does (as --files-from <(find ...) passes one).
+  execute_process(COMMAND sh -c "cat '${work}/list.txt' | \"$0\" info --field path --files-from /dev/stdin" "${WAVHOST}"
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  expect_equal("${code}" "0" "info --files-from a pipe: ${err}")
+  expect_equal("${out}" "${b}\n${c}\n" "info --files-from a pipe")
+endif()

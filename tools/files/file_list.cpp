@@ -126,12 +126,11 @@ void addList(std::vector<ListedFile>& files, const std::string& list) {
       return;
     }
   } else {
-    // Only a regular file is read as a list, so that nothing blocks.
+    // A pipe is a list too (--files-from <(find ...)), as a file is; a folder is not.
     std::string reason;
     const std::optional<FileFacts> facts = fileFacts(list, &reason);
-    if (!facts || facts->kind != FileKind::Regular) {
-      files.push_back(listingFailure(
-          list, "cannot read the list of files: " + (facts ? std::string("is not a regular file") : reason)));
+    if (!facts || facts->kind == FileKind::Directory) {
+      files.push_back(listingFailure(list, "cannot read the list of files: " + (facts ? std::string("is a folder") : reason)));
       return;
     }
     std::FILE* file = openFile(list, "rb");

@@ -20,7 +20,7 @@ struct ListedFile {
 
 struct FileListOptions {
   bool recursive = false;                // also the folders below a named folder
-  std::optional<std::string> filesFrom;  // a file of names, one per line, or "-"
+  std::optional<std::string> filesFrom;  // a file (or pipe) of names, one per line, or "-"
 };
 
 // The names in order: each operand as it stands, a folder replaced by its .wav files
