@@ -71,5 +71,27 @@ TEST(Frames, BlockCodecsCountTheirHeaderSamples) {
   EXPECT_EQ(wavhost::decodedFrames(withExtension, 1024 * 2), 2 * 2041u);
 }
 
+TEST(Frames, TheExtensionNamesFewerFramesPerBlockNeverMore) {
+  wavhost::FormatFields format = block(0x11, 1, 256);  // 505 by the layout
+  format.extension = {0xF4, 0x01};                     // 500
+  EXPECT_EQ(wavhost::framesPerBlock(format), 500u);
+  EXPECT_EQ(wavhost::decodedFrames(format, 256 + 252), 500u + 497u);  // a last partial block by the layout
+  format.extension = {0x00, 0x04};  // 1024: more than the block holds
+  EXPECT_EQ(wavhost::framesPerBlock(format), 505u);
+  format.extension = {0x00, 0x00};
+  EXPECT_EQ(wavhost::framesPerBlock(format), 505u);
+  EXPECT_EQ(wavhost::framesPerBlock(block(0x11, 2, 4)), std::nullopt);  // smaller than the headers
+  EXPECT_EQ(wavhost::framesPerBlock(block(0x31, 1, 65)), 320u);
+}
+
+TEST(Frames, AFactChunkIsSoundWithinTheLastBlock) {
+  // 22 blocks of 1017: 22374 frames; sox's 1 s at 22050 Hz is within the last block.
+  EXPECT_TRUE(wavhost::factIsSound(22050, 22374, 1017));
+  EXPECT_TRUE(wavhost::factIsSound(22374, 22374, 1017));
+  EXPECT_FALSE(wavhost::factIsSound(22375, 22374, 1017));  // more than the blocks hold
+  EXPECT_FALSE(wavhost::factIsSound(21357, 22374, 1017));  // a whole block short
+  EXPECT_FALSE(wavhost::factIsSound(0, 22374, 1017));
+}
+
 }  // namespace
 }  // namespace wavtools_test

@@ -10,6 +10,7 @@
 #include "tools/report/duration_text.h"
 #include "tools/report/json_line.h"
 #include "tools/report/utf8_text.h"
+#include "tools/wav/format_names.h"
 
 namespace wavtools_test {
 namespace {
@@ -95,6 +96,48 @@ TEST(NumberParsing, ACountIsDecimalFromOneToTheLargest) {
       {"000000000000000000001", UINT64_MAX, std::nullopt},  // more than 20 digits
   };
   for (const auto& c : cases) EXPECT_EQ(wavhost::parseCount(c.text, c.maximum), c.value) << c.text;
+}
+
+TEST(FormatNames, SampleFormatsInFullAndLayouts) {
+  const auto format = [](std::uint16_t tag, std::uint16_t channels, std::uint16_t bits) {
+    wavhost::FormatFields fields;
+    fields.tag = tag;
+    fields.channels = channels;
+    fields.bitsPerSample = bits;
+    fields.hasBits = true;
+    return fields;
+  };
+  wavhost::FormatFields extensible = format(0xFFFE, 6, 32);
+  extensible.extensible = true;
+  extensible.validBits = 24;
+  extensible.channelMask = 0x3F;
+  extensible.subFormat = wavread::guidFromRegistryForm("{00000001-0000-0010-8000-00AA00389B71}");
+  const struct {
+    wavhost::FormatFields fields;
+    const char* sampleFormat;
+    const char* layout;
+    std::optional<std::uint32_t> blockAlign;
+  } cases[] = {
+      {format(1, 1, 8), "unsigned 8-bit", "mono", 1},
+      {format(1, 2, 16), "signed 16-bit", "stereo", 4},
+      {format(1, 1, 12), "signed 12-bit", "mono", 2},
+      {format(3, 6, 32), "float 32-bit", "5.1", 24},
+      {format(6, 1, 8), "A-law", "mono", 1},
+      {format(7, 1, 8), "\xC2\xB5-law", "mono", 1},
+      {format(0x11, 2, 4), "IMA ADPCM", "stereo", std::nullopt},
+      {format(0x31, 1, 0), "GSM 6.10", "mono", std::nullopt},
+      {format(1, 12, 16), "signed 16-bit", "", 24},
+      {extensible, "signed 24-bit in 32-bit", "5.1", 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sampleFormat);
+    EXPECT_EQ(wavhost::sampleFormatText(c.fields), c.sampleFormat);
+    EXPECT_EQ(wavhost::layoutName(c.fields), c.layout);
+    EXPECT_EQ(wavhost::expectedBlockAlign(c.fields), c.blockAlign);
+  }
+  // A mask that names no layout known here gives no name, whatever the count.
+  extensible.channelMask = 0x30003;
+  EXPECT_EQ(wavhost::layoutName(extensible), "");
 }
 
 }  // namespace

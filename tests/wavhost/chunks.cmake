@@ -52,7 +52,7 @@ tool_path("${SAMPLES}/cases/structure.wav" file)
 run_wavhost(text chunks "${file}")
 expect_exit(text 0 "chunks structure.wav")
 foreach(line
-    "^[^\n]*structure\\.wav  ${size} bytes\n"
+    "^[^\n]*structure\\.wav  ${size} bytes, RIFF\n"
     "\n +0  RIFF +${riff_size}  form WAVE\n"
     "\n +12    fmt  +16\n"
     "\n +36    LIST +40  form INFO\n"
@@ -98,3 +98,46 @@ tool_path("${SAMPLES}/missing.wav" file)
 run_wavhost(missing chunks "${file}")
 expect_exit(missing 1 "chunks of a missing file")
 expect_match("${missing_ERR}" "missing\\.wav: cannot open or read the file: " "chunks of a missing file")
+
+# --- RIFX: sizes and fields big-endian (sox -B writes it).
+chunks_json("rifx.wav" json)
+file(SIZE "${SAMPLES}/rifx.wav" size)
+math(EXPR riff_size "${size} - 8")
+expect_json("${json}" "chunks --json rifx.wav" "form=RIFX"
+  "chunks 0 id=RIFX" "chunks 0 size=${riff_size}" "chunks 0 form=WAVE"
+  "chunks 1 id=fmt " "chunks 1 size=16" "chunks 1 format channels=1" "chunks 1 format sampleRate=22050"
+  "chunks 1 format bitsPerSample=16" "chunks 1 format blockAlign=2"
+  "chunks 2 id=data" "chunks 2 size=22050" "chunks 2 present=22050" "chunks 2 pastEnd=OFF")
+
+# --- RF64: the sizes of 0xFFFFFFFF come from the ds64 chunk.
+chunks_json("cases/rf64_sizes.wav" json)
+expect_json("${json}" "chunks --json rf64_sizes.wav" "form=RF64"
+  "chunks 0 id=RF64" "chunks 0 size=4294967295" "chunks 0 size64=472" "chunks 0 pastEnd=OFF"
+  "chunks 1 id=ds64" "chunks 2 id=fmt " "chunks 2 format sampleRate=22050"
+  "chunks 3 id=data" "chunks 3 size=4294967295" "chunks 3 size64=400" "chunks 3 present=400" "chunks 3 pastEnd=OFF")
+tool_path("${SAMPLES}/cases/rf64_sizes.wav" file)
+run_wavhost(text chunks "${file}")
+expect_match("${text_OUT}" "\n +72    data +4294967295  size 400 from the ds64 chunk\n" "chunks rf64_sizes.wav")
+
+# --- A file of none of the three forms: said so, exit 1.
+tool_path("${SAMPLES}/not_a_wav.txt" file)
+run_wavhost(text chunks "${file}")
+expect_exit(text 1 "chunks of a text file")
+expect_match("${text_ERR}" "not_a_wav\\.txt: not a RIFF file: it begins with 'This' \\(54 68 69 73\\), not RIFF, RIFX or RF64"
+             "chunks of a text file")
+if(text_OUT MATCHES "hell|This")
+  fail("chunks of a text file shows chunks: ${text_OUT}")
+endif()
+
+# --- A data chunk past the end the RIFF chunk declares, and a block align that
+# disagrees with channels x bits.
+chunks_json("cases/past_riff_end.wav" json)
+expect_json("${json}" "chunks --json past_riff_end.wav" "chunks 1 pastRiffEnd=OFF" "chunks 2 id=data" "chunks 2 pastRiffEnd=ON")
+tool_path("${SAMPLES}/cases/past_riff_end.wav" file)
+run_wavhost(text chunks "${file}")
+expect_match("${text_OUT}" "\n +36    data +400  runs past the end the RIFF chunk declares\n" "chunks past_riff_end.wav")
+chunks_json("cases/odd_block_align.wav" json)
+expect_json("${json}" "chunks --json odd_block_align.wav" "chunks 1 format blockAlign=6" "chunks 1 format expectedBlockAlign=4")
+tool_path("${SAMPLES}/cases/odd_block_align.wav" file)
+run_wavhost(text chunks "${file}")
+expect_match("${text_OUT}" "\n    block align +6 bytes, but 2 channels of 16 bits make 4\n" "chunks odd_block_align.wav")

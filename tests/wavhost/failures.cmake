@@ -23,7 +23,7 @@ endforeach()
 # file | status | status name | words | the reason that follows them on stderr
 set(bad_files
   "not_a_wav|0x800412C2|badWaveFile|not a usable WAV file|: no RIFF header: the file begins with 'This' (54 68 69 73)"
-  "extensible24_48k|0x800412C2|badWaveFile|not a usable WAV file|: format tag 0xFFFE (extensible), sub-format PCM at 48000 Hz: this module reads formats other than PCM only up to 44100 Hz"
+  "extensible24_48k|0x800412C2|badWaveFile|not a usable WAV file|: format tag 0xFFFE (extensible), sub-format PCM at 48000 Hz: the samples are PCM, but this module takes every format tag other than 1 as compressed and reads those only up to 44100 Hz"
   "missing|0x80041001|fileAccess|cannot open or read the file: No such file or directory|")
 foreach(case IN LISTS bad_files)
   string(REPLACE "|" ";" case "${case}")

@@ -56,6 +56,24 @@ if(NOT code EQUAL 0)
   fail("sox could not write to a pipe")
 endif()
 sox_write("${SAMPLES}/gsm.wav" -r 8000 -c 1 -e gsm-full-rate)
+# One second of each block codec, whose frames only the fact chunk and the blocks tell,
+# and a RIFX file (big-endian sizes and fields).
+foreach(codec "gsm_1s 8000 gsm-full-rate" "ima_1s 22050 ima-adpcm" "ms_1s 22050 ms-adpcm")
+  string(REPLACE " " ";" codec "${codec}")
+  list(GET codec 0 name)
+  list(GET codec 1 rate)
+  list(GET codec 2 encoding)
+  execute_process(COMMAND ${SOX} -n -r ${rate} -c 1 -e ${encoding} "${SAMPLES}/${name}.wav" synth 1 sine 440
+                  RESULT_VARIABLE code ERROR_VARIABLE err)
+  if(NOT code EQUAL 0)
+    fail("sox could not write ${name}: ${err}")
+  endif()
+endforeach()
+execute_process(COMMAND ${SOX} -n -B -r 22050 -c 1 -b 16 "${SAMPLES}/rifx.wav" synth 0.5 sine 440
+                RESULT_VARIABLE code ERROR_VARIABLE err)
+if(NOT code EQUAL 0)
+  fail("sox could not write a RIFX file: ${err}")
+endif()
 sox_write("${SAMPLES}/ms_adpcm.wav" -r 22050 -c 1 -e ms-adpcm)
 sox_write("${SAMPLES}/float_48k.wav" -r 48000 -c 1 -b 32 -e floating-point)
 

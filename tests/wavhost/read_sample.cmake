@@ -72,11 +72,12 @@ expect_exit(text 0 "info")
 if(SAMPLE_KIND STREQUAL "pcm")
   expect_match("${text_OUT}" "\n  encoding +PCM\n" "info encoding")
 else()
-  expect_match("${text_OUT}" "\n  encoding +compressed, compression id \\{879AB785-506F-11D0-8420-00AA00B4DAA4\\}\n"
+  # The module's word "compressed" (for an extensible file of PCM samples, said as its rule).
+  expect_match("${text_OUT}" "\n  encoding +(PCM \\(by the module's rule )?compressed, compression id \\{879AB785-506F-11D0-8420-00AA00B4DAA4\\}"
                "info encoding")
 endif()
 expect_match("${text_OUT}" "\n  data +${WAV_DATA_LENGTH} bytes at offset ${WAV_DATA_OFFSET}\n" "info data")
-expect_match("${text_OUT}" "\n  channels +${WAV_CHANNELS}\n" "info channels")
+expect_match("${text_OUT}" "\n  channels +${WAV_CHANNELS}( \\([a-z0-9. ()]+\\))?\n" "info channels")
 
 # --- extract: the sample data alone, or the file up to the end of the sample data.
 math(EXPR data_from "${WAV_DATA_OFFSET} * 2")

@@ -24,7 +24,7 @@ set(refused
   "cases/format_no_channels.wav|0x800412C2|the format chunk at offset 12 names 0 channels"
   "cases/format_no_rate.wav|0x800412C2|the format chunk at offset 12 names a sample rate of 0"
   "float_48k.wav|0x800412C2|format tag 3 \\(IEEE float\\) at 48000 Hz: this module reads formats other than PCM only up to 44100 Hz"
-  "cases/extensible_48k.wav|0x800412C2|format tag 0xFFFE \\(extensible\\), sub-format PCM at 48000 Hz: this module reads formats other than PCM only up to 44100 Hz")
+  "cases/extensible_48k.wav|0x800412C2|format tag 0xFFFE \\(extensible\\), sub-format PCM at 48000 Hz: the samples are PCM, but this module takes every format tag other than 1 as compressed and reads those only up to 44100 Hz")
 foreach(case IN LISTS refused)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)

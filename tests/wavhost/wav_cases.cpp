@@ -28,6 +28,41 @@ Bytes withMagic(const char* magic) {
   return bytes;
 }
 
+// An RF64 file: the header and the data chunk declare 0xFFFFFFFF, and the ds64 chunk
+// right after the form type gives their sizes (no table of other chunks).
+Bytes rf64File(const wavread_test::WaveFormat& format, const Bytes& samples) {
+  using namespace wavread_test;
+  Bytes ds64;
+  const std::uint64_t riffSize = 4 + 8 + 28 + 8 + 16 + 8 + samples.size();
+  for (const std::uint64_t value : {riffSize, std::uint64_t{samples.size()}, std::uint64_t{samples.size() / format.blockAlign}}) {
+    putLe32(ds64, static_cast<std::uint32_t>(value));
+    putLe32(ds64, static_cast<std::uint32_t>(value >> 32));
+  }
+  putLe32(ds64, 0);
+  Bytes bytes = WavBuilder().riff().declare(0xFFFFFFFF).chunk("ds64", ds64).fmt(format).data(samples).declare(0xFFFFFFFF).bytes();
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>("RF64"[i]);
+  return bytes;
+}
+
+// A bext chunk: description, originator, its reference, date, time, the time reference
+// (88200 samples), version 1, and the rest of its 602 bytes zero.
+Bytes bextBody() {
+  Bytes body(602, 0);
+  const auto put = [&](std::size_t at, const std::string& value) {
+    for (std::size_t i = 0; i < value.size(); ++i) body[at + i] = static_cast<std::uint8_t>(value[i]);
+  };
+  put(0, "Interview, take 2");
+  put(256, "Field recorder");
+  put(288, "REF-0042");
+  put(320, "2024-05-01");
+  put(330, "12:34:56");
+  body[338] = 0x88;  // 88200 = 0x15888
+  body[339] = 0x58;
+  body[340] = 0x01;
+  body[346] = 1;
+  return body;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +126,32 @@ int main(int argc, char** argv) {
        WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("LIST", info).chunk("odd ", pattern(3), kPad).data(pattern(301)).bytes()},
       // Extensible 24-bit in 32-bit containers, front left and right.
       {"extensible_24in32.wav", WavBuilder().riff().fmt(extensibleFormat(2, 44100, 32, 24, 3)).data(pattern(800)).bytes()},
+      // RF64 with its sizes in the ds64 chunk.
+      {"rf64_sizes.wav", rf64File(pcm16, samples)},
+      // The RIFF chunk declares an end before the data chunk's.
+      {"past_riff_end.wav", WavBuilder().riff().declare(36).fmt(pcm16).data(samples).bytes()},
+      // 2 channels of 16 bits with a block align of 6.
+      {"odd_block_align.wav", [&] {
+         WaveFormat format = pcm(2, 22050, 16);
+         format.blockAlign = 6;
+         return WavBuilder().riff().fmt(format).data(samples).bytes();
+       }()},
+      // Tags: LIST INFO texts and a bext chunk.
+      {"tags.wav", [&] {
+         Bytes list = text("INFO");
+         const Bytes items = WavBuilder()
+                                 .chunk("INAM", text("Morning Tone"), kPad)
+                                 .chunk("IART", text("The Testers"), kPad)
+                                 .chunk("ICRD", text("2024"), kPad)
+                                 .chunk("IGNR", text("Test"), kPad)
+                                 .chunk("ICMT", text("A comment"), kPad)
+                                 .chunk("IXYZ", text("odd"), kPad)
+                                 .bytes();
+         list.insert(list.end(), items.begin(), items.end());
+         return WavBuilder().riff().fmt(pcm16).chunk("LIST", list).chunk("bext", bextBody()).data(samples).bytes();
+       }()},
+      // A data chunk declaring 0xFFFFFFFF bytes, as a writer that could not come back leaves it.
+      {"data_ffffffff.wav", WavBuilder().riff().fmt(pcm16).data(samples).declare(0xFFFFFFFF).bytes()},
       // An unknown format tag.
       {"tag_0x1234.wav", WavBuilder().riff().fmt(withTag(pcm(1, 8000, 8), 0x1234)).data(samples).bytes()},
   };

@@ -43,6 +43,8 @@ std::string chunkNotes(const RiffChunk& chunk) {
   if (chunk.pastEnd())
     notes.push_back("runs past the end of the file: " + std::to_string(chunk.present) + " bytes present");
   if (chunk.pastLastPosition()) notes.push_back("runs past the last 32-bit position");
+  if (chunk.pastRiffEnd) notes.push_back("runs past the end the RIFF chunk declares");
+  if (chunk.size64) notes.push_back("size " + std::to_string(*chunk.size64) + " from the ds64 chunk");
   std::string text;
   for (const std::string& note : notes) text += (text.empty() ? "" : "; ") + note;
   return text;
@@ -64,7 +66,13 @@ void printFormat(const RiffChunk& chunk) {
   std::printf("    channels         %u\n", static_cast<unsigned>(format.channels));
   std::printf("    sample rate      %u Hz\n", static_cast<unsigned>(format.sampleRate));
   std::printf("    bytes per second %u\n", static_cast<unsigned>(format.bytesPerSecond));
-  std::printf("    block align      %u bytes\n", static_cast<unsigned>(format.blockAlign));
+  const std::optional<std::uint32_t> expected = expectedBlockAlign(format);
+  if (expected && *expected != format.blockAlign)
+    std::printf("    block align      %u bytes, but %u channels of %u bits make %u\n",
+                static_cast<unsigned>(format.blockAlign), static_cast<unsigned>(format.channels),
+                static_cast<unsigned>(format.bitsPerSample), static_cast<unsigned>(*expected));
+  else
+    std::printf("    block align      %u bytes\n", static_cast<unsigned>(format.blockAlign));
   if (format.hasBits)
     std::printf("    bits per sample  %u\n", static_cast<unsigned>(format.bitsPerSample));
   else
@@ -80,8 +88,42 @@ void printFormat(const RiffChunk& chunk) {
   }
 }
 
+const char* formWords(RiffForm form) {
+  switch (form) {
+    case RiffForm::Rifx: return "RIFX, big-endian";
+    case RiffForm::Rf64: return "RF64, 64-bit sizes";
+    default: return "RIFF";
+  }
+}
+
+const char* formName(RiffForm form) {
+  switch (form) {
+    case RiffForm::Riff: return "RIFF";
+    case RiffForm::Rifx: return "RIFX";
+    case RiffForm::Rf64: return "RF64";
+    default: return "none";
+  }
+}
+
+// Why a file is not walked as RIFF: it is none of the three forms, and no RIFF chunk
+// stands in it further on (the module looks for one wherever it is).
+std::optional<std::string> notRiff(const RiffWalk& walk) {
+  if (walk.form != RiffForm::None) return std::nullopt;
+  for (const RiffChunk& chunk : walk.chunks)
+    if (chunk.is("RIFF")) return std::nullopt;
+  if (walk.fileSize == 0) return "not a RIFF file: the file is empty";
+  std::string hex;
+  for (const char c : walk.head) {
+    char pair[4];
+    std::snprintf(pair, sizeof(pair), "%s%02X", hex.empty() ? "" : " ", static_cast<unsigned char>(c));
+    hex += pair;
+  }
+  return "not a RIFF file: it begins with '" + printableId(walk.head) + "' (" + hex + "), not RIFF, RIFX or RF64";
+}
+
 void printText(const RiffWalk& walk) {
-  std::printf("%s  %llu bytes\n", printableText(walk.path).c_str(), static_cast<unsigned long long>(walk.fileSize));
+  std::printf("%s  %llu bytes, %s\n", printableText(walk.path).c_str(), static_cast<unsigned long long>(walk.fileSize),
+              formWords(walk.form));
   std::printf("  %10s  %-10s %10s  %s\n", "offset", "chunk", "size", "notes");
   for (const RiffChunk& chunk : walk.chunks) printChunkLine(chunk);
   if (walk.chunks.empty()) std::printf("  no chunks\n");
@@ -91,8 +133,8 @@ void printText(const RiffWalk& walk) {
   for (const RiffChunk& chunk : walk.chunks) {
     if (chunk.is("fmt ")) printFormat(chunk);
     if (chunk.is("data"))
-      std::printf("  sample data      from offset %llu: %u bytes declared, %llu present\n",
-                  static_cast<unsigned long long>(chunk.bodyOffset()), static_cast<unsigned>(chunk.size),
+      std::printf("  sample data      from offset %llu: %llu bytes declared, %llu present\n",
+                  static_cast<unsigned long long>(chunk.bodyOffset()), static_cast<unsigned long long>(chunk.bodySize()),
                   static_cast<unsigned long long>(chunk.present));
   }
 }
@@ -110,6 +152,8 @@ std::string formatJson(const RiffChunk& chunk) {
       .number("bytesPerSecond", format.bytesPerSecond)
       .number("blockAlign", format.blockAlign);
   if (format.hasBits) object.number("bitsPerSample", format.bitsPerSample);
+  if (const std::optional<std::uint32_t> expected = expectedBlockAlign(format))
+    object.number("expectedBlockAlign", *expected);
   if (format.extensionSize) object.number("extensionSize", *format.extensionSize);
   if (format.extensible)
     object.number("validBitsPerSample", format.validBits)
@@ -128,7 +172,9 @@ std::string chunkJson(const RiffChunk& chunk) {
       .number("present", chunk.present)
       .text("pad", padWords(chunk.pad))
       .raw("pastEnd", jsonBool(chunk.pastEnd()))
-      .raw("pastLastPosition", jsonBool(chunk.pastLastPosition()));
+      .raw("pastLastPosition", jsonBool(chunk.pastLastPosition()))
+      .raw("pastRiffEnd", jsonBool(chunk.pastRiffEnd));
+  if (chunk.size64) object.number("size64", *chunk.size64);
   if (!chunk.form.empty()) object.text("form", printableId(chunk.form));
   if (chunk.infoEntry) object.text("text", chunk.text);
   if (chunk.is("fmt ")) object.raw("format", formatJson(chunk));
@@ -148,6 +194,7 @@ void printJson(const RiffWalk& walk) {
   std::printf("%s\n", JsonObject()
                           .name("path", walk.path)
                           .number("fileSize", walk.fileSize)
+                          .text("form", formName(walk.form))
                           .raw("chunks", jsonArray(chunks))
                           .number("trailingBytes", walk.trailingBytes)
                           .raw("chunkLimitReached", jsonBool(walk.chunkLimitReached))
@@ -179,9 +226,11 @@ int runChunks(const Invocation& invocation) {
     if (opened == wavread::kStatusOk) {
       walk = walkRiff(input.file(), path);
     }
-    if (opened != wavread::kStatusOk || !walk.opened()) {
-      const std::string words =
-          opened != wavread::kStatusOk ? input.failureWords(opened) : "cannot open or read the file: " + walk.openError;
+    const std::optional<std::string> none = opened == wavread::kStatusOk && walk.opened() ? notRiff(walk) : std::nullopt;
+    if (opened != wavread::kStatusOk || !walk.opened() || none) {
+      const std::string words = opened != wavread::kStatusOk ? input.failureWords(opened)
+                                : none                       ? *none
+                                                             : "cannot open or read the file: " + walk.openError;
       // With --json the object says it all; stderr stays for what is not about one file.
       if (json)
         std::printf("%s\n", JsonObject().name("path", path).text("error", words).str().c_str());

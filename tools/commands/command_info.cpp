@@ -22,6 +22,7 @@
 #include "tools/report/duration_text.h"
 #include "tools/report/exit_codes.h"
 #include "tools/commands/file_jobs.h"
+#include "tools/wav/file_tags.h"
 #include "tools/wav/file_warnings.h"
 #include "tools/wav/format_names.h"
 #include "tools/files/input_file.h"
@@ -91,6 +92,8 @@ struct WalkFacts {
   RiffWalk walk;
   ScanVerdict verdict;
   std::optional<FormatFields> format;
+  SoundLength length;
+  std::vector<FileTag> tags;
   std::vector<std::string> warnings;
 };
 
@@ -99,12 +102,42 @@ WalkFacts walkFacts(RiffWalk walk, const SoundState& state) {
   facts.walk = std::move(walk);
   facts.verdict = judgeScan(facts.walk);
   if (facts.verdict.format) facts.format = decodeFormat(facts.walk.chunks[*facts.verdict.format]);
+  facts.length = soundLength(facts.walk, facts.verdict, state.sound);
+  facts.tags = fileTags(facts.walk);
   facts.warnings = fileWarnings(facts.walk, facts.verdict, state.sound);
   return facts;
 }
 
 double durationOf(const SoundDescription& sound) {
   return sound.sampleRate == 0 ? 0.0 : static_cast<double>(sound.frameCount) / sound.sampleRate;
+}
+
+double secondsOf(std::uint64_t frames, const SoundDescription& sound) {
+  return sound.sampleRate == 0 ? 0.0 : static_cast<double>(frames) / sound.sampleRate;
+}
+
+// Where the headline's frames come from, in a few words.
+const char* framesSource(const SoundLength& length) {
+  if (length.fromFact) return "the fact chunk";
+  if (length.decodedFrames) return "the blocks";
+  return "the bytes present";
+}
+
+// The module names every format tag but 1 compressed; for an extensible file whose
+// samples are PCM that is its rule, not what the samples are.
+std::string encodingText(const SoundState& state, const std::optional<FormatFields>& format) {
+  if (wavread::isNullGuid(state.compressionId)) return "PCM";
+  const std::string id = standin::registryForm(state.compressionId);
+  if (format && format->extensible && effectiveTag(*format) == 1)
+    return "PCM (by the module's rule compressed, compression id " + id +
+           ": it takes every format tag but 1 as compressed and reads those only up to 44100 Hz)";
+  return "compressed, compression id " + id;
+}
+
+std::string bitRateText(std::uint32_t bytesPerSecond) {
+  char text[48];
+  std::snprintf(text, sizeof(text), "%.1f kbit/s", bytesPerSecond * 8.0 / 1000.0);
+  return text;
 }
 
 std::string textReport(const std::string& path, const SoundState& state, const WalkFacts& facts) {
@@ -118,26 +151,44 @@ std::string textReport(const std::string& path, const SoundState& state, const W
               static_cast<unsigned>(facts.format->validBits), static_cast<unsigned>(facts.format->channelMask),
               channelMaskNames(facts.format->channelMask).c_str());
   }
-  if (wavread::isNullGuid(state.compressionId))
-    appendf(text, "  encoding         PCM\n");
-  else
-    appendf(text, "  encoding         compressed, compression id %s\n", standin::registryForm(state.compressionId).c_str());
+  if (facts.format) appendf(text, "  sample format    %s\n", sampleFormatText(*facts.format).c_str());
+  appendf(text, "  encoding         %s\n", encodingText(state, facts.format).c_str());
   appendf(text, "  sample rate      %u Hz\n", static_cast<unsigned>(sound.sampleRate));
-  appendf(text, "  channels         %u\n", static_cast<unsigned>(sound.channelCount));
+  const std::string layout = facts.format ? layoutName(*facts.format) : std::string();
+  appendf(text, "  channels         %u%s\n", static_cast<unsigned>(sound.channelCount),
+          layout.empty() ? "" : (" (" + layout + ")").c_str());
   appendf(text, "  bits per sample  %u\n", static_cast<unsigned>(sound.bitsPerSample));
   appendf(text, "  block align      %u bytes\n", static_cast<unsigned>(sound.blockAlign));
   appendf(text, "  bytes per second %u\n", static_cast<unsigned>(sound.bytesPerSecond));
-  appendf(text, "  frames           %u\n", static_cast<unsigned>(sound.frameCount));
-  if (sound.sampleRate != 0)
-    appendf(text, "  duration         %s s (%s)\n", secondsText(durationOf(sound)).c_str(),
-            clockDuration(durationOf(sound)).c_str());
+  if (sound.bytesPerSecond != 0) appendf(text, "  bit rate         %s\n", bitRateText(sound.bytesPerSecond).c_str());
+  // The headline counts what the file holds; the module's figures stand beside it
+  // where they differ.
+  const SoundLength& length = facts.length;
+  const bool own = length.known && length.frames != sound.frameCount;
+  const std::uint64_t frames = length.known ? length.frames : sound.frameCount;
+  if (own)
+    appendf(text, "  frames           %llu (from %s; the module's description: %u)\n",
+            static_cast<unsigned long long>(frames), framesSource(length), static_cast<unsigned>(sound.frameCount));
   else
+    appendf(text, "  frames           %llu\n", static_cast<unsigned long long>(frames));
+  if (sound.sampleRate == 0) {
     appendf(text, "  duration         unknown (no sample rate)\n");
+  } else {
+    const double seconds = secondsOf(frames, sound);
+    appendf(text, "  duration         %s s (%s)", secondsText(seconds).c_str(), clockDuration(seconds).c_str());
+    if (own) appendf(text, "; the module's description: %s s", secondsText(durationOf(sound)).c_str());
+    text += "\n";
+  }
   appendf(text, "  data             %u bytes at offset %u\n", static_cast<unsigned>(state.fileDataLength),
           static_cast<unsigned>(state.fileDataOffset));
   const std::string extension = extensionHex(sound);
   appendf(text, "  extension        %s\n", extension.empty() ? "none" : extension.c_str());
   if (facts.walk.opened()) appendf(text, "  file size        %llu bytes\n", static_cast<unsigned long long>(facts.walk.fileSize));
+  for (const FileTag& tag : facts.tags) {
+    std::string label = tag.label;
+    if (label.size() < 16) label.resize(16, ' ');
+    text += "  " + label + " " + tag.value + "\n";
+  }
   for (const std::string& warning : facts.warnings) text += "  warning: " + warning + "\n";
   return text;
 }
@@ -174,10 +225,30 @@ std::string jsonReport(const std::string& path, const SoundState& state, const W
           .number("validBitsPerSample", facts.format->validBits)
           .number("channelMask", facts.format->channelMask);
   }
+  if (facts.format) {
+    object.text("sampleFormat", sampleFormatText(*facts.format));
+    if (const std::string layout = layoutName(*facts.format); !layout.empty()) object.text("layout", layout);
+  }
+  object.number("bitRate", std::uint64_t{sound.bytesPerSecond} * 8);
   char seconds[32];
   std::snprintf(seconds, sizeof(seconds), "%.6f", durationOf(sound));
   object.raw("durationSeconds", seconds);
+  // The file's own figures beside the module's.
+  const SoundLength& length = facts.length;
+  object.number("declaredDataBytes", length.declaredBytes).number("presentBytes", length.presentBytes);
+  if (length.known) {
+    std::snprintf(seconds, sizeof(seconds), "%.6f", secondsOf(length.frames, sound));
+    object.number("presentFrames", length.frames).raw("presentSeconds", seconds);
+    object.text("framesFrom", length.fromFact ? "fact" : length.decodedFrames ? "blocks" : "bytes");
+  }
+  if (length.decodedFrames) object.number("decodedFrames", *length.decodedFrames);
+  if (length.factFrames) object.number("factFrames", *length.factFrames);
   if (facts.walk.opened()) object.number("fileSize", facts.walk.fileSize);
+  if (!facts.tags.empty()) {
+    JsonObject tags;
+    for (const FileTag& tag : facts.tags) tags.text(tag.key.c_str(), tag.value);
+    object.raw("tags", tags.str());
+  }
   std::vector<std::string> warnings;
   for (const std::string& warning : facts.warnings) warnings.push_back(jsonString(warning));
   object.raw("warnings", jsonArray(warnings));
@@ -288,8 +359,10 @@ int runInfo(const Invocation& invocation) {
     if (report.failed) exitCode = kExitFileFailed;
     if (!report.failed) {
       ++read;
-      if (const std::optional<std::string> duration = jsonMember(report.json, "durationSeconds"))
-        seconds += std::strtod(duration->c_str(), nullptr);
+      // The headline's duration: that of the sound the file holds, where it can tell.
+      std::optional<std::string> duration = jsonMember(report.json, "presentSeconds");
+      if (!duration) duration = jsonMember(report.json, "durationSeconds");
+      if (duration) seconds += std::strtod(duration->c_str(), nullptr);
     }
     if (field) {
       // One line per file, so that line N tells of file N: empty where there is no value.
@@ -317,10 +390,10 @@ const Command& infoCommand() {
   static const Command command{
       "info",
       "FILE...",
-      "describe WAV files: format, rate, channels, duration, warnings",
+      "describe WAV files: format, rate, channels, duration, tags, warnings",
       "Describes each FILE as the module reads it, without delivering its sound, beside\n"
-      "what wavhost's own reading of the file adds (format name, duration, file size,\n"
-      "warnings). A refused file is named on stderr with the reason; the others are still\n"
+      "what wavhost's own reading of the file adds (format name, duration, tags, file\n"
+      "size, warnings). A refused file is named on stderr with the reason; the others are still\n"
       "read. FILE is a WAV file, a folder (its .wav files, sorted by name) or - for\n"
       "standard input. With several files a total line ends the list.\n",
       {{"--json", nullptr, nullptr, "one JSON object per file and line (the fields are listed in the manual);\n"

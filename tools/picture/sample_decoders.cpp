@@ -56,12 +56,6 @@ std::int16_t decodeMuLaw(std::uint8_t code) {
   return static_cast<std::int16_t>((value & 0x80) != 0 ? 0x84 - magnitude : magnitude - 0x84);
 }
 
-std::uint64_t imaFramesIn(std::uint64_t bytes, std::uint32_t channels) {
-  const std::uint64_t header = std::uint64_t{kImaHeaderBytes} * channels;
-  if (channels == 0 || bytes < header) return 0;
-  return 1 + (bytes - header) / (4 * std::uint64_t{channels}) * 8;
-}
-
 std::size_t decodeImaBlock(const std::uint8_t* block, std::size_t bytes, std::uint32_t channels, std::size_t maxFrames,
                            std::int16_t* out) {
   std::size_t frames = static_cast<std::size_t>(imaFramesIn(bytes, channels));
@@ -91,12 +85,6 @@ std::size_t decodeImaBlock(const std::uint8_t* block, std::size_t bytes, std::ui
 const MsCoefficients& standardMsCoefficients() {
   static const MsCoefficients coefficients{{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
   return coefficients;
-}
-
-std::uint64_t msFramesIn(std::uint64_t bytes, std::uint32_t channels) {
-  const std::uint64_t header = std::uint64_t{kMsHeaderBytes} * channels;
-  if (channels == 0 || bytes < header) return 0;
-  return 2 + (bytes - header) * 2 / channels;
 }
 
 std::size_t decodeMsBlock(const std::uint8_t* block, std::size_t bytes, std::uint32_t channels,

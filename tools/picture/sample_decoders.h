@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/wav/frames.h"  // imaFramesIn, msFramesIn: the frames a block holds
+
 namespace wavhost {
 
 // The largest magnitudes the byte codings reach, on the 16-bit scale.
@@ -21,8 +23,6 @@ std::int16_t decodeMuLaw(std::uint8_t code);
 // sample (16-bit) and the step index; then come groups of 4 bytes per channel in
 // turn, each 8 samples of 4 bits, low nibble first.
 inline constexpr std::uint32_t kImaHeaderBytes = 4;
-// The frames a block (or the start of one) of `bytes` bytes holds.
-std::uint64_t imaFramesIn(std::uint64_t bytes, std::uint32_t channels);
 // Decodes one block into `out` (frames x channels samples), at most `maxFrames`
 // frames; returns the frames written.
 std::size_t decodeImaBlock(const std::uint8_t* block, std::size_t bytes, std::uint32_t channels, std::size_t maxFrames,
@@ -36,7 +36,6 @@ inline constexpr std::uint32_t kMsHeaderBytes = 7;
 using MsCoefficients = std::vector<std::array<std::int16_t, 2>>;
 // The seven predictor pairs every encoder writes into the format chunk.
 const MsCoefficients& standardMsCoefficients();
-std::uint64_t msFramesIn(std::uint64_t bytes, std::uint32_t channels);
 // As decodeImaBlock. A predictor index beyond `coefficients` predicts nothing (its
 // pair counts as 0, 0): the codes still give the block's shape.
 std::size_t decodeMsBlock(const std::uint8_t* block, std::size_t bytes, std::uint32_t channels,

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "tools/wav/format_names.h"
+#include "tools/wav/frames.h"
 
 namespace wavhost {
 namespace {
@@ -279,8 +280,7 @@ std::uint64_t framesInData(const SampleLayout& layout, std::uint64_t bytes) {
 std::uint64_t framesToDraw(const SampleLayout& layout, std::uint64_t bytes, std::optional<std::uint32_t> factFrames) {
   const std::uint64_t frames = framesInData(layout, bytes);
   // Sound: no more than the blocks hold, and within the last of them.
-  if (isBlockCoding(layout.coding) && factFrames && *factFrames <= frames &&
-      *factFrames + layout.framesPerUnit > frames)
+  if (isBlockCoding(layout.coding) && factFrames && factIsSound(*factFrames, frames, layout.framesPerUnit))
     return *factFrames;
   return frames;
 }

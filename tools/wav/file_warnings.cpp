@@ -1,4 +1,5 @@
-// The warnings info gives beside the module's description.
+// The sound's length from the file's own bytes, and the warnings info gives beside
+// the module's description.
 #include "tools/wav/file_warnings.h"
 
 #include "tools/report/duration_text.h"
@@ -22,42 +23,62 @@ std::uint64_t dataBytesPresent(const RiffWalk& walk, const ScanVerdict& verdict)
   return data.present < verdict.dataLength ? data.present : verdict.dataLength;
 }
 
+SoundLength soundLength(const RiffWalk& walk, const ScanVerdict& verdict, const wavread::SoundDescription& sound) {
+  SoundLength length;
+  if (!verdict.format || !verdict.data) return length;
+  const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
+  length.declaredBytes = walk.chunks[*verdict.data].bodySize();
+  length.presentBytes = dataBytesPresent(walk, verdict);
+  for (const RiffChunk& chunk : walk.chunks)
+    if (chunk.is("fact")) {
+      length.factFrames = factFrames(chunk);
+      break;
+    }
+  length.decodedFrames = decodedFrames(format, length.presentBytes);
+  if (length.decodedFrames) {
+    length.known = true;
+    length.frames = *length.decodedFrames;
+    if (length.factFrames && factIsSound(*length.factFrames, *length.decodedFrames, *framesPerBlock(format))) {
+      length.frames = *length.factFrames;
+      length.fromFact = true;
+    }
+  } else if (sound.channelCount != 0 && sound.bitsPerSample != 0) {
+    length.known = true;
+    length.frames = framesByBits(length.presentBytes, sound);
+  }
+  return length;
+}
+
 std::vector<std::string> fileWarnings(const RiffWalk& walk, const ScanVerdict& verdict,
                                       const wavread::SoundDescription& sound) {
   std::vector<std::string> warnings;
   if (walk.cut()) warnings.push_back(walkLimitWords(walk));
   if (!verdict.format || !verdict.data) return warnings;
   const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
-  const std::uint64_t present = dataBytesPresent(walk, verdict);
-  const std::optional<std::uint64_t> decodedPresent = decodedFrames(format, present);
+  const SoundLength length = soundLength(walk, verdict, sound);
   // The block codec's count for the same length the module counted from.
   const std::optional<std::uint64_t> decoded = decodedFrames(format, sound.dataLength);
 
-  if (present < sound.dataLength) {
-    std::string text = "the data chunk declares " + std::to_string(sound.dataLength) + " bytes and the file holds " +
-                       std::to_string(present) + " of them: frames and duration follow the declared size";
-    if (decodedPresent)
-      text += "; the bytes present decode to " + framesAndTime(*decodedPresent, sound.sampleRate);
-    else if (sound.channelCount != 0 && sound.bitsPerSample != 0)
-      text += "; the bytes present hold " + framesAndTime(framesByBits(present, sound), sound.sampleRate);
+  if (length.presentBytes < length.declaredBytes) {
+    std::string text = "the data chunk declares " + std::to_string(length.declaredBytes) + " bytes";
+    if (length.declaredBytes != sound.dataLength)
+      text += " (the module takes " + std::to_string(sound.dataLength) + ", to the last 32-bit position)";
+    text += " and the file holds " + std::to_string(length.presentBytes) +
+            " of them: frames and duration count the bytes present, the module's follow the declared size";
     warnings.push_back(text);
   }
   // What a fact chunk says the frames are, when it says otherwise.
   std::string factNote;
-  for (const RiffChunk& chunk : walk.chunks)
-    if (chunk.is("fact") && decoded) {
-      const std::optional<std::uint32_t> fact = factFrames(chunk);
-      if (fact && *fact != *decoded) factNote = " (the fact chunk says " + std::to_string(*fact) + ")";
-      break;
-    }
+  if (decoded && length.factFrames && *length.factFrames != *decoded)
+    factNote = " (the fact chunk says " + std::to_string(*length.factFrames) + ")";
   if (sound.bitsPerSample == 0) {
-    std::string text = "0 bits per sample: the frame count is unknown (frames 0, duration 0)";
+    std::string text = "0 bits per sample: the module's frame count is unknown (frames 0, duration 0)";
     if (decoded)
       text += std::string("; the ") + formatTagName(format.tag) + " blocks decode to " +
               framesAndTime(*decoded, sound.sampleRate) + factNote;
     warnings.push_back(text);
   } else if (decoded && *decoded != sound.frameCount) {
-    warnings.push_back("frames " + std::to_string(sound.frameCount) + " counts " +
+    warnings.push_back("the module's frame count " + std::to_string(sound.frameCount) + " counts " +
                        std::to_string(sound.bitsPerSample) + " bits per sample; the " + formatTagName(format.tag) +
                        " blocks decode to " + framesAndTime(*decoded, sound.sampleRate) + factNote);
   }

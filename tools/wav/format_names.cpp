@@ -81,6 +81,48 @@ std::uint16_t effectiveTag(const FormatFields& format) {
   return format.tag;
 }
 
+std::string sampleFormatText(const FormatFields& format) {
+  const std::uint16_t tag = effectiveTag(format);
+  const std::string bits = std::to_string(format.bitsPerSample) + "-bit";
+  switch (tag) {
+    case 0x0001: {
+      std::string text = (format.bitsPerSample <= 8 ? "unsigned " : "signed ");
+      if (format.extensible && format.validBits != 0 && format.validBits < format.bitsPerSample)
+        return text + std::to_string(format.validBits) + "-bit in " + bits;
+      return text + bits;
+    }
+    case 0x0003: return "float " + bits;
+    default: break;
+  }
+  if (const char* name = formatTagName(tag); name != nullptr && tag != kExtensibleTag) return name;
+  return formatText(format);
+}
+
+std::string layoutName(const FormatFields& format) {
+  static const struct {
+    std::uint32_t mask;
+    const char* name;
+  } kLayouts[] = {
+      {0x4, "mono"},     {0x3, "stereo"},        {0xB, "2.1"},    {0x7, "3.0"},           {0x33, "quad"},
+      {0x603, "quad (side)"}, {0x107, "4.0"},    {0x37, "5.0"},   {0x607, "5.0 (side)"},  {0x3F, "5.1"},
+      {0x60F, "5.1 (side)"},  {0x13F, "6.1"},    {0x70F, "6.1"},  {0x63F, "7.1"},         {0xFF, "7.1 (wide)"},
+  };
+  if (format.extensible && format.channelMask != 0) {
+    for (const auto& layout : kLayouts)
+      if (layout.mask == format.channelMask) return layout.name;
+    return {};
+  }
+  static const char* const kByCount[] = {"", "mono", "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1"};
+  return format.channels < sizeof(kByCount) / sizeof(kByCount[0]) ? kByCount[format.channels] : "";
+}
+
+std::optional<std::uint32_t> expectedBlockAlign(const FormatFields& format) {
+  const std::uint16_t tag = effectiveTag(format);
+  if (tag != 0x0001 && tag != 0x0003 && tag != 0x0006 && tag != 0x0007) return std::nullopt;
+  if (!format.hasBits) return std::nullopt;
+  return static_cast<std::uint32_t>(format.channels) * ((format.bitsPerSample + 7u) / 8u);
+}
+
 std::string formatText(const FormatFields& format) {
   std::string text = formatTagText(format.tag);
   if (format.extensible) text += ", sub-format " + subFormatName(format.subFormat);

@@ -32,6 +32,21 @@ std::string channelMaskNames(std::uint32_t mask);
 // format tag.
 std::uint16_t effectiveTag(const FormatFields& format);
 
+// The samples in full: "unsigned 8-bit", "signed 16-bit", "signed 24-bit in 32-bit"
+// (an extensible file's valid bits in a wider container), "float 32-bit", "A-law",
+// "Âµ-law", "IMA ADPCM", "GSM 6.10"; the tag's text for a tag unknown here.
+std::string sampleFormatText(const FormatFields& format);
+
+// The channel layout: from an extensible file's channel mask where it is a layout
+// known here ("stereo", "5.1", "7.1"...), else from the channel count ("mono",
+// "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1"); empty when neither tells.
+std::string layoutName(const FormatFields& format);
+
+// The block align that channels x bytes per sample give for the codings stored a
+// frame at a time (PCM, float, A-law, Âµ-law, directly or as an extensible file's
+// sub-format); nothing for the others, whose block align is their own.
+std::optional<std::uint32_t> expectedBlockAlign(const FormatFields& format);
+
 // The whole format in a few words: "1 (PCM)", "0xFFFE (extensible), sub-format PCM".
 std::string formatText(const FormatFields& format);
 

@@ -12,18 +12,6 @@ constexpr std::uint16_t kGsmTag = 0x0031;
 constexpr std::uint32_t kGsmBlockBytes = 65;
 constexpr std::uint32_t kGsmBlockFrames = 320;
 
-// Samples per channel in a block of `bytes`, by the codec's layout: IMA ADPCM has a
-// 4-byte header per channel (one sample) and then 4-bit samples; Microsoft ADPCM a
-// 7-byte header per channel (two samples) and then 4-bit samples.
-std::uint64_t samplesInBlock(std::uint16_t tag, std::uint64_t bytes, std::uint16_t channels) {
-  if (tag == kImaAdpcmTag) {
-    if (bytes < 4u * channels) return 0;
-    return 1 + (bytes - 4u * channels) / (4u * channels) * 8;
-  }
-  if (bytes < 7u * channels) return 0;
-  return 2 + (bytes - 7u * channels) * 2 / channels;
-}
-
 }  // namespace
 
 std::uint64_t framesByBits(std::uint64_t bytes, const wavread::SoundDescription& sound) {
@@ -39,21 +27,53 @@ std::uint32_t frameStride(const wavread::SoundDescription& sound) {
 
 std::uint64_t wholeFrames(std::uint64_t bytes, std::uint32_t stride) { return stride == 0 ? 0 : bytes / stride; }
 
-std::optional<std::uint64_t> decodedFrames(const FormatFields& format, std::uint64_t dataBytes) {
+std::uint64_t imaFramesIn(std::uint64_t bytes, std::uint32_t channels) {
+  const std::uint64_t header = std::uint64_t{4} * channels;
+  if (channels == 0 || bytes < header) return 0;
+  return 1 + (bytes - header) / header * 8;
+}
+
+std::uint64_t msFramesIn(std::uint64_t bytes, std::uint32_t channels) {
+  const std::uint64_t header = std::uint64_t{7} * channels;
+  if (channels == 0 || bytes < header) return 0;
+  return 2 + (bytes - header) * 2 / channels;
+}
+
+std::optional<std::uint64_t> framesPerBlock(const FormatFields& format) {
   const std::uint16_t tag = format.tag;
-  if (tag != kMsAdpcmTag && tag != kImaAdpcmTag && tag != kGsmTag) return std::nullopt;
   if (format.channels == 0 || format.blockAlign == 0) return std::nullopt;
-  const std::uint64_t blocks = dataBytes / format.blockAlign;
-  const std::uint64_t rest = dataBytes % format.blockAlign;
   if (tag == kGsmTag) {
     // GSM 6.10 as WAV stores two 160-sample frames in each 65-byte block.
     if (format.blockAlign != kGsmBlockBytes) return std::nullopt;
-    return blocks * kGsmBlockFrames;
+    return kGsmBlockFrames;
   }
-  // The extension's first field is the samples per block; without it, the layout tells.
-  std::uint64_t perBlock = samplesInBlock(tag, format.blockAlign, format.channels);
-  if (format.extension.size() >= 2) perBlock = le16(format.extension.data());
-  return blocks * perBlock + samplesInBlock(tag, rest, format.channels);
+  if (tag != kMsAdpcmTag && tag != kImaAdpcmTag) return std::nullopt;
+  std::uint64_t perBlock = tag == kImaAdpcmTag ? imaFramesIn(format.blockAlign, format.channels)
+                                               : msFramesIn(format.blockAlign, format.channels);
+  if (perBlock == 0) return std::nullopt;
+  // The extension's first field is the samples per block, where it names a count the
+  // block holds.
+  if (format.extension.size() >= 2) {
+    const std::uint16_t named = le16(format.extension.data());
+    if (named != 0 && named < perBlock) perBlock = named;
+  }
+  return perBlock;
+}
+
+std::optional<std::uint64_t> decodedFrames(const FormatFields& format, std::uint64_t dataBytes) {
+  const std::optional<std::uint64_t> perBlock = framesPerBlock(format);
+  if (!perBlock) return std::nullopt;
+  const std::uint64_t blocks = dataBytes / format.blockAlign;
+  if (format.tag == kGsmTag) return blocks * *perBlock;
+  const std::uint64_t rest = dataBytes % format.blockAlign;
+  std::uint64_t restFrames = format.tag == kImaAdpcmTag ? imaFramesIn(rest, format.channels)
+                                                        : msFramesIn(rest, format.channels);
+  if (restFrames > *perBlock) restFrames = *perBlock;
+  return blocks * *perBlock + restFrames;
+}
+
+bool factIsSound(std::uint64_t fact, std::uint64_t decoded, std::uint64_t perBlock) {
+  return fact <= decoded && fact + perBlock > decoded;
 }
 
 }  // namespace wavhost

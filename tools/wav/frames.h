@@ -9,7 +9,9 @@
 //                   the block alignment, or channels x bytes per sample when that is
 //                   more (a block alignment of 0 or too small for the samples).
 //   decoded frames  what a block codec's data decodes to (IMA and Microsoft ADPCM,
-//                   GSM 6.10), from its block layout.
+//                   GSM 6.10), from its block layout. The fact chunk's count stands
+//                   in its place where it is sound (factIsSound): the last block is
+//                   padded, and the fact chunk tells how much of it counts.
 //
 // extract counts no frames: it delivers bytes.
 #pragma once
@@ -31,9 +33,27 @@ std::uint32_t frameStride(const wavread::SoundDescription& sound);
 // The whole frames of `stride` bytes in `bytes`; 0 for a stride of 0.
 std::uint64_t wholeFrames(std::uint64_t bytes, std::uint32_t stride);
 
+// The frames that a block of IMA ADPCM (a 4-byte header per channel, one sample,
+// then groups of 4 bytes per channel, 8 samples each) or of Microsoft ADPCM (a
+// 7-byte header per channel, two samples, then 4-bit samples) holds in its first
+// `bytes` bytes; 0 for no channels or less than the headers.
+std::uint64_t imaFramesIn(std::uint64_t bytes, std::uint32_t channels);
+std::uint64_t msFramesIn(std::uint64_t bytes, std::uint32_t channels);
+
+// A block codec's frames in a whole block: what the block align holds by the codec's
+// layout, or the extension's samples per block where it names fewer (and not 0).
+// Nothing for other formats, a GSM block other than 65 bytes, or a block too small
+// for its headers.
+std::optional<std::uint64_t> framesPerBlock(const FormatFields& format);
+
 // The frames a block codec's data of `dataBytes` decodes to: whole blocks by the
-// samples per block (the extension's first field, or the codec's layout without it),
-// and a last partial block as far as it goes. Nothing for other formats.
+// frames per block, and a last partial block as far as it goes (no more than a whole
+// block's). Nothing where framesPerBlock gives nothing.
 std::optional<std::uint64_t> decodedFrames(const FormatFields& format, std::uint64_t dataBytes);
+
+// Whether a fact chunk's `fact` frames are sound for block data that decodes to
+// `decoded` frames of `perBlock` a block: no more than the blocks hold, and within
+// the last of them.
+bool factIsSound(std::uint64_t fact, std::uint64_t decoded, std::uint64_t perBlock);
 
 }  // namespace wavhost

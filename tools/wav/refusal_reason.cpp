@@ -125,8 +125,13 @@ ScanVerdict judgeScan(const RiffWalk& walk) {
   const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
   if (format.tag != kPcmTag && format.sampleRate > kCompressedRateLimit) {
     verdict.status = wavread::kErrBadWaveFile;
-    verdict.reason = "format tag " + formatText(format) + " at " + std::to_string(format.sampleRate) +
-                     " Hz: this module reads formats other than PCM only up to 44100 Hz";
+    verdict.reason = "format tag " + formatText(format) + " at " + std::to_string(format.sampleRate) + " Hz: ";
+    // PCM in an extensible format chunk is compressed by the module's rule alone.
+    if (format.extensible && effectiveTag(format) == kPcmTag)
+      verdict.reason += "the samples are PCM, but this module takes every format tag other than 1 as compressed "
+                        "and reads those only up to 44100 Hz";
+    else
+      verdict.reason += "this module reads formats other than PCM only up to 44100 Hz";
     return verdict;
   }
   const RiffChunk& formatChunk = walk.chunks[*verdict.format];

@@ -22,6 +22,11 @@ namespace {
 // The format chunk of an extensible file is 40 bytes; more is never decoded.
 constexpr std::uint32_t kLargestKeptBody = 18 + 256;
 constexpr std::uint32_t kLargestInfoText = 4096;
+// A bext chunk's fields up to the time reference: description, originator, its
+// reference, date, time, and the 64-bit time reference.
+constexpr std::uint32_t kBextFieldsBytes = 256 + 32 + 32 + 10 + 8 + 8;
+// A chunk that declares this size in an RF64 file has its size in the ds64 chunk.
+constexpr std::uint32_t kSizeInDs64 = 0xFFFFFFFFu;
 // The head of a file, read at once when it is opened: the chunks of most files stand
 // there, and `info` over many small files then costs one read a file instead of a
 // seek and a read per chunk.
@@ -89,7 +94,29 @@ class FileBytes {
   std::uint64_t held_ = 0;
 };
 
-std::uint64_t presentOf(std::uint64_t body, std::uint32_t size, std::uint64_t fileSize) {
+std::uint32_t sizeField(const std::uint8_t* bytes, bool bigEndian) { return bigEndian ? be32(bytes) : le32(bytes); }
+
+// The sizes an RF64 file's ds64 chunk gives: the RIFF chunk's, the data chunk's, and
+// those of the other chunks its table names.
+struct Ds64Sizes {
+  std::uint64_t riff = 0;
+  std::uint64_t data = 0;
+  std::vector<std::pair<std::string, std::uint64_t>> table;
+};
+
+std::optional<Ds64Sizes> readDs64(FileBytes& file, const RiffChunk& chunk) {
+  if (chunk.present < 28) return std::nullopt;
+  const std::vector<std::uint8_t> body = file.readBytes(chunk.bodyOffset(), chunk.present < 28 + 12 * 64 ? chunk.present : 28 + 12 * 64);
+  Ds64Sizes sizes;
+  sizes.riff = le64(body.data());
+  sizes.data = le64(body.data() + 8);
+  const std::uint32_t entries = le32(body.data() + 24);
+  for (std::uint64_t i = 0, at = 28; i < entries && at + 12 <= body.size(); ++i, at += 12)
+    sizes.table.emplace_back(std::string(reinterpret_cast<const char*>(body.data() + at), 4), le64(body.data() + at + 4));
+  return sizes;
+}
+
+std::uint64_t presentOf(std::uint64_t body, std::uint64_t size, std::uint64_t fileSize) {
   if (body >= fileSize) return 0;
   const std::uint64_t left = fileSize - body;
   return left < size ? left : size;
@@ -120,7 +147,8 @@ std::vector<RiffChunk> listEntries(FileBytes& file, const RiffChunk& list, RiffW
     RiffChunk entry;
     entry.id.assign(reinterpret_cast<const char*>(header), 4);
     entry.offset = at;
-    entry.size = le32(header + 4);
+    entry.size = sizeField(header + 4, list.bigEndian);
+    entry.bigEndian = list.bigEndian;
     entry.depth = list.depth + 1;
     entry.present = presentOf(entry.bodyOffset(), entry.size, end);
     if (list.form == "INFO") {
@@ -140,6 +168,9 @@ void walkBytes(FileBytes& file, RiffWalk& walk) {
   std::size_t entryBudget = kMostListEntries;
   std::uint8_t head[4];
   walk.head.assign(reinterpret_cast<const char*>(head), file.read(0, head, 4));
+  walk.form = riffFormOf(walk.head);
+  const bool bigEndian = walk.form == RiffForm::Rifx;
+  std::optional<Ds64Sizes> ds64;
 
   std::uint64_t at = 0;
   std::uint64_t riffEnd = 0;  // the declared end of the last RIFF chunk met
@@ -168,10 +199,19 @@ void walkBytes(FileBytes& file, RiffWalk& walk) {
     RiffChunk chunk;
     chunk.id.assign(reinterpret_cast<const char*>(header), 4);
     chunk.offset = at;
-    chunk.size = le32(header + 4);
+    chunk.size = sizeField(header + 4, bigEndian);
+    chunk.bigEndian = bigEndian;
     chunk.depth = at < riffEnd ? 1 : 0;
-    chunk.present = presentOf(chunk.bodyOffset(), chunk.size, walk.fileSize);
-    if (chunk.is("RIFF")) {
+    if (ds64 && chunk.size == kSizeInDs64) {
+      if (chunk.is("data")) chunk.size64 = ds64->data;
+      for (const auto& [id, size] : ds64->table)
+        if (chunk.id == id) chunk.size64 = size;
+    }
+    chunk.present = presentOf(chunk.bodyOffset(), chunk.bodySize(), walk.fileSize);
+    chunk.pastRiffEnd = chunk.depth == 1 && chunk.declaredEnd() > riffEnd;
+    // The file's own header, in whichever of the three forms, holds the chunks after
+    // its form type; so does any later RIFF chunk.
+    if (chunk.is("RIFF") || (at == 0 && walk.form != RiffForm::None)) {
       // The walk goes on inside the RIFF chunk, right after its form type.
       std::uint8_t form[4];
       const std::size_t got = file.read(chunk.bodyOffset(), form, 4);
@@ -184,6 +224,17 @@ void walkBytes(FileBytes& file, RiffWalk& walk) {
     }
     if (chunk.is("fmt ") || chunk.is("fact"))
       chunk.body = file.readBytes(chunk.bodyOffset(), chunk.present < kLargestKeptBody ? chunk.present : kLargestKeptBody);
+    if (chunk.is("bext"))
+      chunk.body = file.readBytes(chunk.bodyOffset(), chunk.present < kBextFieldsBytes ? chunk.present : kBextFieldsBytes);
+    // An RF64 file's ds64 chunk, first inside the header, gives the 64-bit sizes.
+    if (walk.form == RiffForm::Rf64 && chunk.is("ds64") && !ds64 && walk.chunks.size() == 1) {
+      ds64 = readDs64(file, chunk);
+      if (ds64 && walk.chunks[0].size == kSizeInDs64) {
+        walk.chunks[0].size64 = ds64->riff;
+        walk.chunks[0].present = presentOf(walk.chunks[0].bodyOffset(), ds64->riff, walk.fileSize);
+        riffEnd = walk.chunks[0].declaredEnd();
+      }
+    }
     if (chunk.is("LIST") && chunk.present >= 4) {
       std::uint8_t form[4];
       file.read(chunk.bodyOffset(), form, 4);
@@ -192,9 +243,10 @@ void walkBytes(FileBytes& file, RiffWalk& walk) {
     }
     walk.chunks.push_back(chunk);
     // Beyond such a chunk there is no next header to read.
-    if (chunk.pastEnd() || chunk.pastLastPosition()) break;
+    // (RF64 sizes reach past it: such a file is walked on in 64 bits.)
+    if (chunk.pastEnd() || (walk.form != RiffForm::Rf64 && chunk.pastLastPosition())) break;
     at = chunk.declaredEnd();
-    if ((chunk.size & 1) != 0) {
+    if ((chunk.bodySize() & 1) != 0) {
       if (at == walk.fileSize)
         walk.chunks.back().pad = PadByte::AtEnd;
       else
@@ -247,31 +299,40 @@ std::string walkLimitWords(const RiffWalk& walk) {
   return std::string();
 }
 
+RiffForm riffFormOf(const std::string& head) {
+  if (head == "RIFF") return RiffForm::Riff;
+  if (head == "RIFX") return RiffForm::Rifx;
+  if (head == "RF64" || head == "BW64") return RiffForm::Rf64;
+  return RiffForm::None;
+}
+
 FormatFields decodeFormat(const RiffChunk& chunk) {
+  const auto u16 = [&](const std::uint8_t* bytes) { return chunk.bigEndian ? be16(bytes) : le16(bytes); };
+  const auto u32 = [&](const std::uint8_t* bytes) { return chunk.bigEndian ? be32(bytes) : le32(bytes); };
   FormatFields format;
   std::uint8_t fields[18] = {};
   const std::size_t known = chunk.body.size() < 18 ? chunk.body.size() : 18;
   // An empty body has no data pointer to copy from.
   if (known != 0) std::memcpy(fields, chunk.body.data(), known);
-  format.tag = le16(fields);
-  format.channels = le16(fields + 2);
-  format.sampleRate = le32(fields + 4);
-  format.bytesPerSecond = le32(fields + 8);
-  format.blockAlign = le16(fields + 12);
-  format.bitsPerSample = le16(fields + 14);
+  format.tag = u16(fields);
+  format.channels = u16(fields + 2);
+  format.sampleRate = u32(fields + 4);
+  format.bytesPerSecond = u32(fields + 8);
+  format.blockAlign = u16(fields + 12);
+  format.bitsPerSample = u16(fields + 14);
   format.hasBits = chunk.size >= 16 && chunk.body.size() >= 16;
   if (chunk.size >= 18 && chunk.body.size() >= 18) {
-    format.extensionSize = le16(fields + 16);
+    format.extensionSize = u16(fields + 16);
     format.extension.assign(chunk.body.begin() + 18, chunk.body.end());
   }
   if (format.tag == 0xFFFE && format.extension.size() >= 22) {
     const std::uint8_t* extra = format.extension.data();
     format.extensible = true;
-    format.validBits = le16(extra);
-    format.channelMask = le32(extra + 2);
-    format.subFormat.data1 = le32(extra + 6);
-    format.subFormat.data2 = le16(extra + 10);
-    format.subFormat.data3 = le16(extra + 12);
+    format.validBits = u16(extra);
+    format.channelMask = u32(extra + 2);
+    format.subFormat.data1 = u32(extra + 6);
+    format.subFormat.data2 = u16(extra + 10);
+    format.subFormat.data3 = u16(extra + 12);
     std::memcpy(format.subFormat.data4, extra + 14, 8);
   }
   return format;
@@ -294,7 +355,7 @@ std::string printableId(const std::string& id) {
 
 std::optional<std::uint32_t> factFrames(const RiffChunk& chunk) {
   if (chunk.body.size() < 4) return std::nullopt;
-  return le32(chunk.body.data());
+  return chunk.bigEndian ? be32(chunk.body.data()) : le32(chunk.body.data());
 }
 
 }  // namespace wavhost

@@ -31,22 +31,38 @@ enum class PadByte : std::uint8_t {
   AtEnd,      // the file ends right after the chunk
 };
 
+// The kind of file the first four bytes name.
+enum class RiffForm : std::uint8_t {
+  Riff,  // "RIFF": little-endian sizes
+  Rifx,  // "RIFX": the same layout with big-endian sizes and fields
+  Rf64,  // "RF64" or "BW64": 64-bit sizes in a ds64 chunk for the sizes of 0xFFFFFFFF
+  None,  // anything else
+};
+
 struct RiffChunk {
   std::string id;              // the four bytes as they stand in the file
   std::uint64_t offset = 0;    // of the 8-byte header
-  std::uint32_t size = 0;      // the declared body size
+  std::uint32_t size = 0;      // the declared body size, as the header holds it
+  // In an RF64 file, the 64-bit size that the ds64 chunk gives a chunk declaring
+  // 0xFFFFFFFF.
+  std::optional<std::uint64_t> size64;
+  bool bigEndian = false;      // the chunk stands in a RIFX file
   std::string form;            // RIFF and LIST: the form type (empty when the file ends first)
   int depth = 0;               // 1 inside a RIFF chunk, 2 inside a LIST in it
   PadByte pad = PadByte::NotNeeded;
   std::uint64_t present = 0;   // body bytes the file holds
-  std::vector<std::uint8_t> body;  // the format and fact chunks' first bytes
+  std::vector<std::uint8_t> body;  // the format, fact and bext chunks' first bytes
   bool infoEntry = false;      // an entry of a LIST INFO chunk
   std::string text;            // its text
   std::vector<RiffChunk> entries;  // a LIST chunk's sub-chunks
+  // Inside a RIFF chunk, and runs past the end that RIFF chunk declares.
+  bool pastRiffEnd = false;
 
   std::uint64_t bodyOffset() const { return offset + 8; }
-  std::uint64_t declaredEnd() const { return bodyOffset() + size; }
-  bool pastEnd() const { return present < size; }
+  // The size that counts: the ds64 chunk's where it gives one, else the header's.
+  std::uint64_t bodySize() const { return size64 ? *size64 : size; }
+  std::uint64_t declaredEnd() const { return bodyOffset() + bodySize(); }
+  bool pastEnd() const { return present < bodySize(); }
   bool pastLastPosition() const { return declaredEnd() > kLastPosition32; }
   bool is(const char* fourBytes) const { return id == fourBytes; }
 };
@@ -74,6 +90,7 @@ struct RiffWalk {
   std::string openError;        // why the file could not be read; empty when it could
   std::uint64_t fileSize = 0;
   std::string head;             // the file's first (up to) four bytes
+  RiffForm form = RiffForm::None;  // what the head names
   // In the order the walk meets them. The walk goes on after a RIFF chunk's form
   // type with the chunks inside it, and after any other chunk at its declared end
   // (and its pad byte); it stops at the end of the file, at a chunk that runs past
@@ -105,7 +122,11 @@ RiffWalk walkRiffBytes(const std::uint8_t* bytes, std::size_t held, std::uint64_
 // Words for a walk that stopped at a limit, or "" when it did not.
 std::string walkLimitWords(const RiffWalk& walk);
 
-// Decodes a format chunk's body bytes (as far as the file holds them).
+// What the first four bytes of a file name.
+RiffForm riffFormOf(const std::string& head);
+
+// Decodes a format chunk's body bytes (as far as the file holds them), in the byte
+// order of its file.
 FormatFields decodeFormat(const RiffChunk& chunk);
 
 // A chunk id for a person: the four characters, with bytes that are not printable

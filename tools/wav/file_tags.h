@@ -1,0 +1,24 @@
+// The tags a file carries about its sound: the texts of a LIST INFO chunk and the
+// fields of a broadcast extension (bext) chunk, named for a person and for JSON.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/wav/riff_walk.h"
+
+namespace wavhost {
+
+struct FileTag {
+  std::string key;    // the JSON name: "title", "artist", ..., or the INFO id for one unknown here
+  std::string label;  // for the text: "title", "originator reference", ...
+  std::string value;  // UTF-8
+};
+
+// The INFO texts in the order the file holds them (empty ones, and a key met before,
+// left out), then the
+// bext fields that are not empty: description, originator, originator reference,
+// date, time, and the time reference (in samples since midnight).
+std::vector<FileTag> fileTags(const RiffWalk& walk);
+
+}  // namespace wavhost
