@@ -72,7 +72,7 @@ expect_equal("${jobs_OUT}" "${total_OUT}" "info -r -j 3: the output of one threa
 expect_equal("${jobs_ERR}" "${total_ERR}" "info -r -j 3: stderr of one thread")
 # chunks reads the folder too.
 run_wavhost(chunks chunks -r "${music}")
-expect_match("${chunks_OUT}" "^${a}  [0-9]+ bytes\n.*\n\n${b}  [0-9]+ bytes\n.*\n\n${c}  [0-9]+ bytes\n" "chunks -r")
+expect_match("${chunks_OUT}" "^${a}  [0-9]+ bytes[^\n]*\n.*\n\n${b}  [0-9]+ bytes[^\n]*\n.*\n\n${c}  [0-9]+ bytes[^\n]*\n" "chunks -r")
 
 # --- A folder without .wav files is a failure of its own; the other files are read.
 foreach(case "${nothing}|no \\.wav files in the folder \\(-r reads the folders in it\\)"
