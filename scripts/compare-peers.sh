@@ -9,7 +9,7 @@
 # Missing peers are installed with apt-get (sudo when not root), as
 # scripts/install-deps.sh does; a peer that still is not there has its column say so.
 # Usage: scripts/compare-peers.sh [BUILD]   (default build/linux64, built with the
-# linux64 preset when wavhost or wavhost_cases is missing there)
+# linux64 preset when the module, wavhost or wavhost_cases is missing there)
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,13 +35,13 @@ if ! command -v python3 >/dev/null; then
   exit 0
 fi
 
-if [ ! -x "$build/bin/wavhost" ] || [ ! -x "$build/bin/wavhost_cases" ]; then
+if [ ! -x "$build/bin/wavhost" ] || [ ! -x "$build/bin/wavhost_cases" ] || [ ! -e "$build/bin/WAVRead.so" ]; then
   if [ -n "${1:-}" ]; then
-    echo "compare-peers: $build/bin has no wavhost or wavhost_cases" >&2
+    echo "compare-peers: $build/bin lacks WAVRead.so, wavhost or wavhost_cases" >&2
     exit 0
   fi
-  echo "building wavhost and wavhost_cases in $build" >&2
-  (cd "$root" && cmake --preset linux64 >&2 && cmake --build "$build" --target wavhost wavhost_cases >&2) || {
+  echo "building the module, wavhost and wavhost_cases in $build" >&2
+  (cd "$root" && cmake --preset linux64 >&2 && cmake --build "$build" --target WAVRead wavhost wavhost_cases >&2) || {
     echo "compare-peers: the build failed" >&2
     exit 0
   }
