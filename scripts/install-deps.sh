@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing every target needs, from Debian's packages:
 # the cross compilers, Wine, GoogleTest's sources and the test and benchmark peers.
+# (mediainfo is for scripts/compare-peers.sh, the comparison in docs/wavhost.md).
 # Only missing packages are installed; sudo is used when not running as root.
 # With --native, only what building the module and the tools needs (scripts/demo.sh):
 # no test or benchmark peers.
@@ -14,7 +15,7 @@ else
     clang libclang-rt-14-dev valgrind libbenchmark-dev libsndfile1-dev sndfile-programs sox strace python3
     wine wine32:i386
     lintian
-    ffmpeg espeak-ng alsa-utils sound-icons gnome-audio
+    ffmpeg mediainfo espeak-ng alsa-utils sound-icons gnome-audio
   )
 fi
 
