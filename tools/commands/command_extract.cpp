@@ -12,6 +12,7 @@
 #include "standin/byte_stream.h"
 #include "standin/receptors.h"
 #include "tools/cli/command.h"
+#include "tools/report/terminal.h"
 #include "tools/commands/command_list.h"
 #include "tools/commands/file_jobs.h"
 #include "tools/commands/frame_range.h"
@@ -41,14 +42,6 @@ using standin::Ref;
 using standin::ReceptorMode;
 
 constexpr std::uint64_t kLargestPiece = 1u << 28;
-
-bool standardOutputIsTerminal() {
-#if defined(_WIN32)
-  return _isatty(_fileno(stdout)) != 0;
-#else
-  return isatty(fileno(stdout)) != 0;
-#endif
-}
 
 // Why a range cannot be cut from this sound, or nothing: a range is cut at whole
 // frames, which a block codec (ADPCM, GSM) or a coding of 0 bits does not have.
@@ -236,7 +229,7 @@ int runExtract(const Invocation& invocation) {
   if (!folder && files->size() != 1)
     return usageFailure("extract", "several files go into a folder: --into DIR (or -o DIR/)").report();
   if (!out && !folder) {
-    if (standardOutputIsTerminal())
+    if (isTerminal(stdout))
       return usageFailure("extract", "no output file given (-o OUT), and standard output is a terminal").report();
     out = "-";
   }

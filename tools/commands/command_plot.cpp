@@ -2,11 +2,6 @@
 // or SVG, one lane per channel.
 #include <cctype>
 #include <cstdio>
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +9,7 @@
 
 #include "standin/byte_stream.h"
 #include "tools/cli/command.h"
+#include "tools/report/terminal.h"
 #include "tools/commands/command_list.h"
 #include "tools/report/printable_text.h"
 #include "tools/report/exit_codes.h"
@@ -56,14 +52,6 @@ std::optional<PictureKind> kindNamed(const std::string& name) {
   if (name == "png") return PictureKind::Png;
   if (name == "svg") return PictureKind::Svg;
   return std::nullopt;
-}
-
-bool standardOutputIsTerminal() {
-#if defined(_WIN32)
-  return _isatty(_fileno(stdout)) != 0;
-#else
-  return isatty(fileno(stdout)) != 0;
-#endif
 }
 
 struct PlotRequest {
@@ -185,7 +173,7 @@ int runPlot(const Invocation& invocation) {
     if (!kind) return usageFailure("plot", "--format must be png or svg: " + *format).report();
   }
   if (request.out == "-") {
-    if (standardOutputIsTerminal())
+    if (isTerminal(stdout))
       return usageFailure("plot", "standard output is a terminal: send the picture to a file or a pipe").report();
     if (!kind) kind = PictureKind::Svg;
   } else {

@@ -1,32 +1,18 @@
 // Drawing the progress bar; it is redrawn only when the percentage changes.
 #include "tools/report/progress_bar.h"
 
-#include "tools/report/printable_text.h"
-
 #include <cstdio>
 #include <utility>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "tools/report/printable_text.h"
+#include "tools/report/terminal.h"
 
 namespace wavhost {
-namespace {
-
-bool stderrIsTerminal() {
-#if defined(_WIN32)
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(fileno(stderr)) != 0;
-#endif
-}
-
-}  // namespace
 
 ProgressBar::ProgressBar(std::string label, std::uint64_t total, bool enabled)
-    : label_(printableText(label)), total_(total), shown_(enabled && total > kProgressThreshold && stderrIsTerminal()) {
+    : label_(printableText(label)),
+      total_(total),
+      shown_(enabled && total > kProgressThreshold && isTerminal(stderr)) {
   draw();
 }
 
