@@ -164,14 +164,13 @@ int runChunks(const Invocation& invocation) {
   for (const std::string& path : files) {
     // Only a regular file or - (standard input, through its copy) is walked.
     InputFile input(path);
-    const wavread::Status opened = input.open();
+    const Outcome opened = input.open();
     RiffWalk walk;
-    if (opened == wavread::kStatusOk) {
+    if (opened) {
       walk = walkRiff(input.file(), path);
     }
-    if (opened != wavread::kStatusOk || !walk.opened()) {
-      const std::string words =
-          opened != wavread::kStatusOk ? input.failureWords(opened) : "cannot open or read the file: " + walk.openError;
+    if (!opened || !walk.opened()) {
+      const std::string words = !opened ? opened.failure().words : "cannot open or read the file: " + walk.openError;
       // With --json the object says it all; stderr stays for what is not about one file.
       if (json)
         std::printf("%s\n", JsonObject().name("path", path).text("error", words).str().c_str());

@@ -54,12 +54,10 @@ std::uint64_t deliverableBytes(const InputFile& input, standin::ReceptorMode mod
 // What cannot work is refused before any work: a folder as OUT, an input that is not
 // a regular file, an OUT that is the input itself (which the output would destroy).
 Outcome checkBeforeWork(const ExtractRequest& request, InputFile& input) {
-  if (const std::optional<std::string> refusal = OutputFile::refusal(request.out))
-    return failure(request.out, *refusal);
-  const Status opened = input.open();
-  if (opened != wavread::kStatusOk) return readingFailure(input, opened);
+  if (const Outcome writable = OutputFile::check(request.out); !writable) return writable;
+  if (const Outcome opened = input.open(); !opened) return opened;
   if (input.facts() && request.out != "-") {
-    const std::optional<FileFacts> out = fileFacts(request.out);
+    const Expected<FileFacts> out = fileFacts(request.out);
     if (out && sameFile(*input.facts(), *out)) return failure(request.out, "is the input file itself; give another output");
   }
   return {};
@@ -72,8 +70,9 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   if (const Outcome loaded = loadModule(host, modulePath); !loaded) return loaded.failure().report();
 
   OutputFile output(request.out);
-  if (!output.open()) return failure(request.out, output.error()).report();
+  if (const Outcome opened = output.open(); !opened) return opened.failure().report();
   std::unique_ptr<ProgressBar> progress;
+  Outcome written;
   const Expected<Delivery> delivery = deliverSound(
       host, input, request.plan,
       [&](const SoundState& state) {
@@ -83,24 +82,24 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
         return true;
       },
       [&](const std::uint8_t* bytes, std::uint32_t count) {
-        output.write(bytes, count);
+        written = output.write(bytes, count);
         if (progress) progress->advance(count);
-        return !output.failed();
+        return static_cast<bool>(written);
       });
   progress.reset();
 
   // A failed write ends the transfer early, with the reader still expecting calls.
-  if (output.failed()) {
+  if (!written) {
     output.abandon();
-    return failure(request.out, output.error()).report();
+    return written.failure().report();
   }
   if (!delivery) {
     output.abandon();
     return delivery.failure().report();
   }
-  if (!output.commit()) {
+  if (const Outcome committed = output.commit(); !committed) {
     output.abandon();
-    return failure(request.out, output.error()).report();
+    return committed.failure().report();
   }
   // The reader ends a transfer quietly at a short read, so a file cut short
   // delivers less than its data chunk declares: say so rather than pass it off.

@@ -166,9 +166,9 @@ Failure readingFailure(const InputFile& input, Status status, const RiffWalk* wa
       if (!reason.empty() && walk->cut()) reason += " (" + walkLimitWords(*walk) + ")";
     }
   }
-  Failure failed = statusFailure(input.name(), status, reason);
   // A file that could not be read is explained by the input itself.
-  failed.words = input.failureWords(status);
+  Failure failed = input.failureFor(status);
+  failed.reason = std::move(reason);
   return failed;
 }
 
