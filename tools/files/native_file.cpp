@@ -36,33 +36,6 @@ const char* kindRefusal(FileKind kind) {
 
 #if defined(_WIN32)
 
-Expected<FileFacts> fileFacts(const std::string& name) {
-  // Through a handle, which also knows devices (NUL, CON) that _wstat64 does not, and
-  // the index of the file on its volume (st_ino is always 0 here).
-  const std::wstring wide = standin::wideName(name);
-  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    return failure(name, code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
-                             ? std::string("No such file or directory")
-                             : standin::systemErrorWords(code));
-  }
-  FileFacts facts;
-  BY_HANDLE_FILE_INFORMATION about;
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &about)) {
-    CloseHandle(file);
-    return facts;  // a device: FileKind::Other
-  }
-  CloseHandle(file);
-  facts.kind = (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Regular;
-  facts.size = (static_cast<std::uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
-  facts.mode = (about.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
-  facts.device = about.dwVolumeSerialNumber;
-  facts.inode = (static_cast<std::uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
-  return facts;
-}
-
 namespace {
 
 FileFacts handleFacts(HANDLE file) {
@@ -78,6 +51,23 @@ FileFacts handleFacts(HANDLE file) {
 }
 
 }  // namespace
+
+Expected<FileFacts> fileFacts(const std::string& name) {
+  // Through a handle, which also knows devices (NUL, CON) that _wstat64 does not, and
+  // the index of the file on its volume (st_ino is always 0 here).
+  const std::wstring wide = standin::wideName(name);
+  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return failure(name, code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
+                             ? std::string("No such file or directory")
+                             : standin::systemErrorWords(code));
+  }
+  const FileFacts facts = handleFacts(file);
+  CloseHandle(file);
+  return facts;
+}
 
 ReadOnlyFile::~ReadOnlyFile() {
   if (native_ != -1) CloseHandle(reinterpret_cast<HANDLE>(native_));

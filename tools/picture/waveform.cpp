@@ -14,12 +14,6 @@
 namespace wavhost {
 namespace {
 
-constexpr std::uint16_t kPcmTag = 1;
-constexpr std::uint16_t kMsAdpcmTag = 2;
-constexpr std::uint16_t kFloatTag = 3;
-constexpr std::uint16_t kALawTag = 6;
-constexpr std::uint16_t kMuLawTag = 7;
-constexpr std::uint16_t kImaAdpcmTag = 0x11;
 // Decoded samples go through the scratch buffer in runs of this many bytes' worth.
 constexpr std::size_t kByteCodingRun = 16384;
 

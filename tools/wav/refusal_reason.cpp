@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint32_t kFormatBufferSize = 18;
 constexpr std::uint32_t kLargestExtension = 256;
 constexpr std::uint32_t kCompressedRateLimit = 44100;
-constexpr std::uint16_t kPcmTag = 1;
 constexpr std::uint32_t kShortestFormat = 14;
 
 std::string quoted(const std::string& id) { return "'" + printableId(id) + "'"; }
