@@ -35,10 +35,11 @@ class ReadOnlyFile {
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-  // Opens the regular file `name`. Anything else (a FIFO, a device, a folder) is
-  // refused without opening it, so that nothing blocks (and refused after opening,
-  // without blocking, should the name have changed to lead to one meanwhile). A
-  // failure is about `name`, in the system's words or the refusal's.
+  // Opens the regular file `name`: one open that never waits (a FIFO without a
+  // writer is not waited on) and one fstat on what was opened. Anything else (a
+  // FIFO, a device, a folder) is closed again unread and refused (on Windows it is
+  // not opened for reading at all). A failure is about `name`, in the system's words
+  // or the refusal's; its facts at the opening are kept (openedFacts()).
   Outcome open(const std::string& name);
   // Takes over a descriptor (HANDLE on Windows) opened for reading.
   void adopt(std::intptr_t native);
