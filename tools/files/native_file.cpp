@@ -163,7 +163,8 @@ Outcome ReadOnlyFile::open(const std::string& name) {
   if (fd < 0) {
     const int error = errno;
     struct stat info;
-    if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return failure(name, kindRefusal(statFacts(info).kind));
+    if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+      return failure(name, kindRefusal(statFacts(info).kind));
     return failure(name, std::strerror(error));
   }
   struct stat info;
@@ -229,7 +230,8 @@ Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::st
     // Shared for deletion, so that an interruption can remove it while it is open; the
     // user's temporary folder is the user's own.
     HANDLE handle = CreateFileW(standin::wideName(made.name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       made.descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
       if (made.descriptor >= 0) return made;

@@ -107,13 +107,11 @@ Outcome OutputFile::open() {
     return {};
   }
   const Expected<FileFacts> existing = fileFacts(path_);
-  if (existing && existing->kind == FileKind::Directory)
-    return fail("is a folder, not a file");
+  if (existing && existing->kind == FileKind::Directory) return fail("is a folder, not a file");
   if (existing && existing->kind == FileKind::Other) {
     // A device (NUL, CON): written where it is.
     file_ = openFile(path_, "wb");
-    if (file_ == nullptr)
-      return fail(std::string("cannot open the output: ") + std::strerror(errno));
+    if (file_ == nullptr) return fail(std::string("cannot open the output: ") + std::strerror(errno));
     inPlace_ = true;
     return {};
   }
@@ -153,8 +151,7 @@ Outcome OutputFile::open() {
   const int probe = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 #endif
   struct stat opened {};
-  if (probe < 0 && errno != ENOENT)
-    return fail("cannot open the output: " + lastErrorWords());
+  if (probe < 0 && errno != ENOENT) return fail("cannot open the output: " + lastErrorWords());
   if (probe >= 0) {
     const bool known = ::fstat(probe, &opened) == 0;
     if (!known || !S_ISREG(opened.st_mode)) {
@@ -177,8 +174,7 @@ Outcome OutputFile::open() {
   folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
   struct stat folderInfo {};
-  if (folder_ < 0 || ::fstat(folder_, &folderInfo) != 0)
-    return fail("cannot create the output: " + lastErrorWords());
+  if (folder_ < 0 || ::fstat(folder_, &folderInfo) != 0) return fail("cannot create the output: " + lastErrorWords());
   struct stat named {};
   const bool exists = ::fstatat(folder_, leaf_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
   // The name to be replaced must be the file the system opened, or still nothing.
@@ -205,8 +201,7 @@ Outcome OutputFile::open() {
 // Whether the link at `path` may be followed; says why not when it may not.
 Outcome OutputFile::mayFollowLink(const std::string& path, const struct stat& link) {
   struct stat folder {};
-  if (::stat(folderName(path).c_str(), &folder) != 0)
-    return fail("cannot open the output: " + lastErrorWords());
+  if (::stat(folderName(path).c_str(), &folder) != 0) return fail("cannot open the output: " + lastErrorWords());
   if (!mayFollow(link, folder)) {
     return fail("is a symbolic link of another user in a folder that everyone may write to (" + folderName(path) +
                 "); not followed");
@@ -227,8 +222,7 @@ Outcome OutputFile::foldersMayBeFollowed(const std::string& path, int* links) {
     if (part.empty() || part == "." || part == "..") continue;
     struct stat link {};
     if (::lstat(folder.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
-    if (++*links > kMostLinks)
-      return fail("cannot open the output: " + std::string(std::strerror(ELOOP)));
+    if (++*links > kMostLinks) return fail("cannot open the output: " + std::string(std::strerror(ELOOP)));
     if (Outcome followed = mayFollowLink(folder, link); !followed) return followed;
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink(folder.c_str(), buffer, sizeof(buffer));
@@ -280,8 +274,7 @@ Outcome OutputFile::openInPlace(int probe) {
     return {};
   }
   const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    return fail("cannot open the output: " + lastErrorWords());
+  if (fd < 0) return fail("cannot open the output: " + lastErrorWords());
   struct stat now {};
   if (::fstat(fd, &now) != 0 || !sameInode(now, opened)) {
     ::close(fd);
@@ -323,8 +316,7 @@ Outcome OutputFile::openTemporary() {
     forgetOnInterrupt(folder_, name);
     if (errno != EEXIST) break;
   }
-  if (fd < 0)
-    return fail("cannot create the output: " + reason);
+  if (fd < 0) return fail("cannot create the output: " + reason);
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
     const Failure failed = fail("cannot create the output: " + lastErrorWords());
@@ -369,14 +361,14 @@ void OutputFile::closeFolder() {
 Outcome OutputFile::write(const void* bytes, std::size_t count) {
   if (failure_) return *failure_;
   if (file_ == nullptr || count == 0) return {};
-  if (std::fwrite(bytes, 1, count, file_) != count) return fail(std::string("cannot write the output: ") + std::strerror(errno));
+  if (std::fwrite(bytes, 1, count, file_) != count)
+    return fail(std::string("cannot write the output: ") + std::strerror(errno));
   written_ += count;
   return {};
 }
 
 Outcome OutputFile::commit() {
-  if (file_ == nullptr)
-    return fail("the output was not opened");
+  if (file_ == nullptr) return fail("the output was not opened");
   if (std::fflush(file_) != 0) fail(std::string("cannot write the output: ") + std::strerror(errno));
   if (file_ == stdout) {
     file_ = nullptr;

@@ -216,11 +216,10 @@ Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
   const std::optional<SampleCoding> coding = codingFor(tag, format.bitsPerSample);
   if (!coding) {
     const std::string name = format.extensible ? formatText(format) : "format tag " + formatText(format);
-    return failure("plot", name + " with " + std::to_string(format.bitsPerSample) + " bits per sample is not drawn: " + kDrawnCodings);
+    return failure("plot", name + " with " + std::to_string(format.bitsPerSample) +
+                               " bits per sample is not drawn: " + kDrawnCodings);
   }
-  if (format.channels == 0) {
-    return failure("plot", "the file declares no channels");
-  }
+  if (format.channels == 0) return failure("plot", "the file declares no channels");
   SampleLayout layout;
   layout.coding = *coding;
   layout.channels = format.channels;
@@ -235,7 +234,7 @@ Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
                                      : msFramesIn(format.blockAlign, format.channels);
   if (perBlock == 0) {
     return failure("plot", "the block align of " + std::to_string(format.blockAlign) + " bytes is too small for " +
-               std::to_string(format.channels) + " channels of " + formatTagName(tag));
+                               std::to_string(format.channels) + " channels of " + formatTagName(tag));
   }
   layout.framesPerUnit = static_cast<std::uint32_t>(perBlock);
   // The extension's samples per block, where it names a count the block holds.

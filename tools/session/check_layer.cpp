@@ -119,8 +119,8 @@ int runThroughCheckLayer(const std::string& modulePath, const std::function<int(
   const Expected<std::string> report = createReportFile();
   if (!report) {
     const Failure& cause = report.failure();
-    return failure("wavhost", "--check: cannot make a file for the layer's report: " + cause.subject + ": " + cause.words)
-        .report();
+    const std::string why = cause.subject + ": " + cause.words;
+    return failure("wavhost", "--check: cannot make a file for the layer's report: " + why).report();
   }
   setVariable("WAVREAD_CHECK_MODULE", modulePath);
   setVariable("WAVREAD_CHECK_LOG", *report);
