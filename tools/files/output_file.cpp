@@ -49,9 +49,9 @@ std::string folderOf(const std::string& path) {
   return std::string();
 }
 
-std::string temporaryLeaf() { return ".wavhost-" + randomNamePart(); }
-
 #if !defined(_WIN32)
+
+std::string temporaryLeaf() { return ".wavhost-" + randomNamePart(); }
 
 // Up to this many links on the way, as the kernel allows; more is a loop.
 constexpr int kMostLinks = 40;
