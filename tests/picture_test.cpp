@@ -150,31 +150,30 @@ FormatFields format(std::uint16_t tag, std::uint16_t channels, std::uint16_t blo
 }
 
 TEST(SampleLayout, CodingsUnitsAndRefusals) {
-  std::string refusal;
-  std::optional<SampleLayout> layout = sampleLayoutFor(format(1, 2, 4, 16), &refusal);
+  Expected<SampleLayout> layout = sampleLayoutFor(format(1, 2, 4, 16));
   ASSERT_TRUE(layout);
   EXPECT_EQ(layout->coding, SampleCoding::SignedPcm16);
   EXPECT_EQ(layout->unitBytes, 4u);
   // A frame larger than its samples keeps its size.
-  EXPECT_EQ(sampleLayoutFor(format(1, 1, 4, 24), &refusal)->unitBytes, 4u);
-  EXPECT_EQ(sampleLayoutFor(format(6, 1, 1, 8), &refusal)->coding, SampleCoding::ALaw);
-  EXPECT_EQ(sampleLayoutFor(format(7, 2, 2, 8), &refusal)->coding, SampleCoding::MuLaw);
+  EXPECT_EQ(sampleLayoutFor(format(1, 1, 4, 24))->unitBytes, 4u);
+  EXPECT_EQ(sampleLayoutFor(format(6, 1, 1, 8))->coding, SampleCoding::ALaw);
+  EXPECT_EQ(sampleLayoutFor(format(7, 2, 2, 8))->coding, SampleCoding::MuLaw);
 
   // IMA: 256-byte mono blocks hold 505 frames; the extension may name fewer.
-  layout = sampleLayoutFor(format(0x11, 1, 256, 4), &refusal);
+  layout = sampleLayoutFor(format(0x11, 1, 256, 4));
   ASSERT_TRUE(layout);
   EXPECT_EQ(layout->framesPerUnit, 505u);
-  EXPECT_EQ(sampleLayoutFor(format(0x11, 1, 256, 4, {0xF4, 0x01}), &refusal)->framesPerUnit, 500u);
-  EXPECT_EQ(sampleLayoutFor(format(0x11, 1, 256, 4, {0xFF, 0xFF}), &refusal)->framesPerUnit, 505u);
+  EXPECT_EQ(sampleLayoutFor(format(0x11, 1, 256, 4, {0xF4, 0x01}))->framesPerUnit, 500u);
+  EXPECT_EQ(sampleLayoutFor(format(0x11, 1, 256, 4, {0xFF, 0xFF}))->framesPerUnit, 505u);
 
   // Microsoft ADPCM: the extension's pairs, else the standard seven.
-  layout = sampleLayoutFor(format(2, 1, 256, 4, {0xF4, 0x01, 1, 0, 0x00, 0x01, 0x80, 0xFF}), &refusal);
+  layout = sampleLayoutFor(format(2, 1, 256, 4, {0xF4, 0x01, 1, 0, 0x00, 0x01, 0x80, 0xFF}));
   ASSERT_TRUE(layout);
   EXPECT_EQ(layout->framesPerUnit, 500u);
   ASSERT_EQ(layout->coefficients.size(), 1u);
   EXPECT_EQ(layout->coefficients[0][0], 256);
   EXPECT_EQ(layout->coefficients[0][1], -128);
-  EXPECT_EQ(sampleLayoutFor(format(2, 2, 512, 4), &refusal)->coefficients.size(), 7u);
+  EXPECT_EQ(sampleLayoutFor(format(2, 2, 512, 4))->coefficients.size(), 7u);
 
   struct Refused {
     FormatFields fields;
@@ -188,15 +187,14 @@ TEST(SampleLayout, CodingsUnitsAndRefusals) {
       {format(1, 0, 2, 16), "the file declares no channels"},
   };
   for (const Refused& r : refused) {
-    refusal.clear();
-    EXPECT_FALSE(sampleLayoutFor(r.fields, &refusal));
-    EXPECT_EQ(refusal.rfind(r.words, 0), 0u) << refusal;
+    const Expected<SampleLayout> refusal = sampleLayoutFor(r.fields);
+    ASSERT_FALSE(refusal);
+    EXPECT_EQ(refusal.failure().words.rfind(r.words, 0), 0u) << refusal.failure().words;
   }
 }
 
 TEST(SampleLayout, FramesOfBlocksAndTheFactChunk) {
-  std::string refusal;
-  const SampleLayout ima = *sampleLayoutFor(format(0x11, 1, 256, 4), &refusal);
+  const SampleLayout ima = *sampleLayoutFor(format(0x11, 1, 256, 4));
   // Two blocks and 100 bytes of a third: its header sample and 24 groups of 8.
   const std::uint64_t bytes = 2 * 256 + 100;
   EXPECT_EQ(framesInData(ima, bytes), 2 * 505 + 1 + 24 * 8u);
@@ -207,11 +205,11 @@ TEST(SampleLayout, FramesOfBlocksAndTheFactChunk) {
   EXPECT_EQ(framesToDraw(ima, 3 * 256, 5000u), 3 * 505u);
   EXPECT_EQ(framesToDraw(ima, 3 * 256, 100u), 3 * 505u);
   EXPECT_EQ(framesToDraw(ima, 3 * 256, std::nullopt), 3 * 505u);
-  const SampleLayout ms = *sampleLayoutFor(format(2, 2, 512, 4), &refusal);
+  const SampleLayout ms = *sampleLayoutFor(format(2, 2, 512, 4));
   EXPECT_EQ(ms.framesPerUnit, 500u);
   EXPECT_EQ(framesInData(ms, 512 + 14 + 4), 500 + 2 + 4u);
   // PCM: whole frames; the fact chunk is for the block codings.
-  const SampleLayout pcm = *sampleLayoutFor(format(1, 2, 4, 16), &refusal);
+  const SampleLayout pcm = *sampleLayoutFor(format(1, 2, 4, 16));
   EXPECT_EQ(framesInData(pcm, 4003), 1000u);
   EXPECT_EQ(framesToDraw(pcm, 4003, 10u), 1000u);
 }
@@ -436,9 +434,8 @@ TEST(Envelope, FewerFramesThanColumnsAndDataCutShort) {
 }
 
 TEST(Envelope, BlockCodingsStopAtTheFramesToDrawAndDecodeABlockCutShort) {
-  std::string refusal;
   // Mono IMA blocks of 8 bytes (9 frames), all codes 0 from a first sample of 16384.
-  const SampleLayout ima = *sampleLayoutFor(format(0x11, 1, 8, 4), &refusal);
+  const SampleLayout ima = *sampleLayoutFor(format(0x11, 1, 8, 4));
   ASSERT_EQ(ima.framesPerUnit, 9u);
   const std::uint8_t block[] = {0x00, 0x40, 0, 0, 0, 0, 0, 0};
   std::vector<std::uint8_t> data;

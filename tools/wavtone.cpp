@@ -131,23 +131,24 @@ int makeTone(int argc, char** argv) {
 
   const std::string& path = parsed->operands.front();
   wavhost::OutputFile output(path);
-  if (!output.open()) {
-    std::fprintf(stderr, "%s: %s\n", wavhost::printableText(path).c_str(), output.error().c_str());
+  if (const wavhost::Outcome opened = output.open(); !opened) {
+    opened.failure().report();
     return kExitWriteFailed;
   }
   const std::vector<std::uint8_t> head = header(tone, static_cast<std::uint32_t>(dataLength));
-  output.write(head.data(), head.size());
+  wavhost::Outcome written = output.write(head.data(), head.size());
   // One second at a time, so that long tones need little memory.
   std::vector<std::uint8_t> samples;
   const double step = 2.0 * 3.14159265358979323846 * tone.frequency / tone.rate;
-  for (std::uint64_t frame = 0; frame < frames && !output.failed();) {
+  for (std::uint64_t frame = 0; frame < frames && written;) {
     samples.clear();
     for (std::uint32_t i = 0; i < tone.rate && frame < frames; ++i, ++frame)
       putFrame(samples, tone, std::sin(step * static_cast<double>(frame % tone.rate)));
-    output.write(samples.data(), samples.size());
+    written = output.write(samples.data(), samples.size());
   }
-  if (!output.commit()) {
-    std::fprintf(stderr, "%s: %s\n", wavhost::printableText(path).c_str(), output.error().c_str());
+  // A failed write fails the commit, which then says why.
+  if (const wavhost::Outcome committed = output.commit(); !committed) {
+    committed.failure().report();
     return kExitWriteFailed;
   }
   return kExitSuccess;

@@ -30,7 +30,7 @@ class DeliveryRoadTest : public ModuleTest {
                    std::size_t stopAfter = SIZE_MAX) {
     Received received;
     wavhost::InputFile input(path);
-    EXPECT_EQ(input.open(), wavread::kStatusOk);
+    EXPECT_TRUE(input.open());
     received.delivery = wavhost::deliverSound(
         host, input, plan,
         [&](const wavhost::SoundState&) {

@@ -112,7 +112,7 @@ class ScanDrift : public ModuleTest {
   // Has the module describe `file` as info does; the failure when it refuses.
   std::optional<wavhost::Failure> describe(const std::string& path) {
     wavhost::InputFile input(path);
-    EXPECT_EQ(input.open(), wavread::kStatusOk);
+    EXPECT_TRUE(input.open());
     wavhost::DeliveryPlan plan;
     plan.piece = 0;
     plan.mapFile = false;

@@ -36,6 +36,9 @@ class ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
+  // The folder's name with a separator at the end.
+  std::string folder() const { return (folder_ / "").string(); }
+
   // Writes `pieces` (each at its offset) into a new file `name`, `size` bytes long
   // (the bytes between the pieces are zero); returns its path.
   std::string sparse(const std::string& name, std::uint64_t size,

@@ -221,16 +221,16 @@ int runChunks(const Invocation& invocation) {
     }
     // Only a regular file or - (standard input, through its copy) is walked.
     InputFile input(path);
-    const wavread::Status opened = input.open();
+    const Outcome opened = input.open();
     RiffWalk walk;
-    if (opened == wavread::kStatusOk) {
+    if (opened) {
       walk = walkRiff(input.file(), path);
     }
-    const std::optional<std::string> none = opened == wavread::kStatusOk && walk.opened() ? notRiff(walk) : std::nullopt;
-    if (opened != wavread::kStatusOk || !walk.opened() || none) {
-      const std::string words = opened != wavread::kStatusOk ? input.failureWords(opened)
-                                : none                       ? *none
-                                                             : "cannot open or read the file: " + walk.openError;
+    const std::optional<std::string> none = opened && walk.opened() ? notRiff(walk) : std::nullopt;
+    if (!opened || !walk.opened() || none) {
+      const std::string words = !opened ? opened.failure().words
+                                : none  ? *none
+                                        : "cannot open or read the file: " + walk.openError;
       // With --json the object says it all; stderr stays for what is not about one file.
       if (json)
         std::printf("%s\n", JsonObject().name("path", path).text("error", words).str().c_str());

@@ -78,12 +78,10 @@ std::uint64_t deliverableBytes(const InputFile& input, standin::ReceptorMode mod
 // What cannot work is refused before any work: a folder as OUT, an input that is not
 // a regular file, an OUT that is the input itself (which the output would destroy).
 Outcome checkBeforeWork(const ExtractRequest& request, InputFile& input) {
-  if (const std::optional<std::string> refusal = OutputFile::refusal(request.out))
-    return failure(request.out, *refusal);
-  const Status opened = input.open();
-  if (opened != wavread::kStatusOk) return readingFailure(input, opened);
+  if (const Outcome writable = OutputFile::check(request.out); !writable) return writable;
+  if (const Outcome opened = input.open(); !opened) return opened;
   if (input.facts() && request.out != "-") {
-    const std::optional<FileFacts> out = fileFacts(request.out);
+    const Expected<FileFacts> out = fileFacts(request.out);
     if (out && sameFile(*input.facts(), *out)) return failure(request.out, "is the input file itself; give another output");
   }
   return {};
@@ -96,13 +94,14 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   if (const Outcome loaded = loadModule(host, modulePath); !loaded) return loaded.failure().report();
 
   OutputFile output(request.out);
-  if (!output.open()) return failure(request.out, output.error()).report();
+  if (const Outcome opened = output.open(); !opened) return opened.failure().report();
   std::unique_ptr<ProgressBar> progress;
   std::optional<Failure> refused;  // a range this sound cannot be cut to
   ByteRange bytes;                 // the part of the delivered bytes to write
   std::uint64_t position = 0;      // the delivered bytes so far
   bool rangeDone = false;          // the range's end was reached: the rest is not needed
   std::uint32_t frameBytes = 0;
+  Outcome written;
   const Expected<Delivery> delivery = deliverSound(
       host, input, request.plan,
       [&](const SoundState& state) {
@@ -129,19 +128,19 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
         const std::uint64_t from = std::max(position, bytes.first);
         const std::uint64_t to = std::min(position + count, bytes.end);
         if (from < to) {
-          output.write(data + (from - position), static_cast<std::size_t>(to - from));
+          written = output.write(data + (from - position), static_cast<std::size_t>(to - from));
           if (progress) progress->advance(to - from);
         }
         position += count;
         if (position >= bytes.end) rangeDone = true;
-        return !output.failed() && !rangeDone;
+        return static_cast<bool>(written) && !rangeDone;
       });
   progress.reset();
 
   // A failed write ends the transfer early, with the reader still expecting calls.
-  if (output.failed()) {
+  if (!written) {
     output.abandon();
-    return failure(request.out, output.error()).report();
+    return written.failure().report();
   }
   if (!delivery) {
     output.abandon();
@@ -151,9 +150,9 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
     output.abandon();
     return refused->report();
   }
-  if (!output.commit()) {
+  if (const Outcome committed = output.commit(); !committed) {
     output.abandon();
-    return failure(request.out, output.error()).report();
+    return committed.failure().report();
   }
   // The reader ends a transfer quietly at a short read, so a file cut short
   // delivers less than its data chunk declares: say so rather than pass it off.
@@ -242,7 +241,7 @@ int runExtract(const Invocation& invocation) {
   }
 
   // Into a folder: it must be there, and no two files may land on one name.
-  const std::optional<FileFacts> facts = fileFacts(*folder);
+  const Expected<FileFacts> facts = fileFacts(*folder);
   if (!facts || facts->kind != FileKind::Directory) return failure(*folder, "is not a folder; make it first").report();
   std::map<std::string, std::string> outputs;  // output name -> its file
   for (const ListedFile& file : *files) {

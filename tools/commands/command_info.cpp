@@ -288,12 +288,11 @@ FileReport reportFileWithin(standin::StandinHost& host, const std::string& path,
 FileReport reportFile(standin::StandinHost& host, const std::string& path, bool json) {
   FileReport report;
   InputFile input(path);
-  const Status opened = input.open();
+  const Outcome opened = input.open();
   // The tool's walk comes first: the module may read the bytes it read.
   RiffWalk walk;
-  if (opened == wavread::kStatusOk) walk = walkRiff(input.file(), input.name());
-  const Expected<SoundState> state =
-      opened == wavread::kStatusOk ? describe(host, input, walk) : Expected<SoundState>(readingFailure(input, opened));
+  if (opened) walk = walkRiff(input.file(), input.name());
+  const Expected<SoundState> state = opened ? describe(host, input, walk) : Expected<SoundState>(opened.failure());
   if (!state) {
     report.failed = true;
     const Failure& failed = state.failure();

@@ -76,9 +76,8 @@ Outcome prepareDrawing(const PlotRequest& request, const RiffWalk& walk, const S
   if (!verdict.format)
     return failure(request.file, "wavhost's own reading of the file finds no format chunk, so the encoding is unknown");
   const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
-  std::string refusal;
-  std::optional<SampleLayout> samples = sampleLayoutFor(format, &refusal);
-  if (!samples) return failure(request.file, refusal);
+  Expected<SampleLayout> samples = sampleLayoutFor(format);
+  if (!samples) return failure(request.file, samples.failure().words);
   std::optional<std::uint32_t> fact;
   for (const RiffChunk& chunk : walk.chunks)
     if (chunk.depth == 1 && chunk.is("fact")) fact = factFrames(chunk);
@@ -119,8 +118,7 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
 
   // Only a regular file or - (standard input, through its copy) is read.
   InputFile input(request.file);
-  const Status opened = input.open();
-  if (opened != wavread::kStatusOk) return readingFailure(input, opened).report();
+  if (const Outcome opened = input.open(); !opened) return opened.failure().report();
   const RiffWalk walk = walkRiff(input.file(), input.name());
   const ScanVerdict verdict = judgeScan(walk);
   Drawing drawing;
@@ -143,11 +141,12 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
   const Expected<std::vector<std::uint8_t>> bytes = pictureBytes(request, *drawing.layout, envelope);
   if (!bytes) return bytes.failure().report();
   OutputFile output(request.out);
-  if (!output.open()) return failure(request.out, output.error()).report();
-  output.write(bytes->data(), bytes->size());
-  if (!output.commit()) {
+  if (const Outcome opened = output.open(); !opened) return opened.failure().report();
+  // A failed write fails the commit, which then says why.
+  (void)output.write(bytes->data(), bytes->size());
+  if (const Outcome committed = output.commit(); !committed) {
     output.abandon();
-    return failure(request.out, output.error()).report();
+    return committed.failure().report();
   }
   // With the picture on standard output, the summary goes to stderr.
   std::fprintf(output.toStandardOutput() ? stderr : stdout, "%s: %llu frames in %u channel%s drawn to %s\n",

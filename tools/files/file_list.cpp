@@ -56,7 +56,7 @@ class FolderWalk {
   // The .wav files of `folder` in order of their names, and with `recursive` those
   // of its folders in their places; false when it holds none.
   bool add(const std::string& folder) {
-    const std::optional<FileFacts> facts = fileFacts(folder);
+    const Expected<FileFacts> facts = fileFacts(folder);
     // The same folder again (reached through another name): its files are listed once.
     if (facts && (facts->device != 0 || facts->inode != 0) && !seen_.insert({facts->device, facts->inode}).second)
       return false;
@@ -127,10 +127,10 @@ void addList(std::vector<ListedFile>& files, const std::string& list) {
     }
   } else {
     // A pipe is a list too (--files-from <(find ...)), as a file is; a folder is not.
-    std::string reason;
-    const std::optional<FileFacts> facts = fileFacts(list, &reason);
+    const Expected<FileFacts> facts = fileFacts(list);
     if (!facts || facts->kind == FileKind::Directory) {
-      files.push_back(listingFailure(list, "cannot read the list of files: " + (facts ? std::string("is a folder") : reason)));
+      files.push_back(listingFailure(list, "cannot read the list of files: " +
+                                               (facts ? std::string("is a folder") : facts.failure().words)));
       return;
     }
     std::FILE* file = openFile(list, "rb");
@@ -181,8 +181,11 @@ std::vector<std::string> namesFromLines(const std::string& text) {
 std::vector<ListedFile> listFiles(const std::vector<std::string>& operands, const FileListOptions& options) {
   std::vector<ListedFile> files;
   for (const std::string& operand : operands) {
-    const std::optional<FileFacts> facts = operand == "-" ? std::nullopt : fileFacts(operand);
-    if (facts && facts->kind == FileKind::Directory) {
+    const bool folder = operand != "-" && [&] {
+      const Expected<FileFacts> facts = fileFacts(operand);
+      return facts && facts->kind == FileKind::Directory;
+    }();
+    if (folder) {
       FolderWalk walk(files, options.recursive);
       if (!walk.add(operand))
         files.push_back(listingFailure(operand, options.recursive ? "no .wav files in the folder or below it"

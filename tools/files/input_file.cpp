@@ -35,24 +35,6 @@ constexpr std::uint64_t kLongestInput = 4ull << 30;
 // Commands may read their files on several threads.
 std::atomic<bool> standardInputTaken{false};
 
-std::string temporaryFolder() {
-#if defined(_WIN32)
-  wchar_t buffer[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-  return length == 0 ? std::string() : standin::utf8Name(buffer, length);
-#else
-  const char* folder = std::getenv("TMPDIR");
-  std::string name = folder != nullptr && *folder != '\0' ? folder : "/tmp";
-  if (name.back() != '/') name += '/';
-  return name;
-#endif
-}
-
-const char* kindWords(FileKind kind) {
-  return kind == FileKind::Directory ? "is a folder, not a regular file"
-                                     : "is not a regular file (a FIFO, device or socket)";
-}
-
 }  // namespace
 
 InputFile::InputFile(std::string name) : name_(std::move(name)) {}
@@ -67,30 +49,20 @@ InputFile::~InputFile() {
   forgetOnInterrupt(spillPath_);
 }
 
-wavread::Status InputFile::open() {
+Outcome InputFile::open() {
   if (isStandardInput()) {
-    if (standardInputTaken.exchange(true)) {
+    if (standardInputTaken.exchange(true))
       refusal_ = "standard input can be read only once";
-      return standin::kErrFileAccess;
-    }
-    return readStandardInput() ? wavread::kStatusOk : standin::kErrFileAccess;
+    else if (readStandardInput())
+      return {};
+    return failureFor(standin::kErrFileAccess);
   }
-  std::string reason;
-  const std::optional<FileFacts> named = fileFacts(name_, &reason);
-  if (!named) {
-    refusal_ = reason;
-    return standin::kErrFileAccess;
+  if (const Outcome opened = file_.open(name_); !opened) {
+    refusal_ = opened.failure().words;
+    return failureFor(standin::kErrFileAccess);
   }
-  if (named->kind != FileKind::Regular) {
-    refusal_ = kindWords(named->kind);
-    return standin::kErrFileAccess;
-  }
-  if (!file_.open(name_, &reason)) {
-    refusal_ = reason == "not a regular file" ? kindWords(FileKind::Other) : reason;
-    return standin::kErrFileAccess;
-  }
-  facts_ = file_.facts();
-  return wavread::kStatusOk;
+  facts_ = file_.openedFacts();
+  return {};
 }
 
 bool InputFile::readStandardInput() {
@@ -176,43 +148,24 @@ bool InputFile::keepSpill(int spill) {
 // through its descriptor.
 int InputFile::createSpill() {
   const std::string folder = temporaryFolder();
-  std::string reason;
 #if !defined(_WIN32) && defined(O_TMPFILE)
   {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
   }
 #endif
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = folder + "wavhost-input-" + randomNamePart();
-    removeOnInterrupt(name);
-#if defined(_WIN32)
-    bool exists = false;
-    std::FILE* file = createNewFile(name, &reason, &exists, true);
-    if (file != nullptr) {
-      spillPath_ = name;
-      // Written through a descriptor of the C runtime, as on POSIX.
-      const int fd = _dup(_fileno(file));
-      std::fclose(file);
-      if (fd < 0) reason = std::strerror(errno);
-      return fd;
-    }
-    forgetOnInterrupt(name);
-    if (!exists) break;
-#else
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::unlink(name.c_str());
-      forgetOnInterrupt(name);
-      return fd;
-    }
-    reason = lastErrorWords();
-    forgetOnInterrupt(name);
-    if (errno != EEXIST) break;
-#endif
+  const Expected<PrivateFile> made = createPrivateFile(folder, "wavhost-input-");
+  if (!made) {
+    refusal_ = "cannot keep standard input in " + folder + ": " + made.failure().words;
+    return -1;
   }
-  refusal_ = "cannot keep standard input in " + folder + ": " + reason;
-  return -1;
+#if defined(_WIN32)
+  spillPath_ = made->name;
+#else
+  ::unlink(made->name.c_str());
+  forgetOnInterrupt(made->name);
+#endif
+  return made->descriptor;
 }
 
 standin::Ref<standin::HostSource> InputFile::source(bool map) const {
@@ -222,7 +175,7 @@ standin::Ref<standin::HostSource> InputFile::source(bool map) const {
 }
 
 std::optional<std::uint64_t> InputFile::size() const {
-  const std::optional<FileFacts> now = file_.facts();
+  const Expected<FileFacts> now = file_.facts();
   if (!now) return std::nullopt;
   return now->size;
 }
@@ -236,9 +189,8 @@ bool InputFile::shrank() const {
 std::string InputFile::accessReason() const {
   if (!refusal_.empty()) return refusal_;
   if (!file_.isOpen()) return "the file could not be opened";
-  std::string reason;
-  const std::optional<FileFacts> now = file_.facts(&reason);
-  if (!now) return reason;
+  const Expected<FileFacts> now = file_.facts();
+  if (!now) return now.failure().words;
   if (facts_ && now->size < facts_->size)
     return "the file was cut short while it was read (" + std::to_string(facts_->size) + " bytes, now " +
            std::to_string(now->size) + ")";
@@ -249,14 +201,10 @@ std::string InputFile::accessReason() const {
   return "the file changed while it was read";
 }
 
-std::string InputFile::failureWords(wavread::Status status) const {
-  std::string words = statusWords(status);
-  if (status == standin::kErrFileAccess) words += ": " + accessReason();
-  return words;
-}
-
-std::string InputFile::failureText(wavread::Status status) const {
-  return failureWords(status) + " (" + statusHex(status) + ")";
+Failure InputFile::failureFor(wavread::Status status) const {
+  Failure failed = statusFailure(name_, status);
+  if (status == standin::kErrFileAccess) failed.words += ": " + accessReason();
+  return failed;
 }
 
 }  // namespace wavhost

@@ -1,6 +1,6 @@
 // The file a command reads: a regular file named on the command line, or "-" for
-// standard input. Anything else (a FIFO, a device, a folder) is refused at once, without
-// opening it, so that nothing blocks. The file is opened once; every reader (the
+// standard input. Anything else (a FIFO, a device, a folder) is refused at once, unread
+// and without waiting (ReadOnlyFile::open). The file is opened once; every reader (the
 // module's streams, the tool's own walk of the chunks, the size checks) reads that open
 // file, never the name again. Standard input is read first into a temporary file of
 // the tool's own, unnamed where the system allows (else removed at the end and on
@@ -17,6 +17,7 @@
 #include "standin/ref.h"
 #include "standin/sources.h"
 #include "tools/files/native_file.h"
+#include "tools/report/failure.h"
 
 namespace wavhost {
 
@@ -27,9 +28,9 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Checks the name and, for "-", reads standard input. Answers 0, or the file-access
-  // status with the reason in failureWords().
-  wavread::Status open();
+  // Opens the named file or, for "-", reads standard input. A failure is
+  // failureFor(the file-access status).
+  Outcome open();
   const std::string& name() const { return name_; }
   bool isStandardInput() const { return name_ == "-"; }
   // The named file's facts at open() (nothing for standard input).
@@ -47,11 +48,10 @@ class InputFile {
   // read with positioned reads only.
   standin::Ref<standin::HostSource> source(bool map = true) const;
 
-  // The words for a failure of reading it: the status in words, with the reason when
-  // the file could not be opened or read (refused, missing, cut short meanwhile).
-  std::string failureWords(wavread::Status status) const;
-  // The same followed by the status in hex.
-  std::string failureText(wavread::Status status) const;
+  // The failure of reading it that `status` says: the status in words, with the
+  // reason when the file could not be opened or read (refused, missing, cut short
+  // meanwhile), and the status itself.
+  Failure failureFor(wavread::Status status) const;
 
  private:
   std::string accessReason() const;

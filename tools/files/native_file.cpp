@@ -4,11 +4,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include "tools/files/interrupt_cleanup.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -22,41 +25,20 @@
 #endif
 
 namespace wavhost {
+namespace {
+
+const char* kindRefusal(FileKind kind) {
+  return kind == FileKind::Directory ? "is a folder, not a regular file"
+                                     : "is not a regular file (a FIFO, device or socket)";
+}
+
+}  // namespace
 
 #if defined(_WIN32)
 
-std::optional<FileFacts> fileFacts(const std::string& name, std::string* reason) {
-  // Through a handle, which also knows devices (NUL, CON) that _wstat64 does not, and
-  // the index of the file on its volume (st_ino is always 0 here).
-  const std::wstring wide = standin::wideName(name);
-  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    if (reason != nullptr) {
-      const DWORD code = GetLastError();
-      *reason = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? std::string("No such file or directory")
-                                                                            : standin::systemErrorWords(code);
-    }
-    return std::nullopt;
-  }
-  FileFacts facts;
-  BY_HANDLE_FILE_INFORMATION about;
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &about)) {
-    CloseHandle(file);
-    return facts;  // a device: FileKind::Other
-  }
-  CloseHandle(file);
-  facts.kind = (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Regular;
-  facts.size = (static_cast<std::uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
-  facts.mode = (about.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
-  facts.device = about.dwVolumeSerialNumber;
-  facts.inode = (static_cast<std::uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
-  return facts;
-}
-
 namespace {
 
-std::optional<FileFacts> handleFacts(HANDLE file) {
+FileFacts handleFacts(HANDLE file) {
   FileFacts facts;
   BY_HANDLE_FILE_INFORMATION about;
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &about)) return facts;
@@ -70,41 +52,50 @@ std::optional<FileFacts> handleFacts(HANDLE file) {
 
 }  // namespace
 
+Expected<FileFacts> fileFacts(const std::string& name) {
+  // Through a handle, which also knows devices (NUL, CON) that _wstat64 does not, and
+  // the index of the file on its volume (st_ino is always 0 here).
+  const std::wstring wide = standin::wideName(name);
+  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return failure(name, code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
+                             ? std::string("No such file or directory")
+                             : standin::systemErrorWords(code));
+  }
+  const FileFacts facts = handleFacts(file);
+  CloseHandle(file);
+  return facts;
+}
+
 ReadOnlyFile::~ReadOnlyFile() {
   if (native_ != -1) CloseHandle(reinterpret_cast<HANDLE>(native_));
 }
 
-bool ReadOnlyFile::open(const std::string& name, std::string* reason) {
-  const std::optional<FileFacts> named = fileFacts(name, reason);
-  if (!named) return false;
-  if (named->kind != FileKind::Regular) {
-    *reason = "not a regular file";
-    return false;
-  }
+Outcome ReadOnlyFile::open(const std::string& name) {
+  // Never opened for reading unless regular: a device (CON) may wait for input.
+  const Expected<FileFacts> named = fileFacts(name);
+  if (!named) return named.failure();
+  if (named->kind != FileKind::Regular) return failure(name, kindRefusal(named->kind));
   HANDLE file = CreateFileW(standin::wideName(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    *reason = standin::systemErrorWords(GetLastError());
-    return false;
-  }
+  if (file == INVALID_HANDLE_VALUE) return failure(name, standin::systemErrorWords(GetLastError()));
   // Whatever the name leads to now is what the command reads, if it is a regular file.
-  const std::optional<FileFacts> opened = handleFacts(file);
-  if (!opened || opened->kind != FileKind::Regular) {
+  const FileFacts opened = handleFacts(file);
+  if (opened.kind != FileKind::Regular) {
     CloseHandle(file);
-    *reason = "not a regular file";
-    return false;
+    return failure(name, kindRefusal(opened.kind));
   }
   native_ = reinterpret_cast<std::intptr_t>(file);
-  return true;
+  opened_ = opened;
+  return {};
 }
 
 void ReadOnlyFile::adopt(std::intptr_t native) { native_ = native; }
 
-std::optional<FileFacts> ReadOnlyFile::facts(std::string* reason) const {
-  if (native_ == -1) {
-    if (reason != nullptr) *reason = "not opened";
-    return std::nullopt;
-  }
+Expected<FileFacts> ReadOnlyFile::facts() const {
+  if (native_ == -1) return failure(std::string(), "not opened");
   return handleFacts(reinterpret_cast<HANDLE>(native_));
 }
 
@@ -136,23 +127,6 @@ bool sameFile(const FileFacts& a, const FileFacts& b) {
 
 #else
 
-std::optional<FileFacts> fileFacts(const std::string& name, std::string* reason) {
-  struct stat info;
-  if (::stat(name.c_str(), &info) != 0) {
-    if (reason != nullptr) *reason = lastErrorWords();
-    return std::nullopt;
-  }
-  FileFacts facts;
-  facts.kind = S_ISREG(info.st_mode) ? FileKind::Regular : S_ISDIR(info.st_mode) ? FileKind::Directory : FileKind::Other;
-  facts.size = static_cast<std::uint64_t>(info.st_size);
-  facts.mode = static_cast<unsigned>(info.st_mode & 07777);
-  facts.owner = static_cast<unsigned>(info.st_uid);
-  facts.group = static_cast<unsigned>(info.st_gid);
-  facts.device = static_cast<std::uint64_t>(info.st_dev);
-  facts.inode = static_cast<std::uint64_t>(info.st_ino);
-  return facts;
-}
-
 std::FILE* openFile(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
 
 namespace {
@@ -171,45 +145,46 @@ FileFacts statFacts(const struct stat& info) {
 
 }  // namespace
 
+Expected<FileFacts> fileFacts(const std::string& name) {
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) return failure(name, lastErrorWords());
+  return statFacts(info);
+}
+
 ReadOnlyFile::~ReadOnlyFile() {
   if (native_ != -1) ::close(static_cast<int>(native_));
 }
 
-bool ReadOnlyFile::open(const std::string& name, std::string* reason) {
-  // Never opened unless regular: opening a FIFO would wait for a writer, opening a
-  // device may do anything. Opened without blocking all the same, in case the name
-  // was changed to lead to one between the look and the opening.
-  const std::optional<FileFacts> named = fileFacts(name, reason);
-  if (!named) return false;
-  if (named->kind != FileKind::Regular) {
-    *reason = "not a regular file";
-    return false;
-  }
+Outcome ReadOnlyFile::open(const std::string& name) {
+  // Opened without blocking and without becoming a terminal's, then judged by what
+  // was opened: a FIFO is not waited on, and nothing but a regular file is read. The
+  // name is looked at again only when the opening fails, to say why.
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    *reason = lastErrorWords();
-    return false;
+    const int error = errno;
+    struct stat info;
+    if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+      return failure(name, kindRefusal(statFacts(info).kind));
+    return failure(name, std::strerror(error));
   }
-  // Whatever the name leads to now (another file renamed over it meanwhile) is what
-  // the command reads, if it is a regular file.
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    *reason = S_ISREG(info.st_mode) ? lastErrorWords() : std::string("not a regular file");
+  const bool known = ::fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    const Failure refused = failure(name, !known ? lastErrorWords() : kindRefusal(statFacts(info).kind));
     ::close(fd);
-    return false;
+    return refused;
   }
   native_ = fd;
-  return true;
+  opened_ = statFacts(info);
+  return {};
 }
 
 void ReadOnlyFile::adopt(std::intptr_t native) { native_ = native; }
 
-std::optional<FileFacts> ReadOnlyFile::facts(std::string* reason) const {
+Expected<FileFacts> ReadOnlyFile::facts() const {
   struct stat info;
-  if (native_ == -1 || ::fstat(static_cast<int>(native_), &info) != 0) {
-    if (reason != nullptr) *reason = native_ == -1 ? std::string("not opened") : lastErrorWords();
-    return std::nullopt;
-  }
+  if (native_ == -1) return failure(std::string(), "not opened");
+  if (::fstat(static_cast<int>(native_), &info) != 0) return failure(std::string(), lastErrorWords());
   return statFacts(info);
 }
 
@@ -230,41 +205,56 @@ bool sameFile(const FileFacts& a, const FileFacts& b) { return a.device == b.dev
 
 #endif
 
-std::FILE* createNewFile(const std::string& name, std::string* reason, bool* exists, bool onlyForUs) {
-  (void)onlyForUs;  // on Windows the user's temporary folder is the user's own
+std::string temporaryFolder() {
 #if defined(_WIN32)
-  // Shared for deletion, so that an interruption can remove it while it is open.
-  HANDLE handle = CreateFileW(standin::wideName(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    *exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
-    *reason = standin::systemErrorWords(code);
-    return nullptr;
-  }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
-  if (file == nullptr) {
-    *reason = std::strerror(errno);
-    if (fd >= 0) _close(fd); else CloseHandle(handle);
-    DeleteFileW(standin::wideName(name).c_str());
-  }
-  return file;
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  return length == 0 ? std::string() : standin::utf8Name(buffer, length);
 #else
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, onlyForUs ? 0600 : 0666);
-  if (fd < 0) {
-    *exists = errno == EEXIST;
-    *reason = std::strerror(errno);
-    return nullptr;
-  }
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    *reason = std::strerror(errno);
-    ::close(fd);
-    ::unlink(name.c_str());
-  }
-  return file;
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  if (name.back() != '/') name += '/';
+  return name;
 #endif
+}
+
+Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::string& prefix) {
+  std::string reason;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    PrivateFile made;
+    made.name = folder + prefix + randomNamePart();
+    // Registered first: an interruption between the creation and the registration
+    // would leave the file.
+    removeOnInterrupt(made.name);
+#if defined(_WIN32)
+    // Shared for deletion, so that an interruption can remove it while it is open; the
+    // user's temporary folder is the user's own.
+    HANDLE handle = CreateFileW(standin::wideName(made.name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      made.descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+      if (made.descriptor >= 0) return made;
+      reason = std::strerror(errno);
+      CloseHandle(handle);
+      DeleteFileW(standin::wideName(made.name).c_str());
+      forgetOnInterrupt(made.name);
+      break;
+    }
+    const DWORD code = GetLastError();
+    reason = standin::systemErrorWords(code);
+    forgetOnInterrupt(made.name);
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
+#else
+    made.descriptor = ::open(made.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made.descriptor >= 0) return made;
+    const int error = errno;
+    reason = std::strerror(error);
+    forgetOnInterrupt(made.name);
+    if (error != EEXIST) break;
+#endif
+  }
+  return failure(folder, reason);
 }
 
 std::string randomNamePart() {
@@ -278,17 +268,5 @@ std::string randomNamePart() {
 }
 
 std::string lastErrorWords() { return std::strerror(errno); }
-
-std::optional<std::string> readFailureWords(const std::string& name) {
-  errno = 0;
-  std::FILE* file = openFile(name, "rb");
-  if (file == nullptr) return lastErrorWords();
-  std::fgetc(file);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) return std::strerror(error);
-  return std::nullopt;
-}
 
 }  // namespace wavhost

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "tools/report/failure.h"
+
 namespace wavhost {
 
 enum class FileKind { Regular, Directory, Other };  // Other: device, FIFO, socket
@@ -33,31 +35,36 @@ class ReadOnlyFile {
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-  // Opens the regular file `name`. Anything else (a FIFO, a device, a folder) is
-  // refused without opening it, so that nothing blocks (and refused after opening,
-  // without blocking, should the name have changed to lead to one meanwhile). On
-  // failure says why in `reason`.
-  bool open(const std::string& name, std::string* reason);
+  // Opens the regular file `name`: one open that never waits (a FIFO without a
+  // writer is not waited on) and one fstat on what was opened. Anything else (a
+  // FIFO, a device, a folder) is closed again unread and refused (on Windows it is
+  // not opened for reading at all). A failure is about `name`, in the system's words
+  // or the refusal's; its facts at the opening are kept (openedFacts()).
+  Outcome open(const std::string& name);
   // Takes over a descriptor (HANDLE on Windows) opened for reading.
   void adopt(std::intptr_t native);
   bool isOpen() const { return native_ != -1; }
   // The descriptor (HANDLE on Windows), for a stream of the module's to duplicate.
   std::intptr_t native() const { return native_; }
 
-  // What the open file is now (its size also after it was cut short), or nothing
-  // with the system's words in `reason`.
-  std::optional<FileFacts> facts(std::string* reason = nullptr) const;
+  // What the open file is now (its size also after it was cut short), or the
+  // system's words.
+  Expected<FileFacts> facts() const;
+  // What it was when open() opened it (nothing for an adopted one): the same answer
+  // without asking the system again.
+  const std::optional<FileFacts>& openedFacts() const { return opened_; }
   // Reads up to `count` bytes at `offset`; returns how many came (0 at the end and on
   // failure, then with errno set).
   std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const;
 
  private:
   std::intptr_t native_ = -1;
+  std::optional<FileFacts> opened_;
 };
 
-// The facts of the file `name` leads to (links followed), or nothing when there is
-// none; then `reason` (when given) holds the system's words.
-std::optional<FileFacts> fileFacts(const std::string& name, std::string* reason = nullptr);
+// The facts of the file `name` leads to (links followed), or, when there is none, the
+// system's words about `name`.
+Expected<FileFacts> fileFacts(const std::string& name);
 
 // Whether both are the same file.
 bool sameFile(const FileFacts& a, const FileFacts& b);
@@ -65,21 +72,25 @@ bool sameFile(const FileFacts& a, const FileFacts& b);
 // fopen with a UTF-8 name.
 std::FILE* openFile(const std::string& name, const char* mode);
 
-// Creates `name` anew, never through an existing file or link: fails when the name
-// exists (`exists` then holds). Readable only by its owner when `onlyForUs`, else as
-// the umask allows. A stream for writing it, or null with the system's words in
-// `reason`.
-std::FILE* createNewFile(const std::string& name, std::string* reason, bool* exists, bool onlyForUs = false);
+// A new file of the tool's own in `folder` (which ends in a separator), named PREFIX
+// and 16 random hexadecimal digits that no one can guess, readable and writable by
+// its owner only, and made anew, never through an existing file or link. It is
+// registered for removal on interruption before it exists; the caller forgets it
+// (forgetOnInterrupt) once it is removed or kept.
+struct PrivateFile {
+  std::string name;
+  int descriptor = -1;  // open for reading and writing (a C runtime descriptor on Windows)
+};
+Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::string& prefix);
+
+// The user's folder for temporary files, ending in a separator: TMPDIR or /tmp on
+// POSIX, the system's temporary path on Windows ("" when it has none).
+std::string temporaryFolder();
 
 // 16 hexadecimal digits that no one can guess, for the names of temporary files.
 std::string randomNamePart();
 
 // The system's words for the last failure of a C library call (errno).
 std::string lastErrorWords();
-
-// Why the regular file `name` cannot be read, found by opening it and reading its
-// first byte ourselves; nothing when both work. Only for regular files: opening a
-// FIFO to ask would wait for a writer.
-std::optional<std::string> readFailureWords(const std::string& name);
 
 }  // namespace wavhost

@@ -49,9 +49,9 @@ std::string folderOf(const std::string& path) {
   return std::string();
 }
 
-std::string temporaryLeaf() { return ".wavhost-" + randomNamePart(); }
-
 #if !defined(_WIN32)
+
+std::string temporaryLeaf() { return ".wavhost-" + randomNamePart(); }
 
 // Up to this many links on the way, as the kernel allows; more is a loop.
 constexpr int kMostLinks = 40;
@@ -85,76 +85,64 @@ OutputFile::~OutputFile() {
 #endif
 }
 
-void OutputFile::fail(const std::string& what) {
-  if (error_.empty()) error_ = what;
+Failure OutputFile::fail(const std::string& what) {
+  if (!failure_) failure_ = failure(path_, what);
+  return *failure_;
 }
 
-std::optional<std::string> OutputFile::refusal(const std::string& path) {
-  if (path == "-") return std::nullopt;
-  const std::optional<FileFacts> facts = fileFacts(path);
+Outcome OutputFile::check(const std::string& path) {
+  if (path == "-") return {};
+  const Expected<FileFacts> facts = fileFacts(path);
   if ((facts && facts->kind == FileKind::Directory) || (!path.empty() && isSeparator(path.back())))
-    return std::string("is a folder, not a file");
-  return std::nullopt;
+    return failure(path, "is a folder, not a file");
+  return {};
 }
 
 #if defined(_WIN32)
 
-bool OutputFile::open() {
+Outcome OutputFile::open() {
   if (path_ == "-") {
     _setmode(_fileno(stdout), _O_BINARY);
     file_ = stdout;
-    return true;
+    return {};
   }
-  const std::optional<FileFacts> existing = fileFacts(path_);
-  if (existing && existing->kind == FileKind::Directory) {
-    fail("is a folder, not a file");
-    return false;
-  }
+  const Expected<FileFacts> existing = fileFacts(path_);
+  if (existing && existing->kind == FileKind::Directory) return fail("is a folder, not a file");
   if (existing && existing->kind == FileKind::Other) {
     // A device (NUL, CON): written where it is.
     file_ = openFile(path_, "wb");
-    if (file_ == nullptr) {
-      fail(std::string("cannot open the output: ") + std::strerror(errno));
-      return false;
-    }
+    if (file_ == nullptr) return fail(std::string("cannot open the output: ") + std::strerror(errno));
     inPlace_ = true;
-    return true;
+    return {};
   }
   target_ = path_;
   return openTemporary();
 }
 
-bool OutputFile::openTemporary() {
-  const std::string folder = folderOf(target_);
-  std::string reason;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = folder + temporaryLeaf();
-    bool exists = false;
-    // Registered first: an interruption between the creation and the registration
-    // would leave the file.
-    removeOnInterrupt(name);
-    file_ = createNewFile(name, &reason, &exists, true);
-    if (file_ != nullptr) {
-      temporaryName_ = name;
-      created_ = true;
-      return true;
-    }
-    forgetOnInterrupt(name);
-    if (!exists) break;
+Outcome OutputFile::openTemporary() {
+  const Expected<PrivateFile> made = createPrivateFile(folderOf(target_), ".wavhost-");
+  if (!made) return fail("cannot create the output: " + made.failure().words);
+  temporaryName_ = made->name;
+  created_ = true;
+  file_ = _fdopen(made->descriptor, "wb");
+  if (file_ == nullptr) {
+    const Failure failed = fail(std::string("cannot create the output: ") + std::strerror(errno));
+    _close(made->descriptor);
+    abandon();
+    return failed;
   }
-  fail("cannot create the output: " + reason);
-  return false;
+  return {};
 }
 
 #else
 
-bool OutputFile::open() {
+Outcome OutputFile::open() {
   if (path_ == "-") {
     file_ = stdout;
-    return true;
+    return {};
   }
   std::string target;
-  if (!resolveTarget(&target)) return false;
+  if (Outcome resolved = resolveTarget(&target); !resolved) return resolved;
   // What the name leads to, as the system itself follows it (also through links that
   // name no path, as /dev/stdout does when it leads to a pipe).
 #if defined(O_PATH)
@@ -163,20 +151,13 @@ bool OutputFile::open() {
   const int probe = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 #endif
   struct stat opened {};
-  if (probe < 0 && errno != ENOENT) {
-    fail("cannot open the output: " + lastErrorWords());
-    return false;
-  }
+  if (probe < 0 && errno != ENOENT) return fail("cannot open the output: " + lastErrorWords());
   if (probe >= 0) {
     const bool known = ::fstat(probe, &opened) == 0;
     if (!known || !S_ISREG(opened.st_mode)) {
-      bool done = false;
-      if (!known)
-        fail("cannot open the output: " + lastErrorWords());
-      else if (S_ISDIR(opened.st_mode))
-        fail("is a folder, not a file");
-      else
-        done = openInPlace(probe);
+      Outcome done = !known                    ? Outcome(fail("cannot open the output: " + lastErrorWords()))
+                     : S_ISDIR(opened.st_mode) ? Outcome(fail("is a folder, not a file"))
+                                               : openInPlace(probe);
       ::close(probe);
       return done;
     }
@@ -193,17 +174,12 @@ bool OutputFile::open() {
   folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
   struct stat folderInfo {};
-  if (folder_ < 0 || ::fstat(folder_, &folderInfo) != 0) {
-    fail("cannot create the output: " + lastErrorWords());
-    return false;
-  }
+  if (folder_ < 0 || ::fstat(folder_, &folderInfo) != 0) return fail("cannot create the output: " + lastErrorWords());
   struct stat named {};
   const bool exists = ::fstatat(folder_, leaf_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
   // The name to be replaced must be the file the system opened, or still nothing.
-  if (exists != (probe >= 0) || (exists && !sameInode(named, opened))) {
-    fail("cannot open the output: it changed while it was opened");
-    return false;
-  }
+  if (exists != (probe >= 0) || (exists && !sameInode(named, opened)))
+    return fail("cannot open the output: it changed while it was opened");
   const mode_t mask = ::umask(0);
   ::umask(mask);
   finalMode_ = 0666 & ~mask;
@@ -211,8 +187,7 @@ bool OutputFile::open() {
     // Another user's file in a shared folder is not ours to replace, as the kernel's
     // rule for creating over such files has it.
     if (sharedFolder(folderInfo) && named.st_uid != ::geteuid() && named.st_uid != folderInfo.st_uid) {
-      fail("is another user's file in a folder that everyone may write to; not replaced");
-      return false;
+      return fail("is another user's file in a folder that everyone may write to; not replaced");
     }
     // Only the permission bits carry over: never setuid, setgid or sticky.
     finalMode_ = named.st_mode & 0777;
@@ -224,24 +199,20 @@ bool OutputFile::open() {
 }
 
 // Whether the link at `path` may be followed; says why not when it may not.
-bool OutputFile::mayFollowLink(const std::string& path, const struct stat& link) {
+Outcome OutputFile::mayFollowLink(const std::string& path, const struct stat& link) {
   struct stat folder {};
-  if (::stat(folderName(path).c_str(), &folder) != 0) {
-    fail("cannot open the output: " + lastErrorWords());
-    return false;
-  }
+  if (::stat(folderName(path).c_str(), &folder) != 0) return fail("cannot open the output: " + lastErrorWords());
   if (!mayFollow(link, folder)) {
-    fail("is a symbolic link of another user in a folder that everyone may write to (" + folderName(path) +
-         "); not followed");
-    return false;
+    return fail("is a symbolic link of another user in a folder that everyone may write to (" + folderName(path) +
+                "); not followed");
   }
-  return true;
+  return {};
 }
 
 // Checks the links among the folders of `path` (all but its last part), and the
 // folders of what each leads to, by the same rule; `links` counts them toward the
 // system's limit.
-bool OutputFile::foldersMayBeFollowed(const std::string& path, int* links) {
+Outcome OutputFile::foldersMayBeFollowed(const std::string& path, int* links) {
   std::string prefix = !path.empty() && path[0] == '/' ? "/" : "";
   std::size_t from = prefix.size();
   for (std::size_t slash; (slash = path.find('/', from)) != std::string::npos; from = slash + 1) {
@@ -251,85 +222,75 @@ bool OutputFile::foldersMayBeFollowed(const std::string& path, int* links) {
     if (part.empty() || part == "." || part == "..") continue;
     struct stat link {};
     if (::lstat(folder.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
-    if (++*links > kMostLinks) {
-      fail("cannot open the output: " + std::string(std::strerror(ELOOP)));
-      return false;
-    }
-    if (!mayFollowLink(folder, link)) return false;
+    if (++*links > kMostLinks) return fail("cannot open the output: " + std::string(std::strerror(ELOOP)));
+    if (Outcome followed = mayFollowLink(folder, link); !followed) return followed;
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink(folder.c_str(), buffer, sizeof(buffer));
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof(buffer)) continue;  // the system tells below
     const std::string leadsTo(buffer, static_cast<std::size_t>(length));
-    if (!foldersMayBeFollowed((leadsTo[0] == '/' ? leadsTo : folderOf(folder) + leadsTo) + "/", links)) return false;
+    if (Outcome further = foldersMayBeFollowed((leadsTo[0] == '/' ? leadsTo : folderOf(folder) + leadsTo) + "/", links);
+        !further)
+      return further;
   }
-  return true;
+  return {};
 }
 
 // Follows the links at OUT by name as far as they name files, each checked by the
 // kernel's rule (also links among the folders on the way); the last name is the file
 // to replace or make.
-bool OutputFile::resolveTarget(std::string* target) {
+Outcome OutputFile::resolveTarget(std::string* target) {
   std::string at = path_;
   int links = 0;
   for (int hops = 0;; ++hops) {
-    if (!foldersMayBeFollowed(at, &links)) return false;
+    if (Outcome folders = foldersMayBeFollowed(at, &links); !folders) return folders;
     struct stat link {};
     if (::lstat(at.c_str(), &link) != 0) {
       if (errno == ENOENT) break;  // made new (a link that leads nowhere yet)
-      fail("cannot open the output: " + lastErrorWords());
-      return false;
+      return fail("cannot open the output: " + lastErrorWords());
     }
     if (!S_ISLNK(link.st_mode)) break;
-    if (hops == kMostLinks || ++links > kMostLinks) {
-      fail("cannot open the output: " + std::string(std::strerror(ELOOP)));
-      return false;
-    }
-    if (!mayFollowLink(at, link)) return false;
+    if (hops == kMostLinks || ++links > kMostLinks)
+      return fail("cannot open the output: " + std::string(std::strerror(ELOOP)));
+    if (Outcome followed = mayFollowLink(at, link); !followed) return followed;
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink(at.c_str(), buffer, sizeof(buffer));
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof(buffer)) {
-      fail("cannot open the output: " + std::string(std::strerror(length < 0 ? errno : ENAMETOOLONG)));
-      return false;
-    }
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof(buffer))
+      return fail("cannot open the output: " + std::string(std::strerror(length < 0 ? errno : ENAMETOOLONG)));
     const std::string leadsTo(buffer, static_cast<std::size_t>(length));
     at = leadsTo[0] == '/' ? leadsTo : folderOf(at) + leadsTo;
   }
   *target = at;
-  return true;
+  return {};
 }
 
 // A device, FIFO or socket: written where it is, and only if the name still leads to
 // what `probe` holds. Standard output itself is written as standard output.
-bool OutputFile::openInPlace(int probe) {
+Outcome OutputFile::openInPlace(int probe) {
   struct stat opened {};
   struct stat ours {};
   if (::fstat(probe, &opened) == 0 && ::fstat(STDOUT_FILENO, &ours) == 0 && sameInode(opened, ours)) {
     standardOutput_ = true;
     file_ = stdout;
-    return true;
+    return {};
   }
   const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    fail("cannot open the output: " + lastErrorWords());
-    return false;
-  }
+  if (fd < 0) return fail("cannot open the output: " + lastErrorWords());
   struct stat now {};
   if (::fstat(fd, &now) != 0 || !sameInode(now, opened)) {
     ::close(fd);
-    fail("cannot open the output: it changed while it was opened");
-    return false;
+    return fail("cannot open the output: it changed while it was opened");
   }
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
-    fail("cannot open the output: " + lastErrorWords());
+    const Failure failed = fail("cannot open the output: " + lastErrorWords());
     ::close(fd);
-    return false;
+    return failed;
   }
   inPlace_ = true;
-  return true;
+  return {};
 }
 
-bool OutputFile::openTemporary() {
+Outcome OutputFile::openTemporary() {
   int fd = -1;
   std::string reason;
 #if defined(O_TMPFILE)
@@ -355,18 +316,15 @@ bool OutputFile::openTemporary() {
     forgetOnInterrupt(folder_, name);
     if (errno != EEXIST) break;
   }
-  if (fd < 0) {
-    fail("cannot create the output: " + reason);
-    return false;
-  }
+  if (fd < 0) return fail("cannot create the output: " + reason);
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
-    fail("cannot create the output: " + lastErrorWords());
+    const Failure failed = fail("cannot create the output: " + lastErrorWords());
     ::close(fd);
     abandon();
-    return false;
+    return failed;
   }
-  return true;
+  return {};
 }
 
 // Gives the unnamed temporary file a random name in the folder.
@@ -400,45 +358,42 @@ void OutputFile::closeFolder() {
 
 #endif
 
-void OutputFile::write(const void* bytes, std::size_t count) {
-  if (file_ == nullptr || failed() || count == 0) return;
-  if (std::fwrite(bytes, 1, count, file_) != count) {
-    fail(std::string("cannot write the output: ") + std::strerror(errno));
-    return;
-  }
+Outcome OutputFile::write(const void* bytes, std::size_t count) {
+  if (failure_) return *failure_;
+  if (file_ == nullptr || count == 0) return {};
+  if (std::fwrite(bytes, 1, count, file_) != count)
+    return fail(std::string("cannot write the output: ") + std::strerror(errno));
   written_ += count;
+  return {};
 }
 
-bool OutputFile::commit() {
-  if (file_ == nullptr) {
-    fail("the output was not opened");
-    return false;
-  }
+Outcome OutputFile::commit() {
+  if (file_ == nullptr) return fail("the output was not opened");
   if (std::fflush(file_) != 0) fail(std::string("cannot write the output: ") + std::strerror(errno));
   if (file_ == stdout) {
     file_ = nullptr;
-    return !failed();
+    return outcome();
   }
   if (inPlace_) {
     if (std::fclose(file_) != 0) fail(std::string("cannot write the output: ") + std::strerror(errno));
     file_ = nullptr;
-    return !failed();
+    return outcome();
   }
-  if (failed()) {
+  if (failure_) {
     abandon();
-    return false;
+    return *failure_;
   }
   std::string reason;
 #if defined(_WIN32)
   if (std::fclose(file_) != 0) fail(std::string("cannot write the output: ") + std::strerror(errno));
   file_ = nullptr;
   // rename() on Windows refuses an existing target; MoveFileEx replaces it.
-  if (!failed() && !MoveFileExW(standin::wideName(temporaryName_).c_str(), standin::wideName(target_).c_str(),
+  if (!failure_ && !MoveFileExW(standin::wideName(temporaryName_).c_str(), standin::wideName(target_).c_str(),
                                 MOVEFILE_REPLACE_EXISTING))
     fail("cannot replace the output: " + standin::systemErrorWords(GetLastError()));
-  if (failed()) {
+  if (failure_) {
     abandon();
-    return false;
+    return *failure_;
   }
   forgetOnInterrupt(temporaryName_);
   created_ = false;
@@ -448,11 +403,11 @@ bool OutputFile::commit() {
   // be given away stays root's.
   if (keepOwner_ && ::fchown(fd, owner_, group_) != 0) keepOwner_ = false;
   if (unnamed_ && !nameTemporary(&reason)) fail("cannot create the output: " + reason);
-  if (!failed() && ::renameat(folder_, temporaryName_.c_str(), folder_, leaf_.c_str()) != 0)
+  if (!failure_ && ::renameat(folder_, temporaryName_.c_str(), folder_, leaf_.c_str()) != 0)
     fail("cannot replace the output: " + lastErrorWords());
-  if (failed()) {
+  if (failure_) {
     abandon();
-    return false;
+    return *failure_;
   }
   forgetOnInterrupt(folder_, temporaryName_);
   created_ = false;
@@ -463,7 +418,12 @@ bool OutputFile::commit() {
   file_ = nullptr;
   closeFolder();
 #endif
-  return !failed();
+  return outcome();
+}
+
+Outcome OutputFile::outcome() const {
+  if (failure_) return *failure_;
+  return {};
 }
 
 void OutputFile::abandon() {

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "tools/report/failure.h"
+
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
@@ -28,23 +30,22 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Why the target cannot be written at all (a folder), before any work is done.
-  static std::optional<std::string> refusal(const std::string& path);
+  // Fails when the target cannot be written at all (a folder), before any work is
+  // done.
+  static Outcome check(const std::string& path);
 
-  // Creates the temporary file, or opens the device or standard output. On failure
-  // says why in `error()`, having touched nothing.
-  bool open();
-  // Appends bytes; after the first failure nothing more is written and `failed()` holds.
-  void write(const void* bytes, std::size_t count);
+  // Creates the temporary file, or opens the device or standard output; a failure
+  // has touched nothing. Every failure of an OutputFile is about its path.
+  Outcome open();
+  // Appends bytes. After a failure nothing more is written: this and commit() answer
+  // that first failure.
+  Outcome write(const void* bytes, std::size_t count);
   // Puts the temporary file in place of the target (or flushes what is written in
-  // place). On failure the temporary file is removed, the target is left as it was
-  // and `error()` says why.
-  bool commit();
+  // place). On failure the temporary file is removed and the target is left as it was.
+  Outcome commit();
   // Removes the temporary file; the target is left as it was.
   void abandon();
 
-  bool failed() const { return !error_.empty(); }
-  const std::string& error() const { return error_; }
   std::uint64_t written() const { return written_; }
   const std::string& path() const { return path_; }
   // "-", or (after open()) a name that leads to the tool's own standard output when
@@ -52,13 +53,15 @@ class OutputFile {
   bool toStandardOutput() const { return path_ == "-" || standardOutput_; }
 
  private:
-  void fail(const std::string& what);
-  bool openTemporary();
+  // Keeps the first failure (about path_) and answers it.
+  Failure fail(const std::string& what);
+  Outcome outcome() const;
+  Outcome openTemporary();
 #if !defined(_WIN32)
-  bool resolveTarget(std::string* target);
-  bool foldersMayBeFollowed(const std::string& path, int* links);
-  bool mayFollowLink(const std::string& path, const struct stat& link);
-  bool openInPlace(int probe);
+  Outcome resolveTarget(std::string* target);
+  Outcome foldersMayBeFollowed(const std::string& path, int* links);
+  Outcome mayFollowLink(const std::string& path, const struct stat& link);
+  Outcome openInPlace(int probe);
   bool nameTemporary(std::string* reason);
   void closeFolder();
 #endif
@@ -71,7 +74,7 @@ class OutputFile {
   bool created_ = false;   // a named temporary file exists and is ours to remove
   std::string temporaryName_;  // its name (in folder_ on POSIX, a whole path on Windows)
   std::uint64_t written_ = 0;
-  std::string error_;
+  std::optional<Failure> failure_;
 #if !defined(_WIN32)
   int folder_ = -1;    // the target's folder, opened
   std::string leaf_;   // the target's name in it

@@ -15,12 +15,6 @@
 namespace wavhost {
 namespace {
 
-constexpr std::uint16_t kPcmTag = 1;
-constexpr std::uint16_t kMsAdpcmTag = 2;
-constexpr std::uint16_t kFloatTag = 3;
-constexpr std::uint16_t kALawTag = 6;
-constexpr std::uint16_t kMuLawTag = 7;
-constexpr std::uint16_t kImaAdpcmTag = 0x11;
 // Decoded samples go through the scratch buffer in runs of this many bytes' worth.
 constexpr std::size_t kByteCodingRun = 16384;
 
@@ -218,18 +212,15 @@ std::uint16_t read16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 
 }  // namespace
 
-std::optional<SampleLayout> sampleLayoutFor(const FormatFields& format, std::string* refusal) {
+Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
   const std::uint16_t tag = effectiveTag(format);
   const std::optional<SampleCoding> coding = codingFor(tag, format.bitsPerSample);
   if (!coding) {
     const std::string name = format.extensible ? formatText(format) : "format tag " + formatText(format);
-    *refusal = name + " with " + std::to_string(format.bitsPerSample) + " bits per sample is not drawn: " + kDrawnCodings;
-    return std::nullopt;
+    return failure("plot", name + " with " + std::to_string(format.bitsPerSample) +
+                               " bits per sample is not drawn: " + kDrawnCodings);
   }
-  if (format.channels == 0) {
-    *refusal = "the file declares no channels";
-    return std::nullopt;
-  }
+  if (format.channels == 0) return failure("plot", "the file declares no channels");
   SampleLayout layout;
   layout.coding = *coding;
   layout.channels = format.channels;
@@ -243,9 +234,8 @@ std::optional<SampleLayout> sampleLayoutFor(const FormatFields& format, std::str
   const std::uint64_t perBlock = ima ? imaFramesIn(format.blockAlign, format.channels)
                                      : msFramesIn(format.blockAlign, format.channels);
   if (perBlock == 0) {
-    *refusal = "the block align of " + std::to_string(format.blockAlign) + " bytes is too small for " +
-               std::to_string(format.channels) + " channels of " + formatTagName(tag);
-    return std::nullopt;
+    return failure("plot", "the block align of " + std::to_string(format.blockAlign) + " bytes is too small for " +
+                               std::to_string(format.channels) + " channels of " + formatTagName(tag));
   }
   layout.framesPerUnit = static_cast<std::uint32_t>(perBlock);
   // The extension's samples per block, where it names a count the block holds.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/picture/sample_decoders.h"
+#include "tools/report/failure.h"
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
@@ -37,10 +38,10 @@ struct SampleLayout {
   MsCoefficients coefficients;      // Microsoft ADPCM's predictor pairs
 };
 
-// The layout of the samples a format chunk describes; nothing, with the reason in
-// `refusal`, for what plot does not draw. The coding is the sub-format's in an
+// The layout of the samples a format chunk describes, or a failure (about "plot")
+// that says why plot does not draw it. The coding is the sub-format's in an
 // extensible file.
-std::optional<SampleLayout> sampleLayoutFor(const FormatFields& format, std::string* refusal);
+Expected<SampleLayout> sampleLayoutFor(const FormatFields& format);
 
 // The frames that `bytes` of sample data decode to: whole frames, or the blocks'
 // frames with those of a block cut short.

@@ -12,7 +12,7 @@
 #include "tools/report/failure.h"
 
 #if defined(_WIN32)
-#include <process.h>
+#include <io.h>
 #include <windows.h>
 
 #include "standin/wide_names.h"
@@ -34,19 +34,6 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string temporaryFolder() {
-#if defined(_WIN32)
-  wchar_t buffer[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-  return length == 0 ? std::string() : standin::utf8Name(buffer, length);
-#else
-  const char* folder = std::getenv("TMPDIR");
-  std::string name = folder != nullptr && *folder != '\0' ? folder : "/tmp";
-  if (name.back() != '/') name += '/';
-  return name;
-#endif
-}
-
 void setVariable(const char* name, const std::string& value) {
 #if defined(_WIN32)
   _putenv_s(name, value.c_str());
@@ -63,27 +50,16 @@ void removeFile(const std::string& path) {
 #endif
 }
 
-// A new empty file of the tool's own (readable by its owner only) for the report.
-std::optional<std::string> createReportFile(std::string* reason) {
-  const std::string folder = temporaryFolder();
+// A new empty file of the tool's own (private, by an unguessable name) for the report.
+Expected<std::string> createReportFile() {
+  const Expected<PrivateFile> made = createPrivateFile(temporaryFolder(), "wavhost-check-");
+  if (!made) return made.failure();
 #if defined(_WIN32)
-  const unsigned process = static_cast<unsigned>(_getpid());
+  _close(made->descriptor);
 #else
-  const unsigned process = static_cast<unsigned>(getpid());
+  ::close(made->descriptor);
 #endif
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = folder + "wavhost-check-" + std::to_string(process) + "-" + std::to_string(attempt);
-    bool exists = false;
-    removeOnInterrupt(name);
-    if (std::FILE* file = createNewFile(name, reason, &exists, true)) {
-      std::fclose(file);
-      return name;
-    }
-    forgetOnInterrupt(name);
-    if (!exists) break;
-  }
-  *reason = folder + ": " + *reason;
-  return std::nullopt;
+  return made->name;
 }
 
 // The text of "key":"..." in one JSON line, unescaped; empty when absent.
@@ -140,10 +116,11 @@ int runThroughCheckLayer(const std::string& modulePath, const std::function<int(
     missing.exitCode = kExitNoModule;
     return missing.report();
   }
-  std::string reason;
-  const std::optional<std::string> report = createReportFile(&reason);
+  const Expected<std::string> report = createReportFile();
   if (!report) {
-    return failure("wavhost", "--check: cannot make a file for the layer's report: " + reason).report();
+    const Failure& cause = report.failure();
+    const std::string why = cause.subject + ": " + cause.words;
+    return failure("wavhost", "--check: cannot make a file for the layer's report: " + why).report();
   }
   setVariable("WAVREAD_CHECK_MODULE", modulePath);
   setVariable("WAVREAD_CHECK_LOG", *report);

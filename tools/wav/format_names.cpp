@@ -8,8 +8,6 @@
 namespace wavhost {
 namespace {
 
-constexpr std::uint16_t kExtensibleTag = 0xFFFE;
-
 // The GUID an extensible file uses for the format tag T: {0000TTTT-0000-0010-8000-00AA00389B71}.
 constexpr wavread::Guid kTagBase = wavread::guidFromRegistryForm("{00000000-0000-0010-8000-00AA00389B71}");
 

@@ -11,6 +11,16 @@
 
 namespace wavhost {
 
+// The format tags that the tool's code names.
+inline constexpr std::uint16_t kPcmTag = 0x0001;
+inline constexpr std::uint16_t kMsAdpcmTag = 0x0002;
+inline constexpr std::uint16_t kFloatTag = 0x0003;
+inline constexpr std::uint16_t kALawTag = 0x0006;
+inline constexpr std::uint16_t kMuLawTag = 0x0007;
+inline constexpr std::uint16_t kImaAdpcmTag = 0x0011;
+inline constexpr std::uint16_t kGsmTag = 0x0031;
+inline constexpr std::uint16_t kExtensibleTag = 0xFFFE;
+
 // "PCM", "IEEE float", "IMA ADPCM", ...; null for a tag unknown here.
 const char* formatTagName(std::uint16_t tag);
 

@@ -1,14 +1,12 @@
 // The frame arithmetic of info's warnings and plot's decoding.
 #include "tools/wav/frames.h"
 
+#include "tools/wav/format_names.h"
 #include "tools/wav/little_endian.h"
 
 namespace wavhost {
 namespace {
 
-constexpr std::uint16_t kMsAdpcmTag = 0x0002;
-constexpr std::uint16_t kImaAdpcmTag = 0x0011;
-constexpr std::uint16_t kGsmTag = 0x0031;
 constexpr std::uint32_t kGsmBlockBytes = 65;
 constexpr std::uint32_t kGsmBlockFrames = 320;
 

@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint32_t kFormatBufferSize = 18;
 constexpr std::uint32_t kLargestExtension = 256;
 constexpr std::uint32_t kCompressedRateLimit = 44100;
-constexpr std::uint16_t kPcmTag = 1;
 constexpr std::uint32_t kShortestFormat = 14;
 
 std::string quoted(const std::string& id) { return "'" + printableId(id) + "'"; }
@@ -171,9 +170,9 @@ Failure readingFailure(const InputFile& input, Status status, const RiffWalk* wa
       if (!reason.empty() && walk->cut()) reason += " (" + walkLimitWords(*walk) + ")";
     }
   }
-  Failure failed = statusFailure(input.name(), status, reason);
   // A file that could not be read is explained by the input itself.
-  failed.words = input.failureWords(status);
+  Failure failed = input.failureFor(status);
+  failed.reason = std::move(reason);
   return failed;
 }
 

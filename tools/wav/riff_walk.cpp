@@ -35,11 +35,11 @@ constexpr std::size_t kHeadBytes = 64 * 1024;
 // A file read at byte offsets: an open file, or bytes in memory.
 class FileBytes {
  public:
-  // Takes the open file's size and reads its head; on failure returns the reason.
+  // Takes the open file's size (as it was opened, when the file was opened here:
+  // no second look) and reads its head; on failure returns the reason.
   std::string open(const ReadOnlyFile& file) {
-    std::string reason;
-    const std::optional<FileFacts> facts = file.facts(&reason);
-    if (!facts) return reason;
+    const Expected<FileFacts> facts = file.openedFacts() ? Expected<FileFacts>(*file.openedFacts()) : file.facts();
+    if (!facts) return facts.failure().words;
     if (facts->kind != FileKind::Regular) return "not a regular file";
     file_ = &file;
     size_ = facts->size;
@@ -271,11 +271,10 @@ RiffWalk walkRiff(const ReadOnlyFile& opened, const std::string& path) {
 
 RiffWalk walkRiff(const std::string& path) {
   ReadOnlyFile file;
-  std::string reason;
-  if (!file.open(path, &reason)) {
+  if (const Outcome opened = file.open(path); !opened) {
     RiffWalk walk;
     walk.path = path;
-    walk.openError = reason;
+    walk.openError = opened.failure().words;
     return walk;
   }
   return walkRiff(file, path);
