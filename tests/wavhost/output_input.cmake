@@ -236,6 +236,24 @@ endforeach()
 if(EXISTS "${work}/not-regular.raw" OR EXISTS "${work}/not-regular.svg")
   fail("extract or plot of an input that is not a regular file wrote its output")
 endif()
+# Refused without being opened at all: a writer waiting in its open of the FIFO is
+# never released (opening a device would run its driver the same way).
+run_sh(unopened [=[
+  mkfifo waiting.wav
+  ( exec 3>waiting.wav; touch released ) &
+  writer=$!
+  sleep 0.3
+  "$WAVHOST" info waiting.wav 2>/dev/null
+  sleep 0.3
+  released=no
+  [ -e released ] && released=yes
+  kill "$writer" 2>/dev/null
+  exec 4<>waiting.wav  # frees a writer that is still waiting, so that it can end
+  wait "$writer" 2>/dev/null
+  rm -f waiting.wav released
+  echo "$released"
+]=])
+expect_equal("${unopened_OUT}" "no\n" "info opened a FIFO it refuses (its writer was released)")
 
 # --- Devices and FIFOs as OUT are written in place, never replaced. The device nodes
 # are the test's own (made where root may make them): the null device takes the

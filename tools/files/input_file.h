@@ -1,6 +1,6 @@
 // The file a command reads: a regular file named on the command line, or "-" for
-// standard input. Anything else (a FIFO, a device, a folder) is refused at once, unread
-// and without waiting (ReadOnlyFile::open). The file is opened once; every reader (the
+// standard input. Anything else (a FIFO, a device, a folder) is refused at once, without
+// opening it, so that nothing blocks (ReadOnlyFile::open). The file is opened once; every reader (the
 // module's streams, the tool's own walk of the chunks, the size checks) reads that open
 // file, never the name again. Standard input is read first into a temporary file of
 // the tool's own, unnamed where the system allows (else removed at the end and on

@@ -156,17 +156,15 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 Outcome ReadOnlyFile::open(const std::string& name) {
-  // Opened without blocking and without becoming a terminal's, then judged by what
-  // was opened: a FIFO is not waited on, and nothing but a regular file is read. The
-  // name is looked at again only when the opening fails, to say why.
+  // A device or FIFO is never opened: opening one runs its driver (a watchdog arms, a
+  // tape rewinds, a FIFO's writer is released), so the name is looked at first. What
+  // is read is then judged by what was opened, without blocking and without becoming
+  // a terminal's: a name swapped in between for anything but a regular file is not read.
+  struct stat named;
+  if (::stat(name.c_str(), &named) != 0) return failure(name, std::strerror(errno));
+  if (!S_ISREG(named.st_mode)) return failure(name, kindRefusal(statFacts(named).kind));
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    struct stat info;
-    if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-      return failure(name, kindRefusal(statFacts(info).kind));
-    return failure(name, std::strerror(error));
-  }
+  if (fd < 0) return failure(name, std::strerror(errno));
   struct stat info;
   const bool known = ::fstat(fd, &info) == 0;
   if (!known || !S_ISREG(info.st_mode)) {
