@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "host/records.h"
 #include "tools/picture/waveform.h"
@@ -32,21 +33,21 @@ std::size_t entriesKept(const RiffWalk& walk) {
   return count;
 }
 
-// Draws what the module would deliver of the data chunk's bytes in memory.
+// Draws what the module would deliver of the data chunk's bytes in memory, as plot
+// does: the layout of the samples, the frames to draw, the envelope piece by piece.
 void drawSamples(const std::uint8_t* data, std::size_t held, const RiffWalk& walk, const ScanVerdict& verdict,
                  const FormatFields& format) {
-  const std::optional<SampleCoding> coding = sampleCodingFor(format.tag, format.bitsPerSample);
-  if (!coding || !verdict.data || format.channels == 0) return;
-  const std::uint32_t channels = format.channels < 8 ? format.channels : 8;
-  const std::uint32_t sampleBytes = format.bitsPerSample / 8u;
-  const std::uint32_t frameBytes =
-      format.blockAlign >= channels * sampleBytes ? format.blockAlign : channels * sampleBytes;
+  Expected<SampleLayout> layout = sampleLayoutFor(format);
+  // plot's picture has room for a few hundred lanes at most; more never reach the builder.
+  if (!layout || !verdict.data || layout->channels == 0 || layout->channels > 64) return;
+  const std::uint32_t channels = layout->channels;
   const RiffChunk& chunk = walk.chunks[*verdict.data];
   const std::uint64_t begin = chunk.bodyOffset() < held ? chunk.bodyOffset() : held;
   const std::uint64_t present = dataBytesPresent(walk, verdict);
   const std::uint64_t inMemory = held - begin < present ? held - begin : present;
-  EnvelopeBuilder builder(*coding, channels, frameBytes, present / frameBytes, 1 + data[0] % 200u);
-  // In pieces of a size the input chooses, so that frames split between pieces.
+  const std::uint64_t frames = framesInData(*layout, present);
+  EnvelopeBuilder builder(std::move(*layout), frames, 1 + data[0] % 200u);
+  // In pieces of a size the input chooses, so that frames and blocks split between pieces.
   const std::size_t piece = 1 + (held > 1 ? data[1] : 0);
   for (std::uint64_t at = 0; at < inMemory; at += piece) {
     const std::uint64_t left = inMemory - at;
