@@ -16,7 +16,7 @@ const FaultPlan::Decision* ByteStream::watched(HostCall call) {
 
 Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
   ++calls_.open;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOpen, [&] {
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOpen, [first, second] {
         return "stream.Open(" + std::to_string(first) + "," + std::to_string(second) + ")";
       });
       decision != nullptr && decision->failure)
@@ -28,7 +28,10 @@ Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
   position_ = 0;
   const bool writing = first == kOpenForWriting;
   const Status status = writing ? openBytesForWriting() : openBytesForReading();
-  if (status == wavread::kStatusOk) state_ = writing ? State::Writing : State::Reading;
+  if (status == wavread::kStatusOk) {
+    state_ = writing ? State::Writing : State::Reading;
+    size_ = shownSize();
+  }
   return status;
 }
 
@@ -44,10 +47,25 @@ Status WAVR_CALL ByteStream::Close() {
 
 Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) {
   ++calls_.read;
-  static const FaultPlan::Decision kQuiet;
   const FaultPlan::Decision* const watchedDecision =
-      enter(HostCall::StreamRead, [&] { return "stream.Read(" + std::to_string(count) + ")"; });
-  const FaultPlan::Decision& decision = watchedDecision != nullptr ? *watchedDecision : kQuiet;
+      enter(HostCall::StreamRead, [count] { return "stream.Read(" + std::to_string(count) + ")"; });
+  if (watchedDecision == nullptr) [[likely]] {
+    // Nothing planned: the plain read, what the general one below does for an empty
+    // decision.
+    if (state_ != State::Reading) {
+      *delivered = 0;
+      return wavread::kErrNotSupported;
+    }
+    const std::uint32_t size = size_;
+    const std::uint32_t available = position_ < size ? size - position_ : 0;
+    const std::uint32_t wanted = count < available ? count : available;
+    const std::uint32_t copied = wanted == 0 ? 0 : copyBytes(position_, buffer, wanted);
+    position_ += copied;
+    *delivered = copied;
+    if (copied < wanted) return kErrFileAccess;
+    return copied < count ? wavread::kErrEndOfStream : wavread::kStatusOk;
+  }
+  const FaultPlan::Decision& decision = *watchedDecision;
   const ReadAnswer answer = decision.readAnswer;
   const bool failureDeliversAll = answer == ReadAnswer::FailureDeliversAll;
   if (decision.failure && !decision.shortRead && !failureDeliversAll) {
@@ -58,7 +76,7 @@ Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32
     *delivered = 0;
     return wavread::kErrNotSupported;
   }
-  const std::uint32_t size = shownSize();
+  const std::uint32_t size = size_;
   const std::uint32_t available = position_ < size ? size - position_ : 0;
   std::uint32_t wanted = count < available ? count : available;
   // A planned short read delivers half of what was asked.
@@ -78,7 +96,7 @@ Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32
 
 Status WAVR_CALL ByteStream::StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   ++calls_.other;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [&] {
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [a, b, c] {
         return "stream.StreamOp4(" + std::to_string(a) + "," + std::to_string(b) + "," +
                std::to_string(c) + ")";
       });
@@ -89,7 +107,7 @@ Status WAVR_CALL ByteStream::StreamOp4(std::uint32_t a, std::uint32_t b, std::ui
 
 Status WAVR_CALL ByteStream::StreamOp5(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   ++calls_.other;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [&] {
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [a, b, c] {
         return "stream.StreamOp5(" + std::to_string(a) + "," + std::to_string(b) + "," +
                std::to_string(c) + ")";
       });
@@ -109,7 +127,7 @@ Status WAVR_CALL ByteStream::GetPosition(std::uint32_t* position) {
 
 Status WAVR_CALL ByteStream::SetPosition(std::uint32_t position) {
   ++calls_.setPosition;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamSetPosition, [&] {
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamSetPosition, [position] {
         return "stream.SetPosition(" + std::to_string(position) + ")";
       });
       decision != nullptr && decision->failure)
@@ -123,7 +141,7 @@ Status WAVR_CALL ByteStream::GetEnd(std::uint32_t* end) {
   if (const FaultPlan::Decision* decision = enter(HostCall::StreamGetEnd, [] { return "stream.GetEnd"; });
       decision != nullptr && decision->failure)
     return *decision->failure;
-  *end = state_ == State::Reading ? shownSize() : 0;
+  *end = state_ == State::Reading ? size_ : 0;
   return wavread::kStatusOk;
 }
 
@@ -137,7 +155,7 @@ Status WAVR_CALL ByteStream::Flush() {
 
 Status WAVR_CALL ByteStream::StreamOp10(std::uint32_t a, std::uint32_t b) {
   ++calls_.other;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [&] {
+  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [a, b] {
         return "stream.StreamOp10(" + std::to_string(a) + "," + std::to_string(b) + ")";
       });
       decision != nullptr && decision->failure)

@@ -67,7 +67,7 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   ~ByteStream() override = default;
 
   // Makes the bytes readable; returns 0 or the reason they are not. On success
-  // shownSize() tells how many there are.
+  // shownSize() tells how many there are; it is asked once, right after the open.
   virtual Status openBytesForReading() = 0;
   virtual Status openBytesForWriting() = 0;
   // Gives back what the open took; called only for an open stream.
@@ -86,11 +86,18 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   // planned, recorded or logged that is one relaxed load and the counts, and the
   // answer is null; otherwise it is the plan's decision.
   template <class Entry>
-  const FaultPlan::Decision* enter(HostCall call, const Entry& entry) {
+  const FaultPlan::Decision* enter(HostCall call, Entry entry) {
     if (faults_.quiet() && (logShared_ || !log_.enabled())) [[likely]] {
       faults_.countQuietCall(call);
       return nullptr;
     }
+    return enterWatched(call, entry);
+  }
+  // The log entry and the plan's decision, out of line: the entry's text and what
+  // making it needs stay out of every operation's common path. The entries capture
+  // their values by copy, so nothing of the caller's needs a place on its stack.
+  template <class Entry>
+  [[gnu::noinline]] const FaultPlan::Decision* enterWatched(HostCall call, Entry entry) {
     if (log_.enabled()) log_.record(entry());
     return watched(call);
   }
@@ -104,6 +111,7 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   CallCounts calls_;
   State state_ = State::Closed;
   std::uint32_t position_ = 0;
+  std::uint32_t size_ = 0;  // shownSize() as the last successful open left it
 };
 
 }  // namespace standin
