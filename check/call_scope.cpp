@@ -4,7 +4,7 @@
 namespace wavread_check {
 
 HostCall::HostCall(Shown& object, const char* operation)
-    : object_(&object), instance_(object.instance), operation_(operation), depth_(tracing() ? callDepth()++ : 0) {
+    : CallScope(true, operation), object_(&object), instance_(object.instance) {
   if (object.released.load(std::memory_order_relaxed) && object.hostRefs.load(std::memory_order_relaxed) == 0) {
     breach(Rule::CallAfterRelease,
            object.label() + "." + operation + " after the host gave back its last reference (made by " +
@@ -25,7 +25,7 @@ HostCall::HostCall(Shown& object, const char* operation)
 }
 
 HostCall::HostCall(InstanceRecord* instance, const char* operation)
-    : instance_(instance), operation_(operation), depth_(tracing() ? callDepth()++ : 0) {
+    : CallScope(true, operation), instance_(instance) {
   if (instance_ != nullptr) {
     if (!enterInstance(instance_)) {
       breach(Rule::ConcurrentCalls,
@@ -43,7 +43,6 @@ HostCall::~HostCall() {
     bodyToHost(instance_);
     leaveInstance(instance_);
   }
-  if (tracing()) --callDepth();
 }
 
 bool HostCall::needs(const void* pointer, const char* name) {
@@ -64,20 +63,14 @@ std::string HostCall::objectLabel() const {
   return "module";
 }
 
-std::string HostCall::call() const { return objectLabel() + "." + operation_; }
-
 ModuleCall::ModuleCall(Lent& object, const char* operation, bool showsBody)
-    : object_(&object), instance_(object.instance), operation_(operation), depth_(tracing() ? callDepth()++ : 0) {
+    : CallScope(false, operation), object_(&object), instance_(object.instance) {
   if (showsBody) bodyToHost(instance_);
 }
 
 ModuleCall::ModuleCall(InstanceRecord* instance, const char* operation, bool showsBody)
-    : instance_(instance), operation_(operation), depth_(tracing() ? callDepth()++ : 0) {
+    : CallScope(false, operation), instance_(instance) {
   if (showsBody) bodyToHost(instance_);
-}
-
-ModuleCall::~ModuleCall() {
-  if (tracing()) --callDepth();
 }
 
 void ModuleCall::breach(Rule rule, const std::string& message, bool refuse, const std::string& key) {
@@ -89,7 +82,5 @@ std::string ModuleCall::objectLabel() const {
   if (instance_ != nullptr) return instance_->label();
   return "host";
 }
-
-std::string ModuleCall::call() const { return objectLabel() + "." + operation_; }
 
 }  // namespace wavread_check

@@ -14,23 +14,12 @@
 
 namespace wavread_check {
 
-// The host calling the module: an export, or an operation of a module object.
-class HostCall {
+// What both kinds of call share: the operation, the nesting depth while tracing, the
+// call's name in reports and its trace line.
+class CallScope {
  public:
-  // On a module object: refused when the host gave its last reference back.
-  HostCall(Shown& object, const char* operation);
-  // On the module itself (an export), with the instance it concerns, if any.
-  HostCall(InstanceRecord* instance, const char* operation);
-  ~HostCall();
-  HostCall(const HostCall&) = delete;
-  HostCall& operator=(const HostCall&) = delete;
-
-  bool admitted() const { return admitted_; }
-  // A pointer the module needs: a null one is reported and refuses the call.
-  bool needs(const void* pointer, const char* name);
-  // Reports a breach by this call; `refuse` keeps the call from the module.
-  void breach(Rule rule, const std::string& message, bool refuse, const std::string& key = {});
-  std::string call() const;
+  // "IWavReader#3.ReadSound".
+  std::string call() const { return objectLabel() + "." + operation_; }
 
   // The trace line of the call, with its result.
   template <class Describe>
@@ -38,7 +27,7 @@ class HostCall {
     if (!tracing()) return;
     Args args;
     describe(args);
-    traceCall(true, objectLabel(), operation_, args.str(), result, depth_);
+    traceCall(fromHost_, objectLabel(), operation_, args.str(), result, depth_);
   }
   template <class Describe>
   wavread::Status done(wavread::Status status, Describe&& describe) {
@@ -50,19 +39,50 @@ class HostCall {
     return status;
   }
 
+ protected:
+  CallScope(bool fromHost, const char* operation)
+      : operation_(operation), depth_(tracing() ? callDepth()++ : 0), fromHost_(fromHost) {}
+  ~CallScope() {
+    if (tracing()) --callDepth();
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+  virtual std::string objectLabel() const = 0;
+
+  const char* operation_;
+
  private:
-  std::string objectLabel() const;
+  int depth_;
+  bool fromHost_;
+};
+
+// The host calling the module: an export, or an operation of a module object.
+class HostCall final : public CallScope {
+ public:
+  // On a module object: refused when the host gave its last reference back.
+  HostCall(Shown& object, const char* operation);
+  // On the module itself (an export), with the instance it concerns, if any.
+  HostCall(InstanceRecord* instance, const char* operation);
+  ~HostCall();
+
+  bool admitted() const { return admitted_; }
+  // A pointer the module needs: a null one is reported and refuses the call.
+  bool needs(const void* pointer, const char* name);
+  // Reports a breach by this call; `refuse` keeps the call from the module.
+  void breach(Rule rule, const std::string& message, bool refuse, const std::string& key = {});
+
+ private:
+  std::string objectLabel() const override;
 
   Shown* object_ = nullptr;
   InstanceRecord* instance_ = nullptr;
-  const char* operation_;
-  int depth_;
   bool entered_ = false;
   bool admitted_ = true;
 };
 
 // The module calling the host: an operation of a host object, or of the instance.
-class ModuleCall {
+class ModuleCall final : public CallScope {
  public:
   // `showsBody`: the host may look at its block during the call. A stream or the
   // allocator has no way to the instance; a receptor holds the description in it.
@@ -70,37 +90,14 @@ class ModuleCall {
   // On the instance's base table. `showsBody`: the host may look at its block during
   // the call (not so for AddRef and Release, which only count).
   ModuleCall(InstanceRecord* instance, const char* operation, bool showsBody = true);
-  ~ModuleCall();
-  ModuleCall(const ModuleCall&) = delete;
-  ModuleCall& operator=(const ModuleCall&) = delete;
 
   void breach(Rule rule, const std::string& message, bool refuse, const std::string& key = {});
-  std::string call() const;
-
-  template <class Describe>
-  void trace(const std::string& result, Describe&& describe) {
-    if (!tracing()) return;
-    Args args;
-    describe(args);
-    traceCall(false, objectLabel(), operation_, args.str(), result, depth_);
-  }
-  template <class Describe>
-  wavread::Status done(wavread::Status status, Describe&& describe) {
-    if (tracing()) trace(statusText(status), describe);
-    return status;
-  }
-  wavread::Status done(wavread::Status status) {
-    if (tracing()) trace(statusText(status), [](Args&) {});
-    return status;
-  }
 
  private:
-  std::string objectLabel() const;
+  std::string objectLabel() const override;
 
   Lent* object_ = nullptr;
   InstanceRecord* instance_ = nullptr;
-  const char* operation_;
-  int depth_;
 };
 
 }  // namespace wavread_check

@@ -16,17 +16,7 @@ cores=$(nproc)
 mkdir -p "$folder"
 folder=$(realpath "$folder")
 trap 'rm -rf "$folder"' EXIT
-# 16-bit stereo PCM, 44,100 Hz: the canonical 44-byte header and 4,000 sample bytes.
-python3 - "$folder" "$count" <<'PY'
-import struct, sys
-folder, count = sys.argv[1], int(sys.argv[2])
-samples = bytes((i * 7) & 0xFF for i in range(4000))
-head = (b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVE" + b"fmt " +
-        struct.pack("<IHHIIHH", 16, 1, 2, 44100, 44100 * 4, 4, 16) + b"data" + struct.pack("<I", len(samples)))
-for i in range(count):
-    with open(f"{folder}/f{i:05d}.wav", "wb") as out:
-        out.write(head + samples)
-PY
+"$(dirname "$0")/make-info-files.py" "$folder" "$count"
 cd "$folder"
 files=(f*.wav)
 cat -- "${files[@]}" >/dev/null  # in the page cache
