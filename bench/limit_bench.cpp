@@ -1,6 +1,8 @@
 // The limit: the large file's data chunk read into one buffer of the piece size, by a
 // plain pread loop (a system call per piece) and by memcpy from a memory map. Each
-// pass opens the file anew, as the module's stream does on every transfer.
+// pass opens the file anew, as the module's stream does on every transfer. Beside
+// them, the floor of the design: the same map read through a model of the calls a
+// pushed piece makes, each doing no more than a piece's bookkeeping.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "bench/call_chain_floor.h"
 #include "bench/measurements.h"
 
 namespace bench {
@@ -53,6 +56,27 @@ std::uint64_t memcpyPass(const WavFile& file, std::uint8_t* buffer, std::uint32_
   return total;
 }
 
+std::uint64_t callChainPass(const WavFile& file, std::uint8_t*, std::uint32_t piece) {
+  const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat info {};
+  ::fstat(fd, &info);
+  const std::size_t size = static_cast<std::size_t>(info.st_size);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return 0;
+  const auto stream = floor::mappedStream(static_cast<const std::uint8_t*>(map),
+                                          static_cast<std::uint32_t>(size));
+  const auto view = floor::viewOver(*stream, static_cast<std::uint32_t>(file.dataOffset),
+                                    static_cast<std::uint32_t>(file.dataLength));
+  const auto reader = floor::readerOf(*view, static_cast<std::uint32_t>(file.dataLength));
+  const auto receptor = floor::lendingReceptor(piece);
+  while (reader->ReadSound(receptor.get()) == 1) {
+  }
+  ::munmap(map, size);
+  return receptor->bytesCommitted();
+}
+
 template <std::uint64_t (*Pass)(const WavFile&, std::uint8_t*, std::uint32_t)>
 void readDataChunk(benchmark::State& state) {
   const auto piece = static_cast<std::uint32_t>(state.range(0));
@@ -76,6 +100,8 @@ void registerAll() {
         benchmark::RegisterBenchmark(kPreadLoop, readDataChunk<preadPass>)->Arg(piece));
     timedByWallClock(
         benchmark::RegisterBenchmark(kMemcpyFromMap, readDataChunk<memcpyPass>)->Arg(piece));
+    timedByWallClock(
+        benchmark::RegisterBenchmark(kCallChainFloor, readDataChunk<callChainPass>)->Arg(piece));
   }
 }
 

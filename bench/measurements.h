@@ -23,6 +23,8 @@ inline constexpr const char* kPushedModule = "pushed/module";
 inline constexpr const char* kPushedStandinReceptor = "pushed/module_standin_receptor";
 inline constexpr const char* kStreamModule = "stream/module";
 inline constexpr const char* kMemcpyFromMap = "read/memcpy_from_map";
+// The same map read through a model of the calls a pushed piece makes (no module).
+inline constexpr const char* kCallChainFloor = "read/call_chain_floor";
 inline constexpr const char* kPreadLoop = "read/pread";
 inline constexpr const char* kSndfileReadRaw = "read/sndfile_read_raw";
 // Preparing a file with many small chunks (argument: chunk count).

@@ -87,6 +87,8 @@ class Table {
         "44-byte header, written for the run and in the page cache; every pass opens it anew.",
         "module = the loaded module through the stand-in host's file source and stream;",
         "memcpy = memcpy from a memory map of the file; pread = one pread per piece;",
+        "floor = that map read through a model of the calls a pushed piece makes, with",
+        "bodies that keep only a piece's bookkeeping (bench/call_chain_floor.h);",
         "sndfile = libsndfile's sf_read_raw. All read the data chunk into one buffer of the",
         "piece size. pushed: a lean receptor of the benchmark's own lends the buffer;",
         "stand-in receptor: the stand-in host's SoundReceptor (history off); stream: the",
@@ -125,8 +127,9 @@ class Table {
   }
 
   void throughput() {
-    out_ << header({"transfer", "module GB/s", "memcpy GB/s", "pread GB/s", "sndfile GB/s",
-                    "module/memcpy", "module/pread", "module/sndfile"});
+    out_ << header({"transfer", "module GB/s", "memcpy GB/s", "floor GB/s", "pread GB/s",
+                    "sndfile GB/s", "module/memcpy", "floor/memcpy", "module/pread",
+                    "module/sndfile"});
     struct Road {
       const char* name;
       const char* label;
@@ -140,11 +143,12 @@ class Table {
         if (!m) continue;
         const double mod = gigabytesPerSecond(m);
         const double memcpy = gigabytesPerSecond(peer(kMemcpyFromMap, piece));
+        const double floor = gigabytesPerSecond(peer(kCallChainFloor, piece));
         const double pread = gigabytesPerSecond(peer(kPreadLoop, piece));
         const double sndfile = gigabytesPerSecond(peer(kSndfileReadRaw, piece));
         out_ << row({std::string(road.label) + " " + sizeName(piece), cell(mod), cell(memcpy),
-                     cell(pread), cell(sndfile), ratio(mod, memcpy), ratio(mod, pread),
-                     ratio(mod, sndfile)});
+                     cell(floor), cell(pread), cell(sndfile), ratio(mod, memcpy),
+                     ratio(floor, memcpy), ratio(mod, pread), ratio(mod, sndfile)});
         if (std::string(road.name) != kPushedModule) continue;
         const std::string what = "pushed " + sizeName(piece);
         if (piece >= (64 << 10))

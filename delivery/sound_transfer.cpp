@@ -74,13 +74,17 @@ Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
     // A callback of the preparation replaced the view: nothing is left to serve.
     if (!preparedHere) return kStatusOk;
   }
-  const ViewInUse view(*this, dataView_);
 
   if (sameGuid(*kind, kSoundReceptorKind)) {
+    // TransferPiece keeps the view in use while it runs. Afterwards the view is
+    // touched again only if no callback dropped it, which the count of dropped views
+    // tells even when a new view took the old one's address.
+    ISoundDataStream* const view = dataView_;
+    const std::uint32_t dropsBefore = viewsDropped_;
     std::uint32_t position = transferPosition_;
-    const Status status = self().TransferPiece(view.get(), static_cast<ISoundReceptor*>(receptor),
+    const Status status = self().TransferPiece(view, static_cast<ISoundReceptor*>(receptor),
                                                state().fileDataLength, &position);
-    const bool stillOurs = prepared_ && dataView_ == view.get();
+    const bool stillOurs = prepared_ && viewsDropped_ == dropsBefore;
     if (stillOurs) transferPosition_ = position;
     if (status == kErrEndOfStream) {
       // The last piece is in: the next call starts over with a new scan.
@@ -93,6 +97,7 @@ Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
     }
     return status == kStatusOk ? kStatusContinue : status;
   }
+  const ViewInUse view(*this, dataView_);
   if (sameGuid(*kind, kStreamReceptorKind)) {
     // The receptor reads at its own pace; the reader keeps the view and stays prepared.
     view->SetPosition(0);

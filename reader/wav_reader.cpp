@@ -91,6 +91,7 @@ void WavReader::dropView() {
   if (dataView_ == nullptr) return;
   ISoundDataStream* const view = dataView_;
   dataView_ = nullptr;
+  ++viewsDropped_;
   ViewInUse* outermost = nullptr;
   for (ViewInUse* use = viewsInUse_; use != nullptr; use = use->outer_)
     if (use->view_ == view) outermost = use;

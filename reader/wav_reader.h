@@ -90,6 +90,7 @@ class WavReader : public InterfaceObject<IWavReader, WavReader> {
   bool prepared_ = false;
   std::uint32_t transferPosition_;  // set when prepared_ is set; read only while it is
   ViewInUse* viewsInUse_ = nullptr;  // the innermost running call's, null between calls
+  std::uint32_t viewsDropped_ = 0;    // grows with every dropView() that forgets a view
 };
 
 }  // namespace wavread

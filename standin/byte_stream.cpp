@@ -25,6 +25,7 @@ Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
     closeBytes();
     state_ = State::Closed;
   }
+  direct_ = {};
   position_ = 0;
   const bool writing = first == kOpenForWriting;
   const Status status = writing ? openBytesForWriting() : openBytesForReading();
@@ -41,30 +42,36 @@ Status WAVR_CALL ByteStream::Close() {
       decision != nullptr && decision->failure)
     return *decision->failure;
   if (state_ != State::Closed) closeBytes();
+  direct_ = {};
   state_ = State::Closed;
   return wavread::kStatusOk;
 }
 
+inline Status ByteStream::plainRead(void* buffer, std::uint32_t count, std::uint32_t* delivered) {
+  if (state_ != State::Reading) {
+    *delivered = 0;
+    return wavread::kErrNotSupported;
+  }
+  const std::uint32_t size = size_;
+  const std::uint32_t available = position_ < size ? size - position_ : 0;
+  const std::uint32_t wanted = count < available ? count : available;
+  const std::uint32_t copied = wanted == 0 ? 0 : copy(position_, buffer, wanted);
+  position_ += copied;
+  *delivered = copied;
+  if (copied < wanted) return kErrFileAccess;
+  return copied < count ? wavread::kErrEndOfStream : wavread::kStatusOk;
+}
+
 Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) {
   ++calls_.read;
-  const FaultPlan::Decision* const watchedDecision =
-      enter(HostCall::StreamRead, [count] { return "stream.Read(" + std::to_string(count) + ")"; });
-  if (watchedDecision == nullptr) [[likely]] {
-    // Nothing planned: the plain read, what the general one below does for an empty
-    // decision.
-    if (state_ != State::Reading) {
-      *delivered = 0;
-      return wavread::kErrNotSupported;
-    }
-    const std::uint32_t size = size_;
-    const std::uint32_t available = position_ < size ? size - position_ : 0;
-    const std::uint32_t wanted = count < available ? count : available;
-    const std::uint32_t copied = wanted == 0 ? 0 : copyBytes(position_, buffer, wanted);
-    position_ += copied;
-    *delivered = copied;
-    if (copied < wanted) return kErrFileAccess;
-    return copied < count ? wavread::kErrEndOfStream : wavread::kStatusOk;
-  }
+  if (!quietCall(HostCall::StreamRead)) [[unlikely]] return watchedRead(buffer, count, delivered);
+  return plainRead(buffer, count, delivered);
+}
+
+Status ByteStream::watchedRead(void* buffer, std::uint32_t count, std::uint32_t* delivered) {
+  const FaultPlan::Decision* const watchedDecision = enterWatched(
+      HostCall::StreamRead, [count] { return "stream.Read(" + std::to_string(count) + ")"; });
+  if (watchedDecision == nullptr) return plainRead(buffer, count, delivered);
   const FaultPlan::Decision& decision = *watchedDecision;
   const ReadAnswer answer = decision.readAnswer;
   const bool failureDeliversAll = answer == ReadAnswer::FailureDeliversAll;
@@ -81,7 +88,7 @@ Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32
   std::uint32_t wanted = count < available ? count : available;
   // A planned short read delivers half of what was asked.
   if (decision.shortRead && wanted > count / 2) wanted = count / 2;
-  const std::uint32_t copied = wanted == 0 ? 0 : copyBytes(position_, buffer, wanted);
+  const std::uint32_t copied = wanted == 0 ? 0 : copy(position_, buffer, wanted);
   position_ += copied;
   *delivered = answer == ReadAnswer::OverstatesCount ? count + kOverstatement : copied;
   // A planned failure together with a short read delivers the half and still fails.
@@ -118,7 +125,14 @@ Status WAVR_CALL ByteStream::StreamOp5(std::uint32_t a, std::uint32_t b, std::ui
 
 Status WAVR_CALL ByteStream::GetPosition(std::uint32_t* position) {
   ++calls_.getPosition;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamGetPosition, [] { return "stream.GetPosition"; });
+  if (!quietCall(HostCall::StreamGetPosition)) [[unlikely]] return watchedGetPosition(position);
+  *position = position_;
+  return wavread::kStatusOk;
+}
+
+Status ByteStream::watchedGetPosition(std::uint32_t* position) {
+  if (const FaultPlan::Decision* decision =
+          enterWatched(HostCall::StreamGetPosition, [] { return "stream.GetPosition"; });
       decision != nullptr && decision->failure)
     return *decision->failure;
   *position = position_;
@@ -127,7 +141,13 @@ Status WAVR_CALL ByteStream::GetPosition(std::uint32_t* position) {
 
 Status WAVR_CALL ByteStream::SetPosition(std::uint32_t position) {
   ++calls_.setPosition;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamSetPosition, [position] {
+  if (!quietCall(HostCall::StreamSetPosition)) [[unlikely]] return watchedSetPosition(position);
+  position_ = position;
+  return wavread::kStatusOk;
+}
+
+Status ByteStream::watchedSetPosition(std::uint32_t position) {
+  if (const FaultPlan::Decision* decision = enterWatched(HostCall::StreamSetPosition, [position] {
         return "stream.SetPosition(" + std::to_string(position) + ")";
       });
       decision != nullptr && decision->failure)

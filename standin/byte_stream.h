@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "host/host_stream.h"
 #include "standin/call_log.h"
 #include "standin/fault_plan.h"
+#include "standin/guarded_map_copy.h"
 #include "standin/host_object.h"
 
 namespace standin {
@@ -78,6 +80,19 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   virtual std::uint32_t copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) = 0;
   virtual std::uint32_t shownSize() const = 0;
 
+  // Open bytes that a read can copy from itself, without the call to copyBytes: plain
+  // memory, or a map of a file, which someone may cut short under it and so is copied
+  // under the guard. A subclass names them from its open; a close forgets them.
+  struct DirectBytes {
+    const std::uint8_t* begin = nullptr;  // null: every copy goes through copyBytes
+    std::uint32_t largestCopy = 0;        // larger copies go through copyBytes too
+    bool guarded = false;
+  };
+  void setDirectBytes(DirectBytes direct) { direct_ = direct; }
+  // A guarded copy found the file cut short under the map; from now on every copy
+  // goes through copyBytes, which must no longer trust the map.
+  virtual void directBytesLost() {}
+
  private:
   enum class State : std::uint8_t { Closed, Reading, Writing };
 
@@ -87,11 +102,19 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   // answer is null; otherwise it is the plan's decision.
   template <class Entry>
   const FaultPlan::Decision* enter(HostCall call, Entry entry) {
+    if (quietCall(call)) [[likely]] return nullptr;
+    return enterWatched(call, entry);
+  }
+  // Whether nothing is planned, recorded or logged; such a call is counted here. The
+  // busiest operations (Read, GetPosition, SetPosition) then do their plain work and
+  // leave every other case to a watched twin out of line, so that their common path
+  // saves no registers and makes no call of its own.
+  bool quietCall(HostCall call) {
     if (faults_.quiet() && (logShared_ || !log_.enabled())) [[likely]] {
       faults_.countQuietCall(call);
-      return nullptr;
+      return true;
     }
-    return enterWatched(call, entry);
+    return false;
   }
   // The log entry and the plan's decision, out of line: the entry's text and what
   // making it needs stay out of every operation's common path. The entries capture
@@ -103,6 +126,26 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   }
   // The rest of enter() once something is asked.
   const FaultPlan::Decision* watched(HostCall call);
+  [[gnu::noinline]] Status watchedRead(void* buffer, std::uint32_t count, std::uint32_t* delivered);
+  [[gnu::noinline]] Status watchedGetPosition(std::uint32_t* position);
+  [[gnu::noinline]] Status watchedSetPosition(std::uint32_t position);
+  // A read with nothing planned: what the watched read does for an empty decision.
+  Status plainRead(void* buffer, std::uint32_t count, std::uint32_t* delivered);
+
+  // Copies `count` bytes at `position`, all within the size shown: from the direct
+  // bytes when they serve, otherwise (and once a guarded copy failed) by copyBytes.
+  std::uint32_t copy(std::uint32_t position, void* buffer, std::uint32_t count) {
+    if (direct_.begin != nullptr && count <= direct_.largestCopy) [[likely]] {
+      if (!direct_.guarded) {
+        std::memcpy(buffer, direct_.begin + position, count);
+        return count;
+      }
+      if (guardedMapCopy(buffer, direct_.begin + position, count, direct_.begin, size_)) return count;
+      direct_ = {};
+      directBytesLost();
+    }
+    return copyBytes(position, buffer, count);
+  }
 
   FaultPlan& faults_;
   CallLog& log_;
@@ -112,6 +155,7 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   State state_ = State::Closed;
   std::uint32_t position_ = 0;
   std::uint32_t size_ = 0;  // shownSize() as the last successful open left it
+  DirectBytes direct_;
 };
 
 }  // namespace standin

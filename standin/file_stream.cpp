@@ -18,6 +18,17 @@
 #endif
 
 namespace standin {
+namespace {
+
+#if defined(_WIN32)
+// The whole file is mapped, so a copy of any size comes from the map.
+constexpr std::uint32_t kLargestMapCopy = 0xFFFFFFFFu;
+#else
+// Larger copies use pread, which costs no page faults.
+constexpr std::uint32_t kLargestMapCopy = (256u << 10) - 1;
+#endif
+
+}  // namespace
 
 FileStream::FileStream(FaultPlan& faults, CallLog& log, std::string path)
     : ByteStream(faults, log), path_(std::move(path)) {}
@@ -66,6 +77,7 @@ Status FileStream::openBytesForReading() {
   }
   mapping_ = mapping;
   map_ = static_cast<const std::uint8_t*>(view);
+  setDirectBytes({map_, kLargestMapCopy, true});
   return wavread::kStatusOk;
 }
 
@@ -138,6 +150,7 @@ Status FileStream::openBytesForReading() {
   if (view == MAP_FAILED) return wavread::kStatusOk;  // positioned reads instead
   ::madvise(view, shown_, MADV_SEQUENTIAL);
   map_ = static_cast<const std::uint8_t*>(view);
+  setDirectBytes({map_, kLargestMapCopy, true});
   return wavread::kStatusOk;
 }
 
@@ -162,7 +175,7 @@ void FileStream::closeBytes() {
 Status FileStream::flushBytes() { return ::fsync(fd_) == 0 ? wavread::kStatusOk : kErrFileAccess; }
 
 std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) {
-  if (map_ != nullptr && !mapLost_ && count < (256u << 10)) {
+  if (map_ != nullptr && !mapLost_ && count <= kLargestMapCopy) {
     if (guardedMapCopy(buffer, map_ + position, count, map_, shown_)) return count;
     // The file was cut short under the map: from now on positioned reads tell what
     // is still there.

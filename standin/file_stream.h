@@ -35,6 +35,7 @@ class FileStream final : public ByteStream {
   Status flushBytes() override;
   std::uint32_t copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) override;
   std::uint32_t shownSize() const override { return shown_; }
+  void directBytesLost() override { mapLost_ = true; }
 
   std::string path_;
   std::intptr_t opened_ = -1;  // -1: opened by the name
