@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/bench_files.h"
@@ -34,16 +35,39 @@ std::uint64_t preadPass(const WavFile& file, std::uint8_t* buffer, std::uint32_t
   return total;
 }
 
+// The file mapped read-only for one pass, the descriptor closed once it is mapped.
+class PassMap {
+ public:
+  explicit PassMap(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+      void* map = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (map != MAP_FAILED) {
+        bytes_ = static_cast<const std::uint8_t*>(map);
+        size_ = static_cast<std::size_t>(info.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~PassMap() {
+    if (bytes_ != nullptr) ::munmap(const_cast<std::uint8_t*>(bytes_), size_);
+  }
+  PassMap(const PassMap&) = delete;
+  PassMap& operator=(const PassMap&) = delete;
+  const std::uint8_t* bytes() const { return bytes_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  const std::uint8_t* bytes_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 std::uint64_t memcpyPass(const WavFile& file, std::uint8_t* buffer, std::uint32_t piece) {
-  const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  struct stat info {};
-  ::fstat(fd, &info);
-  const std::size_t size = static_cast<std::size_t>(info.st_size);
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
-  if (map == MAP_FAILED) return 0;
-  const std::uint8_t* data = static_cast<const std::uint8_t*>(map) + file.dataOffset;
+  const PassMap map(file.path);
+  if (map.bytes() == nullptr) return 0;
+  const std::uint8_t* data = map.bytes() + file.dataOffset;
   std::uint64_t total = 0;
   while (total < file.dataLength) {
     const std::size_t count =
@@ -52,28 +76,19 @@ std::uint64_t memcpyPass(const WavFile& file, std::uint8_t* buffer, std::uint32_
     benchmark::ClobberMemory();
     total += count;
   }
-  ::munmap(map, size);
   return total;
 }
 
 std::uint64_t callChainPass(const WavFile& file, std::uint8_t*, std::uint32_t piece) {
-  const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  struct stat info {};
-  ::fstat(fd, &info);
-  const std::size_t size = static_cast<std::size_t>(info.st_size);
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
-  if (map == MAP_FAILED) return 0;
-  const auto stream = floor::mappedStream(static_cast<const std::uint8_t*>(map),
-                                          static_cast<std::uint32_t>(size));
+  const PassMap map(file.path);
+  if (map.bytes() == nullptr) return 0;
+  const auto stream = floor::mappedStream(map.bytes(), static_cast<std::uint32_t>(map.size()));
   const auto view = floor::viewOver(*stream, static_cast<std::uint32_t>(file.dataOffset),
                                     static_cast<std::uint32_t>(file.dataLength));
   const auto reader = floor::readerOf(*view, static_cast<std::uint32_t>(file.dataLength));
   const auto receptor = floor::lendingReceptor(piece);
   while (reader->ReadSound(receptor.get()) == 1) {
   }
-  ::munmap(map, size);
   return receptor->bytesCommitted();
 }
 
