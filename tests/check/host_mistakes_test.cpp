@@ -21,6 +21,7 @@
 #include "standin/receptors.h"
 #include "standin/sources.h"
 #include "standin/standin_host.h"
+#include "tests/support/wav_fixture.h"
 
 namespace wavread_test {
 namespace {
@@ -29,21 +30,15 @@ using namespace wavread;
 using standin::HostObject;
 using standin::Ref;
 
-// A canonical PCM file: 16-bit mono at 8000 Hz, `samples` bytes of data, and an extra
-// chunk before the format chunk when `junk` is set.
+// A canonical PCM file: 16-bit mono at 8000 Hz, `dataBytes` bytes of data counting
+// up, and an extra chunk before the format chunk when `junk` is set.
 std::vector<std::uint8_t> waveFile(std::uint32_t dataBytes, bool junk = false) {
-  std::vector<std::uint8_t> file;
-  auto word = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-  auto half = [&](std::uint16_t v) { file.push_back(static_cast<std::uint8_t>(v)); file.push_back(static_cast<std::uint8_t>(v >> 8)); };
-  auto tag = [&](const char* t) { file.insert(file.end(), t, t + 4); };
-  tag("RIFF"); word(0); tag("WAVE");
-  if (junk) { tag("junk"); word(6); for (int i = 0; i < 6; ++i) file.push_back(0xEE); }
-  tag("fmt "); word(16); half(1); half(1); word(8000); word(16000); half(2); half(16);
-  tag("data"); word(dataBytes);
-  for (std::uint32_t i = 0; i < dataBytes; ++i) file.push_back(static_cast<std::uint8_t>(i));
-  const std::uint32_t riff = static_cast<std::uint32_t>(file.size() - 8);
-  std::memcpy(&file[4], &riff, 4);
-  return file;
+  Bytes samples(dataBytes);
+  for (std::uint32_t i = 0; i < dataBytes; ++i) samples[i] = static_cast<std::uint8_t>(i);
+  WavBuilder file;
+  file.riff();
+  if (junk) file.chunk("junk", Bytes(6, 0xEE));
+  return file.fmt(pcm(1, 8000, 16)).data(samples).bytes();
 }
 
 // A host stream over bytes in memory that can break its contract in one way.
