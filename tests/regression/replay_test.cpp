@@ -1,10 +1,13 @@
-// Replays the regression corpus through the fuzzer's road (fuzz/wav_road.h) on every
-// target: each input that once showed a fault, or shows a mended behaviour, must go
-// through with every promise kept. WAVREAD_REPLAY_FOLDER names another folder to
-// replay instead (the fuzzer's corpus, say, on a target without libFuzzer).
+// Replays the regression corpus through the fuzzer's road (fuzz/wav_road.h) and through
+// the tool readers' fuzz target (fuzz/tool_readers_target.cpp) on every target: each
+// input that once showed a fault, or shows a mended behaviour, must go through with
+// every promise kept. WAVREAD_REPLAY_FOLDER names another folder to replay instead
+// (the fuzzer's corpus, say, on a target without libFuzzer).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/road_choices.h"
 #include "fuzz/wav_road.h"
 #include "standin/module_loader.h"
+
+// The tool readers' fuzz target; a broken promise aborts the process.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace wavread_test {
 namespace {
@@ -52,6 +59,20 @@ TEST(RegressionCorpus, EveryInputKeepsEveryPromise) {
                 wavread_fuzz::describeReport(report).c_str());
   }
   std::printf("replayed %zu inputs from %s\n", inputs.size(), folder.c_str());
+}
+
+TEST(RegressionCorpus, TheToolReadersKeepTheirPromises) {
+  const std::string folder = corpusFolder();
+  const std::vector<std::filesystem::path> inputs = corpusInputs(folder);
+  ASSERT_FALSE(inputs.empty()) << "no inputs in " << folder;
+  for (const std::filesystem::path& input : inputs) {
+    // The file after the road's choices; its last byte asks the target for that many
+    // MiB of zeros after it.
+    const std::vector<std::uint8_t> bytes = contentsOf(input);
+    const std::size_t skipped = std::min(bytes.size(), wavread_fuzz::kChoiceBytes);
+    EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data() + skipped, bytes.size() - skipped), 0)
+        << input.filename().string();
+  }
 }
 
 }  // namespace
