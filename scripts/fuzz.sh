@@ -48,13 +48,18 @@ status=0
 
 # wavhost's readers: an input's last byte adds up to 255 MiB of zeros, as a sparse
 # file reads; a walk that kept every chunk of them would pass the memory limits.
+# Its seeds are the module's seeds without the road's choices: files that the walk
+# reads from their first byte.
 tool_corpus="$build/fuzz-tool-corpus"
+tool_seeds="$build/fuzz-tool-seeds"
 tool_log="$build/fuzz-tool.log"
-mkdir -p "$tool_corpus"
+rm -rf "$tool_seeds"
+mkdir -p "$tool_corpus" "$tool_seeds"
+"$bin/wavread_make_seeds" --files "$tool_seeds" >/dev/null
 tool_status=0
 "$bin/wavtools_fuzzer" -max_total_time="$tool_seconds" -timeout=10 -max_len=65536 -rss_limit_mb=1024 \
   -malloc_limit_mb=256 -dict=fuzz/wav.dict -print_final_stats=1 -artifact_prefix="$findings/" \
-  "$tool_corpus" "$seeds" "$regression" >"$tool_log" 2>&1 || tool_status=$?
+  "$tool_corpus" "$tool_seeds" >"$tool_log" 2>&1 || tool_status=$?
 tool_executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$tool_log" | tail -1)
 
 executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
