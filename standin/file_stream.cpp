@@ -108,11 +108,10 @@ Status FileStream::flushBytes() {
   return FlushFileBuffers(file_) ? wavread::kStatusOk : kErrFileAccess;
 }
 
+// Copies from the map are made by the stream's read through its direct bytes; what
+// comes here (everything once the file was cut short under the map) is read from the
+// file itself.
 std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) {
-  if (map_ != nullptr && !mapLost_) {
-    if (guardedMapCopy(buffer, map_ + position, count, map_, shown_)) return count;
-    mapLost_ = true;  // positioned reads tell from now on what is still there
-  }
   std::uint32_t copied = 0;
   while (copied < count) {
     const std::uint64_t offset = static_cast<std::uint64_t>(position) + copied;
@@ -174,13 +173,10 @@ void FileStream::closeBytes() {
 
 Status FileStream::flushBytes() { return ::fsync(fd_) == 0 ? wavread::kStatusOk : kErrFileAccess; }
 
+// Copies from the map are made by the stream's read through its direct bytes; what
+// comes here (pieces of 256 KiB and more, and everything once the file was cut short
+// under the map) is read with pread.
 std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) {
-  if (map_ != nullptr && !mapLost_ && count <= kLargestMapCopy) {
-    if (guardedMapCopy(buffer, map_ + position, count, map_, shown_)) return count;
-    // The file was cut short under the map: from now on positioned reads tell what
-    // is still there.
-    mapLost_ = true;
-  }
   std::uint32_t copied = 0;
   while (copied < count) {
     const off_t offset = static_cast<off_t>(position) + copied;
