@@ -12,30 +12,24 @@ HostCall::HostCall(Shown& object, const char* operation)
            true, object.label());
     return;
   }
-  if (instance_ != nullptr) {
-    if (!enterInstance(instance_)) {
-      breach(Rule::ConcurrentCalls,
-             call() + " from thread " + std::to_string(threadNumber()) + " while thread " +
-                 std::to_string(instance_->owner.load()) + " is inside " + instance_->label(),
-             true);
-      return;
-    }
-    entered_ = true;
-  }
+  enter();
 }
 
 HostCall::HostCall(InstanceRecord* instance, const char* operation)
     : CallScope(true, operation), instance_(instance) {
-  if (instance_ != nullptr) {
-    if (!enterInstance(instance_)) {
-      breach(Rule::ConcurrentCalls,
-             call() + " from thread " + std::to_string(threadNumber()) + " while thread " +
-                 std::to_string(instance_->owner.load()) + " is inside " + instance_->label(),
-             true);
-      return;
-    }
-    entered_ = true;
+  enter();
+}
+
+void HostCall::enter() {
+  if (instance_ == nullptr) return;
+  if (!enterInstance(instance_)) {
+    breach(Rule::ConcurrentCalls,
+           call() + " from thread " + std::to_string(threadNumber()) + " while thread " +
+               std::to_string(instance_->owner.load()) + " is inside " + instance_->label(),
+           true);
+    return;
   }
+  entered_ = true;
 }
 
 HostCall::~HostCall() {

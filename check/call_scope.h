@@ -74,6 +74,9 @@ class HostCall final : public CallScope {
 
  private:
   std::string objectLabel() const override;
+  // Enters the instance the call concerns, if any; a call made while another thread
+  // is inside it is reported and refused.
+  void enter();
 
   Shown* object_ = nullptr;
   InstanceRecord* instance_ = nullptr;
