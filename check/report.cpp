@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "check/shared_state.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -23,12 +25,9 @@ struct ReportFile {
   }
 };
 
-ReportFile* openReport = nullptr;  // outlives every static destructor; freed at unload
+SharedState<ReportFile> openReport;  // outlives every static destructor; freed at unload
 
-ReportFile& reportFile() {
-  if (openReport == nullptr) openReport = new ReportFile;
-  return *openReport;
-}
+ReportFile& reportFile() { return openReport.get(); }
 
 }  // namespace
 

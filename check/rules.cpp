@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "check/report.h"
+#include "check/shared_state.h"
 #include "check/trace.h"
 
 namespace wavread_check {
@@ -54,12 +55,9 @@ struct Seen {
   std::set<std::pair<int, std::string>> keys;
 };
 
-Seen* seenKeys = nullptr;  // freed at unload
+SharedState<Seen> seenKeys;  // freed at unload
 
-Seen& seen() {
-  if (seenKeys == nullptr) seenKeys = new Seen;
-  return *seenKeys;
-}
+Seen& seen() { return seenKeys.get(); }
 
 std::atomic<std::uint32_t> reported{0};
 std::atomic<std::uint32_t> repeated{0};
@@ -94,10 +92,7 @@ void reportViolation(Rule rule, const std::string& call, const std::string& mess
   writeReportLine(line);
 }
 
-void freeReported() {
-  delete seenKeys;
-  seenKeys = nullptr;
-}
+void freeReported() { seenKeys.free(); }
 
 std::uint32_t violationsReported() { return reported.load(); }
 std::uint32_t violationsRepeated() { return repeated.load(); }
