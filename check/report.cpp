@@ -53,6 +53,15 @@ void writeReportLine(const std::string& line) {
 #endif
 }
 
+void writeTraceText(const std::string& line) {
+  const std::string whole = line + "\n";
+  std::fwrite(whole.data(), 1, whole.size(), stderr);  // one write: lines of two threads stay apart
+  std::fflush(stderr);
+#if defined(_WIN32)
+  OutputDebugStringA(whole.c_str());
+#endif
+}
+
 void closeReport() { openReport.free(); }
 
 namespace {
