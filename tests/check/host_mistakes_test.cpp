@@ -165,7 +165,8 @@ class OverReleasingReceptor final : public HostObject<IStreamReceptor> {
 };
 
 // A stream receptor as a C host writes one: a table of its eight operations, which
-// a null word follows, and a QueryInterface that answers no id.
+// a word of data follows (the address of a constant, as the next variable may hold),
+// and a QueryInterface that answers no id.
 struct PlainStreamReceptor {
   const void* const* table;
   int taken = 0;
@@ -189,12 +190,13 @@ struct PlainStreamReceptor {
     ++self->taken;
     return kStatusOk;
   }
+  static inline const int kNotCode = 0;
   static inline const void* const kTable[9] = {
       reinterpret_cast<const void*>(&queryInterface), reinterpret_cast<const void*>(&addRef),
       reinterpret_cast<const void*>(&release),        reinterpret_cast<const void*>(&attachStream),
       reinterpret_cast<const void*>(&acceptValue),    reinterpret_cast<const void*>(&negotiateFormat),
       reinterpret_cast<const void*>(&setDescription), reinterpret_cast<const void*>(&takeStream),
-      nullptr};
+      &kNotCode};
 
   PlainStreamReceptor() : table(kTable) {}
   IReceptor* receptor() { return reinterpret_cast<IReceptor*>(this); }
