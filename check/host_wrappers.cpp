@@ -305,7 +305,8 @@ class LentSoundReceptor final : public LentReceptor<ISoundReceptor, Kind::SoundR
   Status WAVR_CALL GetBuffer(std::uint32_t size, void** buffer, std::uint32_t* capacity) override {
     ModuleCall call(*this, "GetBuffer");
     Status status = real()->GetBuffer(size, buffer, capacity);
-    receptorTableServed(raw, true);
+    if (!served_) receptorTableServed(raw, true);  // once: a transfer calls it every piece
+    served_ = true;
     // A null buffer with room in it would be written into: refused. No room, with a
     // buffer or without, only stalls the transfer; a single piece of no bytes does
     // not (a host may ask for the description that way), a second one in a row does,
@@ -331,6 +332,7 @@ class LentSoundReceptor final : public LentReceptor<ISoundReceptor, Kind::SoundR
 
  private:
   std::uint32_t noRoomRun_ = 0;  // GetBuffer answers of capacity 0 in a row
+  bool served_ = false;          // the layer has learnt the table's kind from this object
 };
 
 class LentStreamReceptor final : public LentReceptor<IStreamReceptor, Kind::StreamReceptor> {
