@@ -644,6 +644,7 @@ TEST_F(HostMistake, BufferLentNoRoom) {
 }
 
 TEST_F(HostMistake, QueryInterfaceReference) {
+  leakIsTheCase();
   {
     HandMadeInstance instance(*host);
     ASSERT_EQ(instance.init(), kStatusOk);
@@ -666,7 +667,6 @@ TEST_F(HostMistake, QueryInterfaceReference) {
     // pointer must not be released again.
     kept.detach();
     reader.reset();
-    leakIsTheCase();
   }
   expectReported("query-interface-reference");
 }
