@@ -57,7 +57,8 @@ void leakIsTheCase() {
 // A host stream over bytes in memory that can break its contract in one way.
 class FaultyStream final : public HostObject<IHostStream> {
  public:
-  enum class Fault { None, DeliversMore, IgnoresSetPosition, ShortBeforeEnd };
+  // QuietEnd is no fault: at its end the stream answers 0 with the bytes that were left.
+  enum class Fault { None, DeliversMore, IgnoresSetPosition, ShortBeforeEnd, QuietEnd };
   FaultyStream(std::vector<std::uint8_t> bytes, Fault fault) : bytes_(std::move(bytes)), fault_(fault) {}
   Status WAVR_CALL Open(std::uint32_t, std::uint32_t) override { return kStatusOk; }
   Status WAVR_CALL Close() override { return kStatusOk; }
@@ -74,7 +75,7 @@ class FaultyStream final : public HostObject<IHostStream> {
     if (n > 0) std::memcpy(buffer, bytes_.data() + position_, n);
     position_ += n;
     *delivered = fault_ == Fault::DeliversMore ? n + 1 : n;  // says more than it wrote
-    return n < count ? kErrEndOfStream : kStatusOk;
+    return n < count && fault_ != Fault::QuietEnd ? kErrEndOfStream : kStatusOk;
   }
   Status WAVR_CALL StreamOp4(std::uint32_t, std::uint32_t, std::uint32_t) override { return kStatusOk; }
   Status WAVR_CALL StreamOp5(std::uint32_t, std::uint32_t, std::uint32_t) override { return kStatusOk; }
@@ -832,6 +833,28 @@ TEST_F(CorrectHost, RescanOfTheHostsOwnStream) {
       ASSERT_EQ(stream->SetPosition(0), kStatusOk);
       SoundDescription description{};
       EXPECT_EQ(reader->ScanWaveChunks(stream.get(), &description), kStatusOk) << "scan " << scan;
+    }
+  }
+  expectSilence();
+}
+
+// A stream that answers 0 with fewer bytes than asked only where its end is: a whole
+// file, and one cut short inside its sample data, whose last piece the module asks
+// for in full.
+TEST_F(CorrectHost, AStreamShortAtItsOwnEnd) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{100}}) {
+      std::vector<std::uint8_t> file = waveFile(1000);
+      file.resize(file.size() - cut);
+      Ref<IWavReader> reader = readerOf(instance);
+      auto source = Ref<FaultySource>::adopt(new FaultySource(file, FaultyStream::Fault::QuietEnd));
+      ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+      auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+      Status status = kStatusContinue;
+      for (int piece = 0; piece < 10 && status == kStatusContinue; ++piece)
+        status = reader->ReadSound(receptor.get(), &kSoundReceptorKind);
+      EXPECT_NE(status, kStatusContinue) << "cut " << cut;
     }
   }
   expectSilence();

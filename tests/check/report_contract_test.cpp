@@ -138,6 +138,7 @@ TEST_F(ReportContract, TheSummaryAtDllCanUnloadNowListsWhatTheHostHolds) {
 
 TEST_F(ReportContract, WithTheTraceOffNoCallIsWritten) {
   setVariable("WAVREAD_CHECK_TRACE", "0");
+  ::testing::internal::CaptureStderr();
   load();
   {
     Ref<standin::HostInstance> instance;
@@ -147,7 +148,9 @@ TEST_F(ReportContract, WithTheTraceOffNoCallIsWritten) {
     EXPECT_EQ(made->QueryState(nullptr), kErrNotSupported);
   }
   const std::string log = unload();
+  const std::string text = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(linesWith("\"event\":\"call\""), std::vector<std::string>{}) << log;
+  EXPECT_EQ(text.find("host -> module"), std::string::npos) << text;
   EXPECT_EQ(violations("null-argument").size(), 1u) << log;
 }
 
