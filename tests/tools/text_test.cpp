@@ -136,8 +136,29 @@ TEST(FormatNames, SampleFormatsInFullAndLayouts) {
     EXPECT_EQ(wavhost::expectedBlockAlign(c.fields), c.blockAlign);
   }
   // A mask that names no layout known here gives no name, whatever the count.
-  extensible.channelMask = 0x30003;
+  extensible.channelMask = 0x3000F;
   EXPECT_EQ(wavhost::layoutName(extensible), "");
+  // A mask that names fewer (or more) speakers than the channels tells no layout.
+  wavhost::FormatFields four = format(0xFFFE, 4, 16);
+  four.extensible = true;
+  four.channelMask = 0x3;
+  EXPECT_EQ(wavhost::layoutName(four), "unknown (mask 0x3)");
+  four.channelMask = 0x3F;
+  EXPECT_EQ(wavhost::layoutName(four), "unknown (mask 0x3F)");
+  four.channelMask = 0x33;
+  EXPECT_EQ(wavhost::layoutName(four), "quad");
+}
+
+TEST(FormatNames, TheCodingsWritersUseHaveNames) {
+  const struct {
+    std::uint16_t tag;
+    const char* text;
+  } cases[] = {
+      {0x0020, "32 (Yamaha ADPCM)"},   {0x0045, "69 (G.726 ADPCM)"},  {0x0064, "100 (G.726 ADPCM)"},
+      {0x0065, "101 (G.722 ADPCM)"},   {0x028F, "0x028F (G.722 ADPCM)"}, {0x0055, "85 (MPEG Layer 3)"},
+      {0x0014, "20 (G.723 ADPCM)"},    {0x0161, "0x0161 (Windows Media Audio 2)"}, {0x1234, "0x1234 (unknown)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wavhost::formatTagText(c.tag), c.text) << c.tag;
 }
 
 }  // namespace
