@@ -2,6 +2,7 @@
 // bytes, INFO texts as UTF-8, where it stops, and offsets past 2 and 4 GiB.
 #include <gtest/gtest.h>
 
+#include "rf64_file.h"
 #include "scratch_files.h"
 #include "tests/support/wav_fixture.h"
 #include "tools/wav/riff_walk.h"
@@ -147,6 +148,76 @@ TEST(RiffWalk, ReadsAListAfterADataChunkOfTwoAndAQuarterGiB) {
   EXPECT_EQ(walk.chunks[3].form, "INFO");
   ASSERT_EQ(walk.chunks[3].entries.size(), 1u);
   EXPECT_EQ(walk.chunks[3].entries[0].text, "Late");
+}
+
+// An RF64 file's sizes come from its ds64 chunk: the data chunk's, and any chunk's that
+// its table names, so that the walk goes on past them.
+TEST(RiffWalk, TakesTheSizesOfAnRf64FileFromItsDs64Chunk) {
+  ScratchFolder folder;
+  Rf64Layout layout;
+  layout.head = "BW64";
+  layout.dataSize = 100;
+  layout.table = {{"JUNK", 10}};
+  layout.before = {'J', 'U', 'N', 'K', 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  layout.after = infoList("After");
+  layout.after.insert(layout.after.begin(), {'L', 'I', 'S', 'T', static_cast<std::uint8_t>(layout.after.size()), 0, 0, 0});
+  const Bytes file = rf64File(layout, pattern(100));
+  const RiffWalk walk = walkRiff(folder.file("rf64.wav", file));
+  ASSERT_EQ(walk.form, wavhost::RiffForm::Rf64);
+  ASSERT_EQ(idsOf(walk), (std::vector<std::pair<std::string, std::uint64_t>>{
+                             {"BW64", 0}, {"ds64", 12}, {"JUNK", 60}, {"fmt ", 78}, {"data", 102}, {"LIST", 210}}));
+  EXPECT_EQ(walk.chunks[0].bodySize(), file.size() - 8);
+  EXPECT_EQ(walk.chunks[2].size64, 10u);
+  EXPECT_EQ(walk.chunks[4].size64, 100u);
+  EXPECT_EQ(walk.chunks[4].present, 100u);
+  EXPECT_EQ(walk.chunks[5].entries.at(0).text, "After");
+  for (std::size_t i = 1; i < walk.chunks.size(); ++i) EXPECT_EQ(walk.chunks[i].depth, 1) << i;
+}
+
+// Past 4 GiB an RF64 file goes on: the chunks after its data are walked.
+TEST(RiffWalk, ListsTheChunksAfterAnRf64DataChunkPastFourGiB) {
+  ScratchFolder folder;
+  Rf64Layout layout;
+  layout.dataSize = 0x100000010ull;
+  const Bytes head = rf64File(layout, {});
+  const std::uint64_t listAt = head.size() + layout.dataSize;
+  Bytes list = {'L', 'I', 'S', 'T'};
+  const Bytes body = infoList("Late");
+  putLe32(list, static_cast<std::uint32_t>(body.size()));
+  list.insert(list.end(), body.begin(), body.end());
+  Bytes patched = head;
+  const std::uint64_t riffSize = listAt + list.size() - 8;
+  for (int i = 0; i < 8; ++i) patched[20 + i] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+  const RiffWalk walk = walkRiff(folder.sparse("rf64big.wav", listAt + list.size(), {{0, patched}, {listAt, list}}));
+  ASSERT_TRUE(walk.opened()) << walk.openError;
+  ASSERT_EQ(walk.chunks.size(), 5u);
+  EXPECT_EQ(walk.chunks[3].bodySize(), layout.dataSize);
+  EXPECT_TRUE(walk.chunks[3].pastLastPosition());
+  EXPECT_FALSE(walk.chunks[3].pastEnd());
+  EXPECT_EQ(walk.chunks[4].id, "LIST");
+  EXPECT_EQ(walk.chunks[4].offset, listAt);
+  EXPECT_EQ(walk.chunks[4].entries.at(0).text, "Late");
+}
+
+// Sizes of 2^64 - 1 end at the last 64-bit position rather than wrapping to the
+// start of the file.
+TEST(RiffWalk, Ds64SizesOfTwoToTheSixtyFourDoNotWrap) {
+  ScratchFolder folder;
+  Rf64Layout layout;
+  layout.dataSize = UINT64_MAX;
+  layout.riffSize = UINT64_MAX;
+  const RiffWalk walk = walkRiff(folder.file("rf64max.wav", rf64File(layout, pattern(100))));
+  ASSERT_EQ(walk.chunks.size(), 4u);
+  EXPECT_EQ(walk.chunks[0].declaredEnd(), UINT64_MAX);
+  EXPECT_EQ(walk.chunks[3].declaredEnd(), UINT64_MAX);
+  for (std::size_t i = 1; i < walk.chunks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(walk.chunks[i].depth, 1);
+    EXPECT_FALSE(walk.chunks[i].pastRiffEnd);
+  }
+  EXPECT_TRUE(walk.chunks[3].pastLastPosition());
+  EXPECT_TRUE(walk.chunks[3].pastEnd());
+  EXPECT_EQ(walk.chunks[3].present, 100u);
 }
 
 }  // namespace

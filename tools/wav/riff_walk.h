@@ -61,7 +61,10 @@ struct RiffChunk {
   std::uint64_t bodyOffset() const { return offset + 8; }
   // The size that counts: the ds64 chunk's where it gives one, else the header's.
   std::uint64_t bodySize() const { return size64 ? *size64 : size; }
-  std::uint64_t declaredEnd() const { return bodyOffset() + bodySize(); }
+  // A size of up to 2^64 - 1 (from a ds64 chunk) ends no earlier than it begins.
+  std::uint64_t declaredEnd() const {
+    return bodySize() > UINT64_MAX - bodyOffset() ? UINT64_MAX : bodyOffset() + bodySize();
+  }
   bool pastEnd() const { return present < bodySize(); }
   bool pastLastPosition() const { return declaredEnd() > kLastPosition32; }
   bool is(const char* fourBytes) const { return id == fourBytes; }
