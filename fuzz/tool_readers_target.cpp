@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (chunk.present > chunk.size) broken("no more bytes present than declared");
     if (printableText(printableId(chunk.id)) != printableId(chunk.id)) broken("a printable id prints as it is");
     for (const RiffChunk& entry : chunk.entries)
-      for (const char c : printableText(entry.text))
+      for (const char c : entry.text.printable())
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) broken("no control character in printable text");
   }
   const ScanVerdict verdict = judgeScan(walk);

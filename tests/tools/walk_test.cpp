@@ -73,7 +73,7 @@ TEST(RiffWalk, TellsEachPadByteAndStopsAtAChunkPastTheEnd) {
   }
 }
 
-TEST(RiffWalk, InfoTextsAreUtf8AndAnythingElseIsLatin1) {
+TEST(RiffWalk, InfoTextsAreUtf8AndAnythingElseIsWindows1252) {
   ScratchFolder folder;
   const struct {
     const char* name;
@@ -82,11 +82,12 @@ TEST(RiffWalk, InfoTextsAreUtf8AndAnythingElseIsLatin1) {
   } cases[] = {
       {"ASCII", "Tone", "Tone"},
       {"UTF-8 stays", "S\xC3\xBC\xC3\x9F" "e", "S\xC3\xBC\xC3\x9F" "e"},
-      {"Latin-1 e acute", "Caf\xE9", "Caf\xC3\xA9"},
-      {"Latin-1 in the upper half", "\xFF\xC0", "\xC3\xBF\xC3\x80"},
+      {"e acute", "Caf\xE9", "Caf\xC3\xA9"},
+      {"the upper half", "\xFF\xC0", "\xC3\xBF\xC3\x80"},
+      {"a right quote and a euro sign", "It\x92s \x80", "It\xE2\x80\x99s \xE2\x82\xAC"},
       {"an overlong slash is not UTF-8", "a\xC0\xAF", "a\xC3\x80\xC2\xAF"},
-      {"a surrogate is not UTF-8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
-      {"past U+10FFFF is not UTF-8", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
+      {"a surrogate is not UTF-8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"past U+10FFFF is not UTF-8", "\xF4\x90\x80\x80", "\xC3\xB4\xEF\xBF\xBD\xE2\x82\xAC\xE2\x82\xAC"},
       {"the text ends at its first zero", std::string("ab\0cd", 5), "ab"},
   };
   for (const auto& c : cases) {

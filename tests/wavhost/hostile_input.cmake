@@ -16,26 +16,36 @@ string(ASCII 27 esc)
 string(ASCII 7 bel)
 string(ASCII 127 del)
 string(ASCII 194 155 csi)  # U+009B in UTF-8
+string(ASCII 226 128 186 angle)  # U+203A, what the byte 0x9B is in Windows-1252
 
-# --- Controls in LIST INFO texts: escaped as \xNN in text, C1 from the Latin-1
-# fallback too; the JSON text is the file's own.
+# --- Controls in LIST INFO texts: escaped as \xNN in text; an 8-bit text is read as
+# Windows-1252, where the byte of the C1 control CSI is a quotation mark; the JSON
+# text is the file's own.
 tool_path("${cases}/controls.wav" controls)
 run_wavhost(shown chunks "${controls}")
 expect_exit(shown 0 "chunks of a file whose texts hold controls")
 expect_match("${shown_OUT}" "\"\\\\x1B\\]0;title\\\\x07\\\\x1B\\[31mred\\\\x7F\"" "chunks: the title escaped")
-expect_match("${shown_OUT}" "\"café \\\\x9B2J\"" "chunks: the Latin-1 comment escaped")
+expect_match("${shown_OUT}" "\"café ${angle}2J\"" "chunks: the 8-bit comment as Windows-1252")
 foreach(raw "${esc}" "${bel}" "${del}")
   string(FIND "${shown_OUT}" "${raw}" at)
   expect_equal("${at}" "-1" "chunks prints a control character raw")
 endforeach()
 string(FIND "${shown_OUT}" "${csi}" at)
 expect_equal("${at}" "-1" "chunks prints the C1 control CSI raw")
+# info's tags come from the same texts, escaped the same way.
+run_wavhost(tagged info "${controls}")
+expect_match("${tagged_OUT}" "\n  title            \\\\x1B\\]0;title\\\\x07\\\\x1B\\[31mred\\\\x7F\n"
+             "info: the title escaped")
+foreach(raw "${esc}" "${bel}" "${del}" "${csi}")
+  string(FIND "${tagged_OUT}" "${raw}" at)
+  expect_equal("${at}" "-1" "info prints a control character of a tag raw")
+endforeach()
 run_wavhost(json chunks --json "${controls}")
 expect_exit(json 0 "chunks --json of a file whose texts hold controls")
 string(JSON title GET "${json_OUT}" chunks 2 entries 0 text)
 expect_equal("${title}" "${esc}]0;title${bel}${esc}[31mred${del}" "chunks --json: the title as the file has it")
 string(JSON comment GET "${json_OUT}" chunks 2 entries 1 text)
-expect_equal("${comment}" "café ${csi}2J" "chunks --json: the comment as Latin-1 read")
+expect_equal("${comment}" "café ${angle}2J" "chunks --json: the comment as Windows-1252 read")
 
 # --- More chunks and LIST entries than the walk keeps: it stops and says so, in
 # text and in JSON; info warns that its walk covers only the first chunks.

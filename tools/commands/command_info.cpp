@@ -187,7 +187,7 @@ std::string textReport(const std::string& path, const SoundState& state, const W
   for (const FileTag& tag : facts.tags) {
     std::string label = tag.label;
     if (label.size() < 16) label.resize(16, ' ');
-    text += "  " + label + " " + tag.value + "\n";
+    text += "  " + label + " " + tag.value.printable() + "\n";
   }
   for (const std::string& warning : facts.warnings) text += "  warning: " + warning + "\n";
   return text;
@@ -246,7 +246,7 @@ std::string jsonReport(const std::string& path, const SoundState& state, const W
   if (facts.walk.opened()) object.number("fileSize", facts.walk.fileSize);
   if (!facts.tags.empty()) {
     JsonObject tags;
-    for (const FileTag& tag : facts.tags) tags.text(tag.key.c_str(), tag.value);
+    for (const FileTag& tag : facts.tags) tags.raw(tag.key, tag.value.json());
     object.raw("tags", tags.str());
   }
   std::vector<std::string> warnings;

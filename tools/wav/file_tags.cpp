@@ -2,8 +2,8 @@
 #include "tools/wav/file_tags.h"
 
 #include <cstdint>
+#include <utility>
 
-#include "tools/report/utf8_text.h"
 #include "tools/wav/little_endian.h"
 
 namespace wavhost {
@@ -27,15 +27,15 @@ const InfoName kInfoNames[] = {
     {"ILNG", "language", "language"},    {"IMED", "medium", "medium"},
 };
 
-// A fixed-width text field: up to its first zero byte, as UTF-8 (or Latin-1).
-std::string fieldText(const std::vector<std::uint8_t>& body, std::size_t at, std::size_t width) {
+// A fixed-width text field: up to its first zero byte, as UTF-8 (or Windows-1252).
+FileText fieldText(const std::vector<std::uint8_t>& body, std::size_t at, std::size_t width) {
   if (at >= body.size()) return {};
   std::size_t end = at;
   while (end < body.size() && end < at + width && body[end] != 0) ++end;
   std::string_view bytes(reinterpret_cast<const char*>(body.data() + at), end - at);
   // Trailing spaces pad some writers' fields.
   while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
-  return utf8OrLatin1(bytes);
+  return FileText::fromBytes(bytes);
 }
 
 void addBext(const RiffChunk& bext, std::vector<FileTag>& tags) {
@@ -52,12 +52,12 @@ void addBext(const RiffChunk& bext, std::vector<FileTag>& tags) {
       {"originationTime", "origination time", 330, 8},
   };
   for (const auto& field : fields) {
-    const std::string value = fieldText(bext.body, field.at, field.width);
-    if (!value.empty()) tags.push_back({field.key, field.label, value});
+    FileText value = fieldText(bext.body, field.at, field.width);
+    if (!value.empty()) tags.push_back({field.key, field.label, std::move(value)});
   }
   if (bext.body.size() >= 346) {
     const std::uint64_t reference = le64(bext.body.data() + 338);
-    tags.push_back({"timeReference", "time reference", std::to_string(reference)});
+    tags.push_back({"timeReference", "time reference", FileText::fromBytes(std::to_string(reference))});
   }
 }
 

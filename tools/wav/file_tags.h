@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/report/file_text.h"
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
@@ -12,7 +13,7 @@ namespace wavhost {
 struct FileTag {
   std::string key;    // the JSON name: "title", "artist", ..., or the INFO id for one unknown here
   std::string label;  // for the text: "title", "originator reference", ...
-  std::string value;  // UTF-8
+  FileText value;
 };
 
 // The INFO texts in the order the file holds them (empty ones, and a key met before,

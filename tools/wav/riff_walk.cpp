@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "tools/files/native_file.h"
-#include "tools/report/utf8_text.h"
 #include "tools/wav/little_endian.h"
 
 namespace wavhost {
@@ -122,12 +121,11 @@ std::uint64_t presentOf(std::uint64_t body, std::uint64_t size, std::uint64_t fi
   return left < size ? left : size;
 }
 
-// An INFO text: the bytes up to the first zero, as UTF-8 (bytes that are not UTF-8
-// are taken as Latin-1), so that what is shown is always UTF-8.
-std::string infoText(const std::vector<std::uint8_t>& bytes) {
+// An INFO text: the bytes up to the first zero.
+FileText textOf(const std::vector<std::uint8_t>& bytes) {
   std::size_t end = 0;
   while (end < bytes.size() && bytes[end] != 0) ++end;
-  return utf8OrLatin1(std::string_view(reinterpret_cast<const char*>(bytes.data()), end));
+  return FileText::fromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), end));
 }
 
 // The sub-chunks of a LIST chunk, laid out as RIFF lays out chunks: each padded to an
@@ -154,7 +152,7 @@ std::vector<RiffChunk> listEntries(FileBytes& file, const RiffChunk& list, RiffW
     if (list.form == "INFO") {
       entry.infoEntry = true;
       const std::uint64_t shown = entry.present < kLargestInfoText ? entry.present : kLargestInfoText;
-      entry.text = infoText(file.readBytes(entry.bodyOffset(), shown));
+      entry.text = textOf(file.readBytes(entry.bodyOffset(), shown));
     }
     if ((entry.size & 1) != 0) entry.pad = entry.declaredEnd() < end ? PadByte::Present : PadByte::AtEnd;
     entries.push_back(entry);

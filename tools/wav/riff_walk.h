@@ -11,6 +11,7 @@
 
 #include "host/guid.h"
 #include "tools/files/native_file.h"
+#include "tools/report/file_text.h"
 
 namespace wavhost {
 
@@ -53,7 +54,7 @@ struct RiffChunk {
   std::uint64_t present = 0;   // body bytes the file holds
   std::vector<std::uint8_t> body;  // the format, fact and bext chunks' first bytes
   bool infoEntry = false;      // an entry of a LIST INFO chunk
-  std::string text;            // its text
+  FileText text;               // its text
   std::vector<RiffChunk> entries;  // a LIST chunk's sub-chunks
   // Inside a RIFF chunk, and runs past the end that RIFF chunk declares.
   bool pastRiffEnd = false;
