@@ -102,6 +102,38 @@ TEST(RiffWalk, InfoTextsAreUtf8AndAnythingElseIsWindows1252) {
   }
 }
 
+// The labels, notes and labelled texts of a LIST adtl chunk name their cue point.
+TEST(RiffWalk, AdtlEntriesCarryTheirCuePointAndText) {
+  ScratchFolder folder;
+  Bytes adtl = {'a', 'd', 't', 'l'};
+  const auto entry = [&](const char* id, std::uint32_t point, const std::string& words) {
+    adtl.insert(adtl.end(), id, id + 4);
+    putLe32(adtl, static_cast<std::uint32_t>(4 + words.size() + 1));
+    putLe32(adtl, point);
+    adtl.insert(adtl.end(), words.begin(), words.end());
+    adtl.push_back(0);
+    if (words.size() % 2 == 0) adtl.push_back(0);
+  };
+  entry("labl", 1, "Verse");
+  entry("note", 2, "Caf\xE9");
+  entry("ltxt", 3, std::string(16, '\x01') + "Chorus");
+  entry("file", 4, "not a text");
+  const RiffWalk walk =
+      walkRiff(folder.file("adtl.wav", WavBuilder().riff().fmt(pcm(1, 8000, 8)).data(pattern(2)).chunk("LIST", adtl).bytes()));
+  ASSERT_EQ(walk.chunks.size(), 4u);
+  const std::vector<wavhost::RiffChunk>& entries = walk.chunks[3].entries;
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].cuePoint, 1u);
+  EXPECT_EQ(entries[0].text, "Verse");
+  EXPECT_EQ(entries[1].cuePoint, 2u);
+  EXPECT_EQ(entries[1].text, "Caf\xC3\xA9");
+  EXPECT_EQ(entries[2].cuePoint, 3u);
+  EXPECT_EQ(entries[2].text, "Chorus");
+  EXPECT_FALSE(entries[3].cuePoint);
+  EXPECT_TRUE(entries[3].text.empty());
+  for (const wavhost::RiffChunk& adtlEntry : entries) EXPECT_FALSE(adtlEntry.infoEntry);
+}
+
 TEST(RiffWalk, ACutFileAndAFileThatCannotBeReadSayWhat) {
   ScratchFolder folder;
   const RiffWalk cut = walkRiff(folder.file("cut.wav", {'R', 'I', 'F', 'F', 8, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm'}));

@@ -1,4 +1,4 @@
-// INFO ids by name, and the bext chunk's fixed fields.
+// INFO ids by name, and the bext chunk's fixed fields and coding history.
 #include "tools/wav/file_tags.h"
 
 #include <cstdint>
@@ -26,6 +26,14 @@ const InfoName kInfoNames[] = {
     {"ISRC", "source", "source"},        {"ICMS", "commissioned", "commissioned by"},
     {"ILNG", "language", "language"},    {"IMED", "medium", "medium"},
 };
+
+constexpr std::size_t kBextFixedBytes = 602;
+
+const RiffChunk* firstBext(const RiffWalk& walk) {
+  for (const RiffChunk& chunk : walk.chunks)
+    if (chunk.is("bext")) return &chunk;
+  return nullptr;
+}
 
 // A fixed-width text field: up to its first zero byte, as UTF-8 (or Windows-1252).
 FileText fieldText(const std::vector<std::uint8_t>& body, std::size_t at, std::size_t width) {
@@ -79,12 +87,28 @@ std::vector<FileTag> fileTags(const RiffWalk& walk) {
       for (const FileTag& other : tags) taken = taken || other.key == tag.key;
       if (!taken) tags.push_back(tag);
     }
-  for (const RiffChunk& chunk : walk.chunks)
-    if (chunk.is("bext")) {
-      addBext(chunk, tags);
-      break;
-    }
+  if (const RiffChunk* bext = firstBext(walk)) addBext(*bext, tags);
   return tags;
+}
+
+std::vector<FileText> codingHistory(const RiffWalk& walk) {
+  const RiffChunk* bext = firstBext(walk);
+  std::vector<FileText> lines;
+  if (bext == nullptr || bext->body.size() <= kBextFixedBytes) return lines;
+  std::size_t end = kBextFixedBytes;
+  while (end < bext->body.size() && bext->body[end] != 0) ++end;
+  const std::string_view history(reinterpret_cast<const char*>(bext->body.data()) + kBextFixedBytes, end - kBextFixedBytes);
+  // Each line ends in CR LF (or either alone); empty lines say nothing.
+  std::size_t from = 0;
+  while (from < history.size()) {
+    std::size_t to = history.find_first_of("\r\n", from);
+    if (to == std::string_view::npos) to = history.size();
+    std::string_view line = history.substr(from, to - from);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (!line.empty()) lines.push_back(FileText::fromBytes(line));
+    from = to + 1;
+  }
+  return lines;
 }
 
 }  // namespace wavhost

@@ -22,4 +22,9 @@ struct FileTag {
 // date, time, and the time reference (in samples since midnight).
 std::vector<FileTag> fileTags(const RiffWalk& walk);
 
+// The bext chunk's coding history: the lines after its fixed fields that tell how the
+// sound was made, one step a line ("A=PCM,F=48000,W=24,M=stereo,T=..."), without
+// their line ends; none when there is no history.
+std::vector<FileText> codingHistory(const RiffWalk& walk);
+
 }  // namespace wavhost

@@ -52,9 +52,12 @@ struct RiffChunk {
   int depth = 0;               // 1 inside a RIFF chunk, 2 inside a LIST in it
   PadByte pad = PadByte::NotNeeded;
   std::uint64_t present = 0;   // body bytes the file holds
-  std::vector<std::uint8_t> body;  // the format, fact and bext chunks' first bytes
+  std::vector<std::uint8_t> body;  // the format, fact, cue and bext chunks' first bytes
   bool infoEntry = false;      // an entry of a LIST INFO chunk
-  FileText text;               // its text
+  // An entry of a LIST adtl chunk that labels a cue point (labl, note, ltxt), with
+  // the cue point's id.
+  std::optional<std::uint32_t> cuePoint;
+  FileText text;               // the text of an INFO entry or a cue point's label
   std::vector<RiffChunk> entries;  // a LIST chunk's sub-chunks
   // Inside a RIFF chunk, and runs past the end that RIFF chunk declares.
   bool pastRiffEnd = false;
