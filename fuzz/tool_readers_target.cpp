@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sound.blockAlign = format.blockAlign;
   const std::uint32_t frameBits = static_cast<std::uint32_t>(format.channels) * format.bitsPerSample;
   sound.frameCount = frameBits == 0 ? 0 : static_cast<std::uint32_t>(static_cast<std::uint64_t>(verdict.dataLength) * 8 / frameBits);
-  for (const std::string& warning : fileWarnings(walk, verdict, sound))
+  for (const std::string& warning : fileWarnings(walk, verdict, &sound))
     if (warning.empty()) broken("no empty warning");
   drawSamples(data, size, walk, verdict, format);
   return 0;
