@@ -185,9 +185,10 @@ TEST_F(InfoRecordTest, AnRf64DataSizeOfTheDs64ChunkStandsWhereverItReaches) {
     EXPECT_EQ(r.own->length.frames, 300u);
     const bool cut = declared != samples.size();
     EXPECT_EQ(r.own->warnings.size(), cut ? 1u : 0u);
-    if (cut)
+    if (cut) {
       EXPECT_EQ(r.own->warnings[0], "the data chunk declares " + std::to_string(declared) +
                                         " bytes and the file holds 600 of them: frames and duration count the bytes present");
+    }
   }
 }
 
@@ -195,6 +196,8 @@ TEST_F(InfoRecordTest, FramesAreCountedAsEachCodingStoresThem) {
   WaveFormat twelve = pcm(4, 8000, 12);  // scipy's test file: 2 bytes a sample, 8 a frame
   WaveFormat oddAlign = pcm(2, 22050, 16);
   oddAlign.blockAlign = 6;
+  WaveFormat smallAlign = pcm(2, 22050, 16);
+  smallAlign.blockAlign = 2;
   WaveFormat mp3 = withTag(pcm(2, 44100, 0), 0x0055);
   mp3.blockAlign = 1;
   mp3.bytesPerSecond = 16000;
@@ -213,6 +216,8 @@ TEST_F(InfoRecordTest, FramesAreCountedAsEachCodingStoresThem) {
       {"5-bit mono", canonicalWav(pcm(1, 8000, 5), pattern(10)), 10, FramesFrom::Bytes, 16, nullptr},
       {"a block align that disagrees", canonicalWav(oddAlign, pattern(400)), 66, FramesFrom::Bytes, 100,
        "the block align is 6 bytes, but 2 channels of 16 bits make 4: frames count 6 bytes each"},
+      {"a block align too small for the samples", canonicalWav(smallAlign, pattern(400)), 100, FramesFrom::Bytes, 100,
+       "the block align is 2 bytes, but 2 channels of 16 bits make 4: frames count 4 bytes each"},
       {"MPEG Layer 3 with a fact chunk",
        WavBuilder().riff().fmt(formatWithExtension(mp3, pattern(12))).chunk("fact", fact).data(pattern(1000)).bytes(),
        23155, FramesFrom::Fact, 0, "0 bits per sample"},

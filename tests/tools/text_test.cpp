@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -83,6 +84,31 @@ TEST(FileText, PrintsEscapedAndWritesJsonThatStaysOnOneLine) {
   }
   // Names from the command line are escaped the same way.
   EXPECT_EQ(wavhost::printableText("x\xE2\x80\xAEvaw.exe"), "x\\u202Evaw.exe");
+}
+
+// Each control of direction and lines is escaped, in text and in JSON, and its
+// neighbours are not.
+TEST(FileText, EveryControlOfDirectionAndLinesAndNoOther) {
+  const auto utf8 = [](char32_t code) {
+    std::string text;
+    wavhost::appendUtf8(text, code);
+    return text;
+  };
+  for (const char32_t code : {0x061C, 0x200E, 0x200F, 0x2028, 0x2029, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066,
+                              0x2067, 0x2068, 0x2069}) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof(escaped), "\\u%04X", static_cast<unsigned>(code));
+    SCOPED_TRACE(escaped);
+    EXPECT_TRUE(wavhost::isLayoutControl(code));
+    EXPECT_EQ(wavhost::printableText(utf8(code)), escaped);
+    EXPECT_EQ(wavhost::FileText::fromBytes(utf8(code)).json(), std::string("\"") + escaped + "\"");
+  }
+  for (const char32_t code : {0x061B, 0x061D, 0x200D, 0x2010, 0x2027, 0x202F, 0x2065, 0x206A}) {
+    SCOPED_TRACE(static_cast<unsigned>(code));
+    EXPECT_FALSE(wavhost::isLayoutControl(code));
+    EXPECT_EQ(wavhost::printableText(utf8(code)), utf8(code));
+    EXPECT_EQ(wavhost::FileText::fromBytes(utf8(code)).json(), "\"" + utf8(code) + "\"");
+  }
 }
 
 TEST(DurationText, ClockAndSecondsRoundToTheMillisecond) {

@@ -84,6 +84,15 @@ foreach(case IN LISTS bad_files)
   endif()
 endforeach()
 
+# --- A refused file that info describes counts among the files, not in the total
+# duration, as one it cannot read at all.
+run_wavhost(described info "${pcm16}" "${extensible24_48k}")
+run_wavhost(unread info "${pcm16}" "${not_a_wav}")
+string(REGEX MATCH "\ntotal [^\n]*\n$" described_total "${described_OUT}")
+string(REGEX MATCH "\ntotal [^\n]*\n$" unread_total "${unread_OUT}")
+expect_match("${unread_total}" "1 of 2 files read" "info total with a refused file")
+expect_equal("${described_total}" "${unread_total}" "info total with a refused file that is described")
+
 # --- Several files: the bad ones are reported, the good ones still read, in order.
 run_wavhost(json info --json "${pcm16}" "${not_a_wav}" "${pcm8}" "${missing}")
 expect_exit(json 1 "info with bad files among good ones")
