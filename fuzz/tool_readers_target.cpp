@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (chunk.present > chunk.size) broken("no more bytes present than declared");
     if (printableText(printableId(chunk.id)) != printableId(chunk.id)) broken("a printable id prints as it is");
     for (const RiffChunk& entry : chunk.entries)
-      for (const char c : printableText(entry.text))
+      for (const char c : entry.text.printable())
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) broken("no control character in printable text");
   }
   const ScanVerdict verdict = judgeScan(walk);
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sound.blockAlign = format.blockAlign;
   const std::uint32_t frameBits = static_cast<std::uint32_t>(format.channels) * format.bitsPerSample;
   sound.frameCount = frameBits == 0 ? 0 : static_cast<std::uint32_t>(static_cast<std::uint64_t>(verdict.dataLength) * 8 / frameBits);
-  for (const std::string& warning : fileWarnings(walk, verdict, sound))
+  for (const std::string& warning : fileWarnings(walk, verdict, &sound))
     if (warning.empty()) broken("no empty warning");
   drawSamples(data, size, walk, verdict, format);
   return 0;

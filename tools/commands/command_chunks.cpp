@@ -33,7 +33,8 @@ std::string chunkNotes(const RiffChunk& chunk) {
   std::vector<std::string> notes;
   if (!chunk.form.empty()) notes.push_back("form " + printableId(chunk.form));
   if (chunk.is("RIFF") && chunk.form.size() < 4) notes.push_back("the file ends inside the form type");
-  if (chunk.infoEntry) notes.push_back("\"" + printableText(chunk.text) + "\"");
+  if (chunk.infoEntry) notes.push_back("\"" + chunk.text.printable() + "\"");
+  if (chunk.cuePoint) notes.push_back("cue point " + std::to_string(*chunk.cuePoint) + ": \"" + chunk.text.printable() + "\"");
   if (chunk.is("fact")) {
     if (const std::optional<std::uint32_t> frames = factFrames(chunk)) notes.push_back(std::to_string(*frames) + " frames");
   }
@@ -176,7 +177,8 @@ std::string chunkJson(const RiffChunk& chunk) {
       .raw("pastRiffEnd", jsonBool(chunk.pastRiffEnd));
   if (chunk.size64) object.number("size64", *chunk.size64);
   if (!chunk.form.empty()) object.text("form", printableId(chunk.form));
-  if (chunk.infoEntry) object.text("text", chunk.text);
+  if (chunk.cuePoint) object.number("cuePoint", *chunk.cuePoint);
+  if (chunk.infoEntry || chunk.cuePoint) object.raw("text", chunk.text.json());
   if (chunk.is("fmt ")) object.raw("format", formatJson(chunk));
   if (chunk.is("fact"))
     if (const std::optional<std::uint32_t> frames = factFrames(chunk)) object.number("frames", *frames);

@@ -1,5 +1,5 @@
 // The one UTF-8 check of the tool, the strict one: no overlong forms, no surrogates,
-// nothing past U+10FFFF. The JSON writer and the chunk walk's INFO texts both use it,
+// nothing past U+10FFFF; and 8-bit text turned into UTF-8. The JSON writer and the chunk walk's INFO texts both use it,
 // so that a text the walk passes on as UTF-8 is one that JSON writes unchanged.
 #pragma once
 
@@ -17,7 +17,12 @@ std::size_t utf8SequenceLength(std::string_view text);
 bool isUtf8(std::string_view text);
 
 // `bytes` as UTF-8: unchanged when they are well-formed UTF-8, else each byte read as
-// Latin-1 (0xE9 becomes U+00E9, "\xC3\xA9").
-std::string utf8OrLatin1(std::string_view bytes);
+// Windows-1252, the 8-bit code that writers of 8-bit tags use (0xE9 becomes U+00E9,
+// 0x92 the right quote U+2019; the five bytes it leaves undefined become U+FFFD).
+// Latin-1 text reads the same, but for its C1 controls, which no tag means.
+std::string utf8OrWindows1252(std::string_view bytes);
+
+// Appends the UTF-8 form of `codePoint` (which must be a scalar value).
+void appendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace wavhost
