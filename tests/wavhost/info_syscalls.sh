@@ -8,6 +8,8 @@
 set -u
 command -v strace > /dev/null || { echo "no strace: skipped"; exit 77; }
 wavhost=$1
+# The leak checker of a sanitized build cannot run under ptrace.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$3
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 for i in 0 1 2 3 4 5 6 7 8 9 10; do cp "$2" f$i.wav || exit 1; done
