@@ -249,35 +249,37 @@ constexpr std::size_t kLongestListedName = PATH_MAX - 1;
 bool readNames(std::FILE* file, std::vector<std::string>& names, std::string& error) {
   std::string line;
   std::uint64_t lineNumber = 1;
+  const auto tooLong = [&] {
+    error = "line " + std::to_string(lineNumber) + " is longer than " + std::to_string(kLongestListedName) +
+            " bytes, longer than any file name (it begins \"" + printableText(line.substr(0, 40)) + "\")";
+    return false;
+  };
   const auto finish = [&] {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kLongestListedName) return tooLong();
     if (!line.empty()) names.push_back(std::move(line));
     line.clear();
+    return true;
   };
   char block[65536];
   for (;;) {
     const std::size_t got = std::fread(block, 1, sizeof(block), file);
     for (std::size_t i = 0; i < got; ++i) {
       if (block[i] == '\n') {
-        finish();
+        if (!finish()) return false;
         ++lineNumber;
         continue;
       }
-      // One byte more for a carriage return before the line end.
-      if (line.size() > kLongestListedName) {
-        error = "line " + std::to_string(lineNumber) + " is longer than " + std::to_string(kLongestListedName) +
-                " bytes, longer than any file name (it begins \"" + printableText(line.substr(0, 40)) + "\")";
-        return false;
-      }
       line.push_back(block[i]);
+      // One byte more may be the carriage return before the line end.
+      if (line.size() > kLongestListedName + 1) return tooLong();
     }
     if (got < sizeof(block)) {
       if (std::ferror(file) != 0) {
         error = lastErrorWords();
         return false;
       }
-      finish();
-      return true;
+      return finish();
     }
   }
 }
