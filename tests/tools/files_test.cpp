@@ -186,6 +186,25 @@ TEST(PathWalk, FollowsLinksAsTheSystemDoesAndEndsWhereTheyLead) {
   ::close(pipe[1]);
 }
 
+TEST(PathWalk, OpensWhatWasWalkedNeverWhatTookItsNameSince) {
+  ScratchFolder scratch;
+  const std::string name = scratch.file("walked.wav", Bytes(10, 1));
+  const std::string other = scratch.file("other.wav", Bytes(20, 2));
+  Walked walked = walk(name);
+  ASSERT_TRUE(walked.path.object);
+  ASSERT_EQ(::rename(other.c_str(), name.c_str()), 0);
+  // Through /proc: the very file walked, renamed over or not.
+  const int fd = wavhost::reopen(walked.path, O_RDONLY);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  struct stat opened {};
+  ASSERT_EQ(::fstat(fd, &opened), 0);
+  EXPECT_EQ(opened.st_size, 10);
+  ::close(fd);
+  // By name (without /proc): the file now under the name is refused.
+  EXPECT_EQ(wavhost::reopenByName(walked.path, O_RDONLY), -1);
+  EXPECT_EQ(errno, ESTALE);
+}
+
 TEST(PathWalk, WalksPathsLongerThanTheSystemTakesAtOnce) {
   ScratchFolder scratch;
   std::string path = scratch.folder();

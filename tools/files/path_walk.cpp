@@ -156,8 +156,16 @@ bool walkPath(const std::string& path, bool openFolder, WalkedPath& walked, Walk
 int reopen(const WalkedPath& walked, int flags) {
   const std::string self = "/proc/self/fd/" + std::to_string(walked.object.get());
   const int fd = ::open(self.c_str(), flags | O_CLOEXEC);
-  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR) || walked.nameless || walked.leaf.empty()) return fd;
-  // No /proc: the name once more, never through a link, and only if it is the same file.
+  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+  return reopenByName(walked, flags);
+}
+
+int reopenByName(const WalkedPath& walked, int flags) {
+  // The name once more, never through a link, and only if it is the same file.
+  if (walked.nameless || walked.leaf.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
   const int named = ::openat(walked.folderAt(), walked.leaf.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
   if (named < 0) return named;
   struct stat now {};

@@ -70,6 +70,8 @@ bool walkPath(const std::string& path, bool openFolder, WalkedPath& walked, Walk
 // the name `leaf` in `folder` is opened (never through a link) and must still be the
 // same file (else -1 with errno ESTALE). Returns the descriptor, or -1 with errno.
 int reopen(const WalkedPath& walked, int flags);
+// What reopen() does without /proc.
+int reopenByName(const WalkedPath& walked, int flags);
 
 // Whether the folder lets anyone make entries that only their owners may remove
 // (sticky and writable by all, as /tmp).
