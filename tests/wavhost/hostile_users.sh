@@ -172,6 +172,19 @@ round() {
   wait $writer 2> /dev/null
   rm -f stop
   [ -s released.txt ] && fail "info opened a swapped-in FIFO and released its writer $(grep -c released released.txt) times"
+
+  # A folder moved up and back while -r reads it: the walk never takes the folder it
+  # lands in for the one it left (top/t's decoy.wav is never listed as top/a/t's).
+  mkdir -p top/a/sub top/a/t top/t && cp "$wav" top/a/sub/x.wav && cp "$wav" top/a/t/real.wav && cp "$wav" top/t/decoy.wav &&
+    chown -R "$other:$other" top || exit 1
+  as_in_background "$other" perl -e 'until (-e "stop") { rename "top/a/sub", "top/sub"; rename "top/sub", "top/a/sub" }'
+  mover=$!
+  as "$me" sh -c 'end=$(($(date +%s) + 3)); while [ "$(date +%s)" -lt $end ]; do "$1" info -r top --jobs 1 2>&1; done' \
+    sh "$wavhost" > walks.txt
+  touch stop
+  wait $mover
+  rm -f stop
+  grep -q "a/t/decoy.wav" walks.txt && fail "a folder moved during -r had top/t read as top/a/t ($(grep -c "a/t/decoy.wav" walks.txt) times)"
   cd "$root" || exit 1
 }
 
