@@ -102,13 +102,15 @@ round() {
   as "$me" "$wavhost" info up/folder/secret.wav > /dev/null 2> err.txt && fail "info read through another user's folder link"
   grep -q "is a symbolic link of another user" err.txt || fail "info up/folder/secret.wav: $(cat err.txt)"
 
-  # --- Standard output that is the input is refused, and the input kept.
-  for form in rw append plot; do
+  # --- Standard output that is the input is refused, and the input kept; so is a
+  # picture whose name leads to its own input.
+  for form in rw append plot named; do
     as "$me" cp "$wav" in.wav || exit 1
     case $form in
       rw) as "$me" sh -c '"$1" extract in.wav -q 1<>in.wav' sh "$wavhost" 2> err.txt ;;
       append) as "$me" sh -c '"$1" extract in.wav -o - -q >> in.wav' sh "$wavhost" 2> err.txt ;;
       plot) as "$me" sh -c '"$1" plot in.wav -o - 1<>in.wav' sh "$wavhost" 2> err.txt ;;
+      named) as "$me" ln -sf in.wav in.svg && as "$me" "$wavhost" plot in.wav -o in.svg 2> err.txt ;;
     esac
     code=$?
     [ $code = 1 ] || fail "standard output on the input ($form): exit $code"
