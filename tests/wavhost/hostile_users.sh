@@ -132,6 +132,10 @@ round() {
   [ "$(wc -c < err.txt)" -lt 400 ] || fail "--files-from with a long line: $(wc -c < err.txt) bytes of message"
   grep -q "line 1 is longer than 4095 bytes" err.txt || fail "--files-from with a long line: $(head -c 300 err.txt)"
   printf '%s\n' "$wav" | as "$me" "$wavhost" info --files-from - > /dev/null 2> err.txt || fail "--files-from -: $(cat err.txt)"
+  # An endless line from a pipe: the tool stops within a few blocks of the bound, and
+  # what it left unread stays in the pipe.
+  left=$(head -c 50000000 /dev/zero | tr '\0' a | { as "$me" "$wavhost" info --files-from - > /dev/null 2>&1; wc -c; })
+  [ "$left" -gt 49000000 ] || fail "--files-from - with an endless line read $((50000000 - left)) bytes of it"
 
   # --- A folder walk 2,048 levels deep, with few descriptors to spare.
   # (two halves, the second moved under the first: the whole path is past PATH_MAX)
