@@ -80,8 +80,8 @@ std::uint64_t deliverableBytes(const InputFile& input, standin::ReceptorMode mod
 Outcome checkBeforeWork(const ExtractRequest& request, InputFile& input) {
   if (const Outcome writable = OutputFile::check(request.out); !writable) return writable;
   if (const Outcome opened = input.open(); !opened) return opened;
-  if (input.facts() && request.out != "-") {
-    const Expected<FileFacts> out = fileFacts(request.out);
+  if (input.facts()) {
+    const Expected<FileFacts> out = request.out == "-" ? standardOutputFacts() : fileFacts(request.out);
     if (out && sameFile(*input.facts(), *out)) return failure(request.out, "is the input file itself; give another output");
   }
   return {};
@@ -94,7 +94,7 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   if (const Outcome loaded = loadModule(host, modulePath); !loaded) return loaded.failure().report();
 
   OutputFile output(request.out);
-  if (const Outcome opened = output.open(); !opened) return opened.failure().report();
+  if (const Outcome opened = output.open(input.facts()); !opened) return opened.failure().report();
   std::unique_ptr<ProgressBar> progress;
   std::optional<Failure> refused;  // a range this sound cannot be cut to
   ByteRange bytes;                 // the part of the delivered bytes to write

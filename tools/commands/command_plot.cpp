@@ -141,7 +141,7 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
   const Expected<std::vector<std::uint8_t>> bytes = pictureBytes(request, *drawing.layout, envelope);
   if (!bytes) return bytes.failure().report();
   OutputFile output(request.out);
-  if (const Outcome opened = output.open(); !opened) return opened.failure().report();
+  if (const Outcome opened = output.open(input.facts()); !opened) return opened.failure().report();
   // A failed write fails the commit, which then says why.
   (void)output.write(bytes->data(), bytes->size());
   if (const Outcome committed = output.commit(); !committed) {
