@@ -179,11 +179,9 @@ Status FileStream::openBytesForWriting() {
 
 bool FileStream::moveWindow(std::uint32_t start, std::uint32_t size) {
   if (map_ == nullptr) prepareGuardedMapCopies();
-  // A window of the same size is replaced where it is, in one call. Reading on from a
-  // window means reading on through the file: those pages are mapped at once rather
-  // than by a fault each.
+  // A window of the same size is replaced where it is, in one call.
   const bool replacing = map_ != nullptr && size == windowSize_ && !mapLost_;
-  const int flags = MAP_PRIVATE | (replacing ? MAP_FIXED : 0) | (map_ != nullptr && start > windowStart_ ? MAP_POPULATE : 0);
+  const int flags = MAP_PRIVATE | (replacing ? MAP_FIXED : 0);
   if (!replacing) dropWindow();
   void* view = ::mmap(replacing ? const_cast<std::uint8_t*>(map_) : nullptr, size, PROT_READ, flags, fd_,
                       static_cast<off_t>(start));
@@ -191,6 +189,7 @@ bool FileStream::moveWindow(std::uint32_t start, std::uint32_t size) {
     dropWindow();  // a failed replacement may have taken the old window with it
     return false;
   }
+  ::madvise(view, size, MADV_SEQUENTIAL);
   map_ = static_cast<const std::uint8_t*>(view);
   windowStart_ = start;
   windowSize_ = size;

@@ -32,9 +32,10 @@ class FileStream final : public ByteStream {
   // from about this size on (no page faults, no map to move); smaller ones come from
   // the window.
   static constexpr std::uint32_t kSmallestPositionedRead = 16u << 10;
-  // The window's size and the alignment of its start (Windows maps views from 64 KiB
-  // boundaries): a window always holds a small read that starts in its first 64 KiB.
-  static constexpr std::uint32_t kWindowSize = 4u << 20;
+  // The window's size (the most of the file a stream holds at once) and the alignment
+  // of its start (Windows maps views from 64 KiB boundaries): a window always holds a
+  // small read that starts in its first 64 KiB.
+  static constexpr std::uint32_t kWindowSize = 16u << 20;
   static constexpr std::uint32_t kWindowAlignment = 64u << 10;
 
  private:
