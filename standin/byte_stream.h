@@ -85,10 +85,11 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   // is copied under the guard. A subclass names them from its open or its copyBytes (a
   // window that moved); a close forgets them.
   struct DirectBytes {
-    const std::uint8_t* begin = nullptr;  // the byte at `first`; null: every copy goes through copyBytes
+    const std::uint8_t* begin = nullptr;  // the byte at `first`
     std::uint32_t first = 0;              // the stream position of begin[0]
     std::uint32_t span = 0;               // how many bytes from `first` are there
-    std::uint32_t largestCopy = 0;        // larger copies go through copyBytes too
+    std::uint32_t largestCopy = 0;        // at most the span; larger copies (all of them
+                                          // when 0) go through copyBytes
     bool guarded = false;
   };
   void setDirectBytes(DirectBytes direct) { direct_ = direct; }
@@ -139,10 +140,11 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   // bytes when they hold them all, otherwise (and once a guarded copy failed) by
   // copyBytes.
   std::uint32_t copy(std::uint32_t position, void* buffer, std::uint32_t count) {
-    // Below `first` the offset wraps past the span, so one comparison tells both ends.
+    // A copy no larger than largestCopy (itself no larger than the span) lies within the
+    // direct bytes when its offset is at most span - count; below `first` the offset
+    // wraps past that. Without direct bytes largestCopy is 0.
     const std::uint32_t offset = position - direct_.first;
-    if (direct_.begin != nullptr && count <= direct_.largestCopy && offset < direct_.span &&
-        count <= direct_.span - offset) [[likely]] {
+    if (count <= direct_.largestCopy && offset <= direct_.span - count) [[likely]] {
       if (!direct_.guarded) {
         std::memcpy(buffer, direct_.begin + offset, count);
         return count;

@@ -51,7 +51,8 @@ bool FileStream::copyFromWindow(std::uint32_t position, void* buffer, std::uint3
     mapRefused_ = true;
     return false;
   }
-  setDirectBytes({map_, windowStart_, windowSize_, kSmallestPositionedRead - 1, true});
+  const std::uint32_t largestCopy = kSmallestPositionedRead - 1 < size ? kSmallestPositionedRead - 1 : size;
+  setDirectBytes({map_, windowStart_, windowSize_, largestCopy, true});
   if (guardedMapCopy(buffer, map_ + (position - start), count, map_, windowSize_)) return true;
   // Cut short under the window: the read goes to the file, which tells how much is left.
   setDirectBytes({});
