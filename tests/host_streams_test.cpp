@@ -201,6 +201,9 @@ TEST_F(HostStreamsTest, A3GBFileIsReadFromTheMapInBoundedMemory) {
   EXPECT_LT(addressSpaceBytes() - before, 64ull << 20);
 #endif
   EXPECT_EQ(stream->Close(), kStatusOk);
+#if defined(__linux__)
+  EXPECT_LT(addressSpaceBytes() - before, 1ull << 20);  // every window given back
+#endif
 }
 
 // A file cut short by someone else while it is open: reading where its bytes were
@@ -224,10 +227,33 @@ TEST_F(HostStreamsTest, AFileThatShrinksWhileOpenAnswersAReadFailure) {
       SCOPED_TRACE(count);
       EXPECT_EQ(readAt(*stream, 600000, count, got), standin::kErrFileAccess);
     }
+    EXPECT_FALSE(stream->mapped());  // the map that lost its file is trusted no more
     EXPECT_EQ(readAt(*stream, 0, 4096, got), kStatusOk);
     EXPECT_EQ(got, Bytes(bytes.begin(), bytes.begin() + 4096));
     EXPECT_EQ(stream->Close(), kStatusOk);
   }
+}
+
+// The same when the window moves onto a part of the file that is gone: the move
+// itself succeeds, the first copy from it finds no file behind it.
+TEST_F(HostStreamsTest, AWindowMovedPastTheEndOfAShrunkFileAnswersAReadFailure) {
+  TempFile file("host-streams-shrinking-far");
+  const std::uint32_t far = standin::FileStream::kWindowSize + 4096;
+  const Bytes bytes = pattern(far + 65536, 9);
+  file.write(bytes);
+  Ref<standin::FileStream> stream = fileStream(file.path());
+  ASSERT_EQ(stream->Open(0, 2), kStatusOk);
+  Bytes got;
+  ASSERT_EQ(readAt(*stream, 0, 512, got), kStatusOk);
+  std::error_code error;
+  fs::resize_file(file.path(), 8192, error);
+  if (error) GTEST_SKIP() << "an open file cannot be cut short here: " << error.message();
+  EXPECT_EQ(readAt(*stream, far, 512, got), standin::kErrFileAccess);
+  EXPECT_FALSE(stream->mapped());
+  EXPECT_EQ(readAt(*stream, far + 1024, 512, got), standin::kErrFileAccess);
+  EXPECT_EQ(readAt(*stream, 100, 512, got), kStatusOk);
+  EXPECT_EQ(got, Bytes(bytes.begin() + 100, bytes.begin() + 612));
+  EXPECT_EQ(stream->Close(), kStatusOk);
 }
 
 #if !defined(_WIN32)
