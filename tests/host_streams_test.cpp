@@ -191,12 +191,13 @@ TEST_F(HostStreamsTest, A3GBFileIsReadFromTheMapInBoundedMemory) {
   Bytes got;
   ASSERT_EQ(readAt(*stream, 0, 1000, got), kStatusOk);
   EXPECT_TRUE(got == head);
+  ASSERT_EQ(readAt(*stream, 1500000000u, 4096, got), kStatusOk);
+  EXPECT_EQ(got, Bytes(4096, 0));
+  // The last window is shorter than the others.
   const auto last = static_cast<std::uint32_t>(kSize - tail.size());
   ASSERT_EQ(readAt(*stream, last, 1000, got), kStatusOk);
   EXPECT_TRUE(got == tail);
   EXPECT_TRUE(stream->mapped());
-  ASSERT_EQ(readAt(*stream, 1500000000u, 4096, got), kStatusOk);
-  EXPECT_EQ(got, Bytes(4096, 0));
 #if defined(__linux__)
   EXPECT_LT(addressSpaceBytes() - before, 64ull << 20);
 #endif
