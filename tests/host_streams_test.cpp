@@ -154,6 +154,25 @@ TEST_F(HostStreamsTest, ReadsAcrossTheMovingWindowGiveTheFilesBytes) {
   EXPECT_EQ(stream->Close(), kStatusOk);
 }
 
+// A window at the end of a file can be shorter than a small read elsewhere: such a
+// read must not be taken for one inside it.
+TEST_F(HostStreamsTest, AShortLastWindowServesOnlyTheReadsItHolds) {
+  constexpr std::uint32_t kAlignment = standin::FileStream::kWindowAlignment;
+  TempFile file("host-streams-short-window");
+  const Bytes bytes = pattern(kAlignment + 1000, 10);
+  file.write(bytes);
+  Ref<standin::FileStream> stream = fileStream(file.path());
+  ASSERT_EQ(stream->Open(0, 2), kStatusOk);
+  Bytes got;
+  ASSERT_EQ(readAt(*stream, kAlignment + 100, 500, got), kStatusOk);  // maps the last 1,000 bytes
+  for (const std::uint32_t at : {0u, 1000u, kAlignment - 4096}) {
+    SCOPED_TRACE(at);
+    ASSERT_EQ(readAt(*stream, at, 4096, got), kStatusOk);
+    EXPECT_TRUE(got == Bytes(bytes.begin() + at, bytes.begin() + at + 4096));
+  }
+  EXPECT_EQ(stream->Close(), kStatusOk);
+}
+
 #if defined(__linux__)
 // The address space the process holds now, from the kernel's own count.
 std::uint64_t addressSpaceBytes() {
