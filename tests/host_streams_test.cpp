@@ -1,6 +1,7 @@
 // The stand-in host's streams and stream services, which the reading road, the tool
-// and the benchmarks stand on: file streams (mapped and positioned reads, files past
-// 4 GiB, files cut short while open, FIFOs refused, write mode), their fault hooks,
+// and the benchmarks stand on: file streams (a moving window of the map and positioned
+// reads, files past 4 GiB, a 3 GB file in bounded memory, files cut short while open,
+// FIFOs refused, write mode), their fault hooks,
 // the services' refusals, and a file read through the module from disk.
 #include <cstdio>
 #include <filesystem>
@@ -73,12 +74,13 @@ TEST_F(HostStreamsTest, AFileReadsTheSameMappedOrNot) {
     Bytes got;
     EXPECT_EQ(readAt(*stream, 0, 16, got), kErrNotSupported);  // not opened yet
     ASSERT_EQ(stream->Open(0, 2), kStatusOk);
-    EXPECT_EQ(stream->mapped(), !avoidMapping);
+    EXPECT_FALSE(stream->mapped());  // the first small read maps its window
     std::uint32_t end = 0;
     ASSERT_EQ(stream->GetEnd(&end), kStatusOk);
     EXPECT_EQ(end, 100000u);
     EXPECT_EQ(readAt(*stream, 5000, 4096, got), kStatusOk);
     EXPECT_EQ(got, Bytes(bytes.begin() + 5000, bytes.begin() + 9096));
+    EXPECT_EQ(stream->mapped(), !avoidMapping);
     std::uint32_t position = 0;
     ASSERT_EQ(stream->GetPosition(&position), kStatusOk);
     EXPECT_EQ(position, 9096u);
@@ -88,8 +90,11 @@ TEST_F(HostStreamsTest, AFileReadsTheSameMappedOrNot) {
     EXPECT_EQ(readAt(*stream, 200000, 8, got), kErrEndOfStream);
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(readAt(*stream, 10, 0, got), kStatusOk);
-    EXPECT_EQ(stream->calls().read, 5u);
-    EXPECT_EQ(stream->calls().setPosition, 5u);
+    // A read of the positioned size and more reads the file, the map or not.
+    EXPECT_EQ(readAt(*stream, 1, standin::FileStream::kSmallestPositionedRead, got), kStatusOk);
+    EXPECT_EQ(got, Bytes(bytes.begin() + 1, bytes.begin() + 1 + standin::FileStream::kSmallestPositionedRead));
+    EXPECT_EQ(stream->calls().read, 6u);
+    EXPECT_EQ(stream->calls().setPosition, 6u);
     EXPECT_EQ(stream->calls().getPosition, 1u);
     EXPECT_EQ(stream->Close(), kStatusOk);
     EXPECT_FALSE(stream->openForReading());
@@ -110,6 +115,115 @@ TEST_F(HostStreamsTest, AFileLargerThan4GiBShowsItsFirst4GiBMinus1) {
   Bytes got;
   EXPECT_EQ(readAt(*stream, 0xFFFFFFF0, 32, got), kErrEndOfStream);
   EXPECT_EQ(got, Bytes(15, 0));
+}
+
+// Small reads come from a window of the map that moves with them: every read, at the
+// window's edges, across them, backwards and after large reads, gives the file's bytes.
+TEST_F(HostStreamsTest, ReadsAcrossTheMovingWindowGiveTheFilesBytes) {
+  constexpr std::uint32_t kWindow = standin::FileStream::kWindowSize;
+  constexpr std::uint32_t kAlignment = standin::FileStream::kWindowAlignment;
+  TempFile file("host-streams-window");
+  const Bytes bytes = pattern(2 * kWindow + 3 * kAlignment + 123, 5);
+  file.write(bytes);
+  Ref<standin::FileStream> stream = fileStream(file.path());
+  ASSERT_EQ(stream->Open(0, 2), kStatusOk);
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  const struct { std::uint32_t at, count; } reads[] = {
+      {44, 4096},                         {kWindow - 10, 20},        {kWindow - 1, 1},
+      {kWindow, 1},                       {kAlignment - 1, 2},       {0, 1},
+      {kWindow + kAlignment - 7, 8000},   {2 * kWindow - 3, 16383},  {5, 16384},
+      {2 * kWindow + kAlignment, 100000}, {size - 16383, 16383},     {size - 1, 1},
+      {kAlignment * 3 + 17, 511},         {kWindow * 2, 1},          {kWindow + 1, 16383},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(std::to_string(read.at) + " + " + std::to_string(read.count));
+    Bytes got;
+    ASSERT_EQ(readAt(*stream, read.at, read.count, got), kStatusOk);
+    EXPECT_TRUE(got == Bytes(bytes.begin() + read.at, bytes.begin() + read.at + read.count));
+  }
+  // The whole file in pieces that do not divide the window.
+  Bytes whole;
+  std::uint32_t at = 0;
+  for (Bytes got; at < size; at += static_cast<std::uint32_t>(got.size())) {
+    readAt(*stream, at, 4093, got);
+    ASSERT_FALSE(got.empty());
+    whole.insert(whole.end(), got.begin(), got.end());
+  }
+  EXPECT_TRUE(whole == bytes);
+  EXPECT_TRUE(stream->mapped());
+  EXPECT_EQ(stream->Close(), kStatusOk);
+}
+
+// A window at the end of a file can be shorter than a small read elsewhere: such a
+// read must not be taken for one inside it.
+TEST_F(HostStreamsTest, AShortLastWindowServesOnlyTheReadsItHolds) {
+  constexpr std::uint32_t kAlignment = standin::FileStream::kWindowAlignment;
+  TempFile file("host-streams-short-window");
+  const Bytes bytes = pattern(kAlignment + 1000, 10);
+  file.write(bytes);
+  Ref<standin::FileStream> stream = fileStream(file.path());
+  ASSERT_EQ(stream->Open(0, 2), kStatusOk);
+  Bytes got;
+  ASSERT_EQ(readAt(*stream, kAlignment + 100, 500, got), kStatusOk);  // maps the last 1,000 bytes
+  for (const std::uint32_t at : {0u, 1000u, kAlignment - 4096}) {
+    SCOPED_TRACE(at);
+    ASSERT_EQ(readAt(*stream, at, 4096, got), kStatusOk);
+    EXPECT_TRUE(got == Bytes(bytes.begin() + at, bytes.begin() + at + 4096));
+  }
+  EXPECT_EQ(stream->Close(), kStatusOk);
+}
+
+#if defined(__linux__)
+// The address space the process holds now, from the kernel's own count.
+std::uint64_t addressSpaceBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+#endif
+
+// A file larger than a 32-bit process could map whole is read from a map all the same,
+// and the stream holds a bounded part of it whatever the file's size.
+TEST_F(HostStreamsTest, A3GBFileIsReadFromTheMapInBoundedMemory) {
+  constexpr std::uint64_t kSize = 3000000000ull;
+  TempFile file("host-streams-3gb");
+  const Bytes head = pattern(1000, 6), tail = pattern(1000, 7);
+  {
+    std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  }
+  std::error_code error;
+  fs::resize_file(file.path(), kSize, error);  // sparse: takes no space
+  if (error) GTEST_SKIP() << "cannot make a large file here: " << error.message();
+  {
+    std::fstream out(file.path(), std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(kSize - tail.size()));
+    out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    if (!out) GTEST_SKIP() << "cannot write at the end of a 3 GB file here";
+  }
+#if defined(__linux__)
+  const std::uint64_t before = addressSpaceBytes();
+#endif
+  Ref<standin::FileStream> stream = fileStream(file.path());
+  ASSERT_EQ(stream->Open(0, 2), kStatusOk);
+  Bytes got;
+  ASSERT_EQ(readAt(*stream, 0, 1000, got), kStatusOk);
+  EXPECT_TRUE(got == head);
+  ASSERT_EQ(readAt(*stream, 1500000000u, 4096, got), kStatusOk);
+  EXPECT_EQ(got, Bytes(4096, 0));
+  // The last window is shorter than the others.
+  const auto last = static_cast<std::uint32_t>(kSize - tail.size());
+  ASSERT_EQ(readAt(*stream, last, 1000, got), kStatusOk);
+  EXPECT_TRUE(got == tail);
+  EXPECT_TRUE(stream->mapped());
+#if defined(__linux__)
+  EXPECT_LT(addressSpaceBytes() - before, 64ull << 20);
+#endif
+  EXPECT_EQ(stream->Close(), kStatusOk);
+#if defined(__linux__)
+  EXPECT_LT(addressSpaceBytes() - before, 1ull << 20);  // every window given back
+#endif
 }
 
 // A file cut short by someone else while it is open: reading where its bytes were
@@ -133,10 +247,33 @@ TEST_F(HostStreamsTest, AFileThatShrinksWhileOpenAnswersAReadFailure) {
       SCOPED_TRACE(count);
       EXPECT_EQ(readAt(*stream, 600000, count, got), standin::kErrFileAccess);
     }
+    EXPECT_FALSE(stream->mapped());  // the map that lost its file is trusted no more
     EXPECT_EQ(readAt(*stream, 0, 4096, got), kStatusOk);
     EXPECT_EQ(got, Bytes(bytes.begin(), bytes.begin() + 4096));
     EXPECT_EQ(stream->Close(), kStatusOk);
   }
+}
+
+// The same when the window moves onto a part of the file that is gone: the move
+// itself succeeds, the first copy from it finds no file behind it.
+TEST_F(HostStreamsTest, AWindowMovedPastTheEndOfAShrunkFileAnswersAReadFailure) {
+  TempFile file("host-streams-shrinking-far");
+  const std::uint32_t far = standin::FileStream::kWindowSize + 4096;
+  const Bytes bytes = pattern(far + 65536, 9);
+  file.write(bytes);
+  Ref<standin::FileStream> stream = fileStream(file.path());
+  ASSERT_EQ(stream->Open(0, 2), kStatusOk);
+  Bytes got;
+  ASSERT_EQ(readAt(*stream, 0, 512, got), kStatusOk);
+  std::error_code error;
+  fs::resize_file(file.path(), 8192, error);
+  if (error) GTEST_SKIP() << "an open file cannot be cut short here: " << error.message();
+  EXPECT_EQ(readAt(*stream, far, 512, got), standin::kErrFileAccess);
+  EXPECT_FALSE(stream->mapped());
+  EXPECT_EQ(readAt(*stream, far + 1024, 512, got), standin::kErrFileAccess);
+  EXPECT_EQ(readAt(*stream, 100, 512, got), kStatusOk);
+  EXPECT_EQ(got, Bytes(bytes.begin() + 100, bytes.begin() + 612));
+  EXPECT_EQ(stream->Close(), kStatusOk);
 }
 
 #if !defined(_WIN32)
