@@ -72,7 +72,7 @@ set(usage_errors
   "extract,${wav},${wav},-o,${out}|several files go into a folder: --into DIR"
   "extract,${wav},${wav}|several files go into a folder"
   "extract,${wav},-o,${out},--into,${work_dir}|-o and --into both name the output"
-  "extract,${wav},-o,${out},--start,1.5|--start needs a frame number or seconds with s"
+  "extract,${wav},-o,${out},--start,1.5x|--start needs a frame number or a time"
   "extract,${wav},-o,${out},--end,-3|--end needs a frame number"
   "extract,${wav},-o,${out},--frames,2m|--frames needs a frame number"
   "extract,${wav},-o,${out},--end,9,--frames,3|--end and --frames both say where the range ends"
