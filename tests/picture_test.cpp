@@ -16,6 +16,7 @@
 #include "tools/picture/plot_layout.h"
 #include "tools/picture/raster_plot.h"
 #include "tools/picture/sample_decoders.h"
+#include "tools/picture/sample_levels.h"
 #include "tools/picture/waveform.h"
 
 namespace wavhost {
@@ -335,6 +336,73 @@ TEST(Envelope, MatchesTheDefinitionForEveryCodingChannelCountAndPieceSize) {
             }
         }
       }
+}
+
+TEST(Levels, MatchTheDefinitionForEveryCodingChannelCountAndPieceSize) {
+  const SampleCoding codings[] = {SampleCoding::UnsignedPcm8, SampleCoding::SignedPcm16, SampleCoding::SignedPcm24,
+                                  SampleCoding::SignedPcm32,  SampleCoding::Float32,     SampleCoding::MuLaw};
+  for (const SampleCoding coding : codings)
+    for (const std::uint32_t channels : {1u, 3u}) {
+      const std::uint64_t frames = 3001;
+      const Samples samples = randomSamples(coding, channels, frames, channels * 31 + static_cast<int>(coding));
+      SampleLayout layout;
+      layout.coding = coding;
+      layout.channels = channels;
+      layout.unitBytes = channels * sampleBytes(coding);
+      for (const std::size_t piece : {samples.bytes.size(), std::size_t{1}, std::size_t{1009}}) {
+        // One frame fewer than the data holds: the last is left out.
+        LevelMeter meter(layout, frames - 1);
+        for (std::size_t at = 0; at < samples.bytes.size(); at += piece)
+          meter.add(samples.bytes.data() + at, std::min(piece, samples.bytes.size() - at));
+        const std::vector<ChannelLevels> levels = meter.finish();
+        EXPECT_EQ(meter.framesSeen(), frames - 1);
+        ASSERT_EQ(levels.size(), channels);
+        for (std::uint32_t c = 0; c < channels; ++c) {
+          double peak = 0, sum = 0, squares = 0;
+          for (std::uint64_t f = 0; f + 1 < frames; ++f) {
+            const double level = samples.levels[c][f];
+            peak = std::max(peak, std::fabs(level));
+            sum += level;
+            squares += level * level;
+          }
+          SCOPED_TRACE("coding " + std::to_string(static_cast<int>(coding)) + " channel " + std::to_string(c) +
+                       " piece " + std::to_string(piece));
+          EXPECT_EQ(levels[c].samples, frames - 1);
+          EXPECT_DOUBLE_EQ(levels[c].peak(), peak);
+          EXPECT_NEAR(levels[c].dcOffset(), sum / (frames - 1), 1e-12);
+          EXPECT_NEAR(levels[c].rms(), std::sqrt(squares / (frames - 1)), 1e-12);
+        }
+      }
+    }
+}
+
+TEST(Levels, FullScaleSamplesAreCountedAsClippedAndSilenceHasNoDecibels) {
+  // 16-bit: -32768 and 32767 are full scale, 32766 is not.
+  const std::int16_t pcm16[] = {-32768, 0, 32767, 32766, 32767, -32767};
+  SampleLayout layout;
+  layout.coding = SampleCoding::SignedPcm16;
+  layout.channels = 2;
+  layout.unitBytes = 4;
+  LevelMeter meter(layout, 3);
+  meter.add(reinterpret_cast<const std::uint8_t*>(pcm16), sizeof pcm16);
+  const std::vector<ChannelLevels> levels = meter.finish();
+  EXPECT_EQ(levels[0].clipped, 3u);  // -32768, 32767, 32767
+  EXPECT_EQ(levels[1].clipped, 0u);
+  EXPECT_DOUBLE_EQ(levels[0].peak(), 1.0);
+  EXPECT_DOUBLE_EQ(levels[1].peak(), 32767 / 32768.0);
+  EXPECT_NEAR(decibels(0.5), -6.0206, 1e-4);
+  EXPECT_TRUE(std::isinf(decibels(0)));
+  // Floats: 1 and beyond clip, and count as they are.
+  const float floats[] = {1.0f, -1.5f, 0.5f, -0.25f};
+  layout.coding = SampleCoding::Float32;
+  layout.channels = 1;
+  layout.unitBytes = 4;
+  LevelMeter floatMeter(layout, 4);
+  floatMeter.add(reinterpret_cast<const std::uint8_t*>(floats), sizeof floats);
+  const ChannelLevels f = floatMeter.finish().front();
+  EXPECT_EQ(f.clipped, 2u);
+  EXPECT_DOUBLE_EQ(f.peak(), 1.5);
+  EXPECT_DOUBLE_EQ(f.dcOffset(), -0.0625);
 }
 
 TEST(Envelope, PaddedFramesAreReadAtTheirStride) {

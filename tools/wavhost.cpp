@@ -55,7 +55,7 @@ void printCommands(const char* heading, const std::vector<const Command*>& comma
 void printToolHelp() {
   std::printf("Usage: wavhost [--module PATH] [--check] COMMAND [ARGUMENTS]\n");
   std::printf("       wavhost --version\n\n");
-  std::printf("Tells what WAV files hold, writes out their sound and draws it.\n\n");
+  std::printf("Tells what WAV files hold, writes out their sound, measures it and draws it.\n\n");
   printCommands("Commands for files:", fileCommands());
   std::printf("\n");
   printCommands("Commands about the module (WAVRead), which reads the files:", moduleCommands());

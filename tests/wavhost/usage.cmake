@@ -34,7 +34,7 @@ run_wavhost(help --help)
 # A person's files come first: the commands for files, then the module's own under a
 # heading of their own.
 expect_match("${help_OUT}"
-             "\nCommands for files:\n  info [^\n]*\n[^\n]*\n  chunks [^\n]*\n[^\n]*\n  extract [^\n]*\n[^\n]*\n  plot [^\n]*\n[^\n]*\n\nCommands about the module[^\n]*:\n  catalogue [^\n]*\n[^\n]*\n  registry "
+             "\nCommands for files:\n  info [^\n]*\n[^\n]*\n  chunks [^\n]*\n[^\n]*\n  extract [^\n]*\n[^\n]*\n  levels [^\n]*\n[^\n]*\n  plot [^\n]*\n[^\n]*\n\nCommands about the module[^\n]*:\n  catalogue [^\n]*\n[^\n]*\n  registry "
              "--help lists the file commands first")
 # After the usage lines (which name --module), nothing of the module before the files.
 string(FIND "${help_OUT}" "\n\n" usage_end)

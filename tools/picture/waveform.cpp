@@ -114,28 +114,6 @@ void scan(const std::uint8_t* bytes, std::size_t frames, std::uint32_t channels,
   scanStrided<Load>(bytes, frames, channels, stride, lo, hi);
 }
 
-// How an integer coding's extremes become levels, (value - offset) / scale, and the
-// values at and beyond which a sample stands at full scale. Integers are divided by
-// their negative full scale, so that the lowest value is exactly -1; the compressed
-// codings by their 16-bit decoding, whose peaks are their own.
-struct LevelScale {
-  double offset = 0;
-  double scale = 32768;
-  long long lowest = -32768;
-  long long highest = 32767;
-};
-
-LevelScale levelScaleOf(SampleCoding coding) {
-  switch (coding) {
-    case SampleCoding::UnsignedPcm8: return {128, 128, 0, 255};
-    case SampleCoding::SignedPcm24: return {0, 8388608.0, -8388608, 8388607};
-    case SampleCoding::SignedPcm32: return {0, 2147483648.0, -2147483648LL, 2147483647};
-    case SampleCoding::ALaw: return {0, 32768, -kALawPeak, kALawPeak};
-    case SampleCoding::MuLaw: return {0, 32768, -kMuLawPeak, kMuLawPeak};
-    default: return {};  // 16-bit PCM and the ADPCM codings; floats have none
-  }
-}
-
 // Levels of a column's extremes and whether either stands at full scale.
 template <typename T>
 void integerLevels(const T* lo, const T* hi, std::uint32_t channels, const LevelScale& scale, double* low,
@@ -161,24 +139,6 @@ void floatLevels(const T* lo, const T* hi, std::uint32_t channels, double* low, 
     high[c] = hi[c] < -1 ? -1.0 : hi[c] > 1 ? 1.0 : static_cast<double>(hi[c]);
   }
 }
-
-std::uint32_t sampleBytesOf(SampleCoding coding) {
-  switch (coding) {
-    case SampleCoding::UnsignedPcm8: return 1;
-    case SampleCoding::SignedPcm16: return 2;
-    case SampleCoding::SignedPcm24: return 3;
-    case SampleCoding::SignedPcm32: return 4;
-    case SampleCoding::Float32: return 4;
-    case SampleCoding::Float64: return 8;
-    case SampleCoding::ALaw: return 1;
-    case SampleCoding::MuLaw: return 1;
-    case SampleCoding::ImaAdpcm: return 0;
-    case SampleCoding::MsAdpcm: return 0;
-  }
-  return 0;
-}
-
-bool isBlockCoding(SampleCoding coding) { return coding == SampleCoding::ImaAdpcm || coding == SampleCoding::MsAdpcm; }
 
 const char* const kDrawnCodings =
     "plot draws PCM of 8, 16, 24 or 32 bits, IEEE float of 32 or 64 bits, A-law and \xC2\xB5-law of 8 bits, "
@@ -211,6 +171,35 @@ std::uint16_t read16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 }
 
 }  // namespace
+
+LevelScale levelScaleOf(SampleCoding coding) {
+  switch (coding) {
+    case SampleCoding::UnsignedPcm8: return {128, 128, 0, 255};
+    case SampleCoding::SignedPcm24: return {0, 8388608.0, -8388608, 8388607};
+    case SampleCoding::SignedPcm32: return {0, 2147483648.0, -2147483648LL, 2147483647};
+    case SampleCoding::ALaw: return {0, 32768, -kALawPeak, kALawPeak};
+    case SampleCoding::MuLaw: return {0, 32768, -kMuLawPeak, kMuLawPeak};
+    default: return {};  // 16-bit PCM and the ADPCM codings; floats have none
+  }
+}
+
+std::uint32_t sampleBytesOf(SampleCoding coding) {
+  switch (coding) {
+    case SampleCoding::UnsignedPcm8: return 1;
+    case SampleCoding::SignedPcm16: return 2;
+    case SampleCoding::SignedPcm24: return 3;
+    case SampleCoding::SignedPcm32: return 4;
+    case SampleCoding::Float32: return 4;
+    case SampleCoding::Float64: return 8;
+    case SampleCoding::ALaw: return 1;
+    case SampleCoding::MuLaw: return 1;
+    case SampleCoding::ImaAdpcm: return 0;
+    case SampleCoding::MsAdpcm: return 0;
+  }
+  return 0;
+}
+
+bool isBlockCoding(SampleCoding coding) { return coding == SampleCoding::ImaAdpcm || coding == SampleCoding::MsAdpcm; }
 
 Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
   const std::uint16_t tag = effectiveTag(format);

@@ -29,6 +29,22 @@ enum class SampleCoding : std::uint8_t {
   MsAdpcm,
 };
 
+// How an integer coding's samples become levels, (value - offset) / scale, and the
+// values at and beyond which a sample stands at full scale. Integers are divided by
+// their negative full scale, so that the lowest value is exactly -1; the compressed
+// codings by their 16-bit decoding, whose peaks are their own. Floats have none.
+struct LevelScale {
+  double offset = 0;
+  double scale = 32768;
+  long long lowest = -32768;
+  long long highest = 32767;
+};
+LevelScale levelScaleOf(SampleCoding coding);
+
+// The bytes of one stored sample; 0 for the block codings.
+std::uint32_t sampleBytesOf(SampleCoding coding);
+bool isBlockCoding(SampleCoding coding);
+
 // What the sample data is made of, as far as drawing it needs.
 struct SampleLayout {
   SampleCoding coding = SampleCoding::SignedPcm16;
