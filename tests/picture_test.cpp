@@ -94,6 +94,22 @@ TEST(ImaAdpcm, StereoGroupsTakeTurnsAndSamplesStopAtFullScale) {
   EXPECT_EQ(decodeImaBlock(block, 7, 2, 9, out), 0u);
 }
 
+TEST(ImaAdpcm, AStepIndexPastTheTableCountsAsItsLast) {
+  // A header's step index of 89 and beyond (a damaged or crafted block) decodes as 88,
+  // the table's last, rather than reading past the table.
+  std::uint8_t block[] = {0, 0, 0, 0, 0x77, 0x00, 0x00, 0x00};
+  std::int16_t atLast[9] = {};
+  block[2] = 88;
+  ASSERT_EQ(decodeImaBlock(block, sizeof(block), 1, 9, atLast), 9u);
+  EXPECT_EQ(atLast[1], 32767);  // code 7 at step 32767: up to full scale at once
+  for (const std::uint8_t index : {89, 100, 255}) {
+    block[2] = index;
+    std::int16_t out[9] = {};
+    ASSERT_EQ(decodeImaBlock(block, sizeof(block), 1, 9, out), 9u);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(out[i], atLast[i]) << "index " << int{index} << " sample " << i;
+  }
+}
+
 // --- Microsoft ADPCM.
 
 TEST(MsAdpcm, MonoBlockWorkedByHand) {
