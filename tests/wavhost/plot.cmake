@@ -1,18 +1,14 @@
 # wavhost plot: the pictures of known tones checked column by column by plot_check
-# (amplitude, period, silence), as SVG and, where the tool writes PNG, as PNG decoded
-# with libpng; the encodings that are not drawn, and what the options refuse.
-# Expects SAMPLES, PLOT_CHECK, PNG (ON when the tool writes PNG) and what
-# tool_run.cmake expects.
+# (amplitude, period, silence), as SVG and as PNG (on every target, Windows under Wine
+# too) decoded by stb_image; the encodings that are not drawn, and what the options
+# refuse. Expects SAMPLES, PLOT_CHECK and what tool_run.cmake expects.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/tool_run.cmake)
 
 set(work "${WORK}/plot")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
-set(kinds svg)
-if(PNG)
-  list(APPEND kinds png)
-endif()
+set(kinds svg png)
 
 # --- Each tone: 8000 frames at 8000 per second, 100 Hz (300 Hz on the right) at half
 # of full scale, silent from frame 4000. 854 pixels leave 800 columns: 10 frames each,
@@ -142,14 +138,12 @@ file(READ "${work}/stdout.svg" piped)
 if(NOT named STREQUAL piped)
   fail("plot -o - wrote other bytes than plot -o FILE.svg")
 endif()
-if(PNG)
-  execute_process(COMMAND ${EMULATOR} ${WAVHOST} plot "${file}" -o - --format png --width 854 --height 200
-                  OUTPUT_FILE "${work}/stdout.png" RESULT_VARIABLE code ERROR_VARIABLE err)
-  expect_equal("${code}" "0" "plot -o - --format png: ${err}")
-  file(SHA256 "${work}/stdout.png" piped)
-  file(SHA256 "${work}/16_signed-integer_1.png" named)
-  expect_equal("${piped}" "${named}" "plot -o - --format png against plot -o FILE.png")
-endif()
+execute_process(COMMAND ${EMULATOR} ${WAVHOST} plot "${file}" -o - --format png --width 854 --height 200
+                OUTPUT_FILE "${work}/stdout.png" RESULT_VARIABLE code ERROR_VARIABLE err)
+expect_equal("${code}" "0" "plot -o - --format png: ${err}")
+file(SHA256 "${work}/stdout.png" piped)
+file(SHA256 "${work}/16_signed-integer_1.png" named)
+expect_equal("${piped}" "${named}" "plot -o - --format png against plot -o FILE.png")
 # Never to a terminal (which `script` gives it).
 if(SCRIPT)
   execute_process(COMMAND ${SCRIPT} -qec "${EMULATOR} '${WAVHOST}' plot '${file}' -o -" /dev/null
@@ -250,12 +244,4 @@ if(svg MATCHES "class=\"clipped\"")
   fail("a tone at half of full scale is marked clipped")
 endif()
 
-if(NOT PNG)
-  # Built without libpng: PNG is refused with the reason, SVG still works.
-  tool_path("${work}/wave.png" png_picture)
-  run_wavhost(nopng plot "${file}" -o "${png_picture}")
-  expect_exit(nopng 2 "plot to PNG without libpng")
-  expect_match("${nopng_ERR}" "cannot write PNG \\(it is built without libpng, which Debian does not offer for Windows\\); write \\.svg instead"
-               "plot to PNG without libpng")
-endif()
 expect_no_leftovers("${work}" "plot")

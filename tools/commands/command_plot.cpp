@@ -182,9 +182,6 @@ int runPlot(const Invocation& invocation) {
       return usageFailure("plot", "--format " + *format + " disagrees with " + request.out).report();
     kind = named;
   }
-  if (*kind == PictureKind::Png && !pngAvailable())
-    return usageFailure("plot", "this build of wavhost cannot write PNG (it is built without libpng, which Debian "
-                                "does not offer for Windows); write .svg instead").report();
   request.kind = *kind;
   // The smallest sizes are the layout's own, so that the check here is the only one
   // for the width; the height's depends on the channels, known from the file.
