@@ -62,6 +62,22 @@ TEST(CommandLine, ToolOptionsStandAroundTheCommandAndTheRestGoesToItsTable) {
   EXPECT_EQ(jobs->arguments.value("--jobs").value_or(""), "3");
   EXPECT_TRUE(jobs->arguments.has("--recursive"));
   EXPECT_EQ(jobs->arguments.operands, std::vector<std::string>{"music"});
+  // Short options group, and one with a value takes the rest of the word or the next.
+  for (const auto& grouped : {std::vector<std::string>{"info", "-rj4", "music"}, {"info", "-r", "-j4", "music"},
+                              {"info", "-rj", "4", "music"}}) {
+    SCOPED_TRACE(::testing::PrintToString(grouped));
+    const wavhost::Expected<CommandLine> line = wavhost::parseCommandLine(grouped, wavhost::allCommands());
+    ASSERT_TRUE(line) << line.failure().message();
+    EXPECT_EQ(line->arguments.value("--jobs").value_or(""), "4");
+    EXPECT_TRUE(line->arguments.has("--recursive"));
+    EXPECT_EQ(line->arguments.operands, std::vector<std::string>{"music"});
+  }
+  const wavhost::Expected<CommandLine> quietOut =
+      wavhost::parseCommandLine({"extract", "a.wav", "-qo", "out.raw"}, wavhost::allCommands());
+  ASSERT_TRUE(quietOut) << quietOut.failure().message();
+  EXPECT_TRUE(quietOut->arguments.has("--quiet"));
+  EXPECT_EQ(quietOut->arguments.value("--output").value_or(""), "out.raw");
+  EXPECT_EQ(quietOut->arguments.operands, std::vector<std::string>{"a.wav"});
   const wavhost::Expected<CommandLine> extract =
       wavhost::parseCommandLine({"extract", "a.wav", "--output=o", "--piece", "4", "-q"}, wavhost::allCommands());
   ASSERT_TRUE(extract);
@@ -89,6 +105,10 @@ TEST(CommandLine, UsageErrorsNameTheProblemAndTheCommand) {
       {{"extract", "a.wav", "-o"}, "wavhost extract", "option --output needs a value"},
       {{"extract", "--output=a", "-o", "b"}, "wavhost extract", "option --output given twice"},
       {{"info", "--version"}, "wavhost info", "unknown option --version"},
+      {{"info", "-rx"}, "wavhost info", "unknown option -x in -rx"},
+      {{"info", "-x.wav"}, "wavhost info", "unknown option -x"},
+      {{"info", "-rr"}, "wavhost info", "option --recursive given twice"},
+      {{"info", "-rj"}, "wavhost info", "option --jobs needs a value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
