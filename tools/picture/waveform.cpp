@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "tools/report/count_words.h"
 #include "tools/wav/format_names.h"
 #include "tools/wav/frames.h"
 
@@ -223,8 +224,8 @@ Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
   const std::uint64_t perBlock = ima ? imaFramesIn(format.blockAlign, format.channels)
                                      : msFramesIn(format.blockAlign, format.channels);
   if (perBlock == 0) {
-    return failure("plot", "the block align of " + std::to_string(format.blockAlign) + " bytes is too small for " +
-                               std::to_string(format.channels) + " channels of " + formatTagName(tag));
+    return failure("plot", "the block align of " + plural(format.blockAlign, "byte") + " is too small for " +
+                               plural(format.channels, "channel") + " of " + formatTagName(tag));
   }
   layout.framesPerUnit = static_cast<std::uint32_t>(perBlock);
   // The extension's samples per block, where it names a count the block holds.
