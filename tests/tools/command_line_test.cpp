@@ -11,6 +11,7 @@
 
 #include "tools/cli/command.h"
 #include "tools/commands/command_list.h"
+#include "tools/commands/manual_page.h"
 
 namespace wavtools_test {
 namespace {
@@ -150,13 +151,15 @@ TEST(CommandHelp, TheSynopsisAndTheOptionListComeFromTheTable) {
   }
 }
 
-std::string manual() {
-  std::ifstream in(WAVTOOLS_MANUAL, std::ios::binary);
-  EXPECT_TRUE(in.good()) << WAVTOOLS_MANUAL;
+std::string fileText(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
+
+std::string manual() { return fileText(WAVTOOLS_MANUAL); }
 
 // The manual's synopsis block lists each command as its table makes it, no more and
 // no other options; so does every synopsis it quotes further down.
@@ -192,6 +195,35 @@ TEST(CommandHelp, TheManualShowsTheSynopsesTheTablesMake) {
       }
   }
   EXPECT_GE(quotes, 2);
+}
+
+// The manual page is the one the tables make, and what it makes shows every command,
+// every option of each table, and every exit status.
+TEST(CommandHelp, TheManPageIsMadeFromTheTables) {
+  const std::string page = wavhost::manualPage(WAVREAD_VERSION);
+  EXPECT_EQ(fileText(WAVTOOLS_MAN_PAGE), page)
+      << "docs/man/wavhost.1 is not the page the tables make: run wavhost_manual > docs/man/wavhost.1";
+  const auto roff = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+  };
+  for (const wavhost::Command* command : wavhost::allCommands()) {
+    SCOPED_TRACE(command->name);
+    const std::size_t section = page.find(".SS " + std::string(command->name) + "\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t next = page.find(".SS ", section + 4);
+    const std::string text = page.substr(section, next == std::string::npos ? std::string::npos : next - section);
+    EXPECT_NE(text.find(roff("[--module PATH] " + wavhost::synopsis(*command))), std::string::npos);
+    for (const wavhost::OptionSpec& option : command->options) {
+      EXPECT_NE(text.find("\\fB" + roff(option.name) + "\\fR"), std::string::npos) << option.name;
+      if (option.shortName != nullptr)
+        EXPECT_NE(text.find("\\fB" + roff(option.shortName) + "\\fR, "), std::string::npos) << option.shortName;
+    }
+  }
+  for (const char* status : {"0", "1", "2", "3", "4"})
+    EXPECT_NE(page.find(".TP\n.B " + std::string(status) + "\n"), std::string::npos) << "exit status " << status;
+  EXPECT_NE(page.find("\\fB\\-\\-check\\fR"), std::string::npos);
 }
 
 }  // namespace

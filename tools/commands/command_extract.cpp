@@ -398,7 +398,7 @@ const Command& extractCommand() {
       "extract",
       "FILE...",
       "write the sample data the module delivers (or the whole file) to a file",
-      "Has the module deliver the sound of FILE and writes exactly the bytes it delivers:\n"
+      "Has the module deliver the sound of FILE and writes the bytes it delivers:\n"
       "the sample data (in whole frames, where the coding has frames), as a WAV file\n"
       "with --wav, or with --whole-file the file up to the end of its sample data.\n"
       "Without -o the bytes go to standard output, unless it is a terminal. Several files\n"
