@@ -175,6 +175,26 @@ TEST(SampleLayout, CodingsUnitsAndRefusals) {
   EXPECT_EQ(sampleLayoutFor(format(1, 1, 4, 24))->unitBytes, 4u);
   EXPECT_EQ(sampleLayoutFor(format(6, 1, 1, 8))->coding, SampleCoding::ALaw);
   EXPECT_EQ(sampleLayoutFor(format(7, 2, 2, 8))->coding, SampleCoding::MuLaw);
+  // PCM of other widths in its container of whole bytes, its valid bits on top: the
+  // highest value leaves out the padding bits below them.
+  const struct {
+    std::uint16_t channels, blockAlign, bits;
+    SampleCoding coding;
+    std::uint32_t padding;
+    long long highest;
+  } widths[] = {{4, 8, 12, SampleCoding::SignedPcm16, 4, 32752},
+                {1, 3, 20, SampleCoding::SignedPcm24, 4, 8388592},
+                {2, 2, 5, SampleCoding::UnsignedPcm8, 3, 248},
+                {1, 2, 16, SampleCoding::SignedPcm16, 0, 32767}};
+  for (const auto& w : widths) {
+    SCOPED_TRACE(w.bits);
+    const Expected<SampleLayout> padded = sampleLayoutFor(format(1, w.channels, w.blockAlign, w.bits));
+    ASSERT_TRUE(padded) << padded.failure().words;
+    EXPECT_EQ(padded->coding, w.coding);
+    EXPECT_EQ(padded->unitBytes, w.blockAlign);
+    EXPECT_EQ(padded->paddingBits, w.padding);
+    EXPECT_EQ(levelScaleOf(*padded).highest, w.highest);
+  }
 
   // IMA: 256-byte mono blocks hold 505 frames; the extension may name fewer.
   layout = sampleLayoutFor(format(0x11, 1, 256, 4));
@@ -199,7 +219,8 @@ TEST(SampleLayout, CodingsUnitsAndRefusals) {
   const Refused refused[] = {
       {format(0x31, 1, 65, 0), "format tag 49 (GSM 6.10) with 0 bits per sample is not drawn: plot draws"},
       {format(0x11, 1, 256, 3), "format tag 17 (IMA ADPCM) with 3 bits per sample is not drawn"},
-      {format(1, 1, 2, 12), "format tag 1 (PCM) with 12 bits per sample is not drawn"},
+      {format(1, 1, 5, 40), "format tag 1 (PCM) with 40 bits per sample is not drawn"},
+      {format(1, 1, 1, 0), "format tag 1 (PCM) with 0 bits per sample is not drawn"},
       {format(2, 2, 13, 4), "the block align of 13 bytes is too small for 2 channels of Microsoft ADPCM"},
       {format(1, 0, 2, 16), "the file declares no channels"},
   };
@@ -393,6 +414,19 @@ TEST(Levels, MatchTheDefinitionForEveryCodingChannelCountAndPieceSize) {
 }
 
 TEST(Levels, FullScaleSamplesAreCountedAsClippedAndSilenceHasNoDecibels) {
+  {
+    // 12 bits in 16: 0x7FF0 is the highest value, full scale.
+    const std::int16_t twelve[] = {0x7FF0, 0x7FE0, -32768};
+    const Expected<SampleLayout> padded = sampleLayoutFor(format(1, 1, 2, 12));
+    ASSERT_TRUE(padded);
+    LevelMeter meter(*padded, 3);
+    meter.add(reinterpret_cast<const std::uint8_t*>(twelve), sizeof twelve);
+    EXPECT_EQ(meter.finish().front().clipped, 2u);
+    EnvelopeBuilder builder(*padded, 3, 3);
+    builder.add(reinterpret_cast<const std::uint8_t*>(twelve), sizeof twelve);
+    const Envelope envelope = builder.finish();
+    EXPECT_EQ(envelope.channels[0].clipped, (std::vector<std::uint8_t>{1, 0, 1}));
+  }
   // 16-bit: -32768 and 32767 are full scale, 32766 is not.
   const std::int16_t pcm16[] = {-32768, 0, 32767, 32766, 32767, -32767};
   SampleLayout layout;

@@ -87,7 +87,7 @@ foreach(case "gsm|format tag 49 \\(GSM 6.10\\) with 0 bits per sample is not dra
   tool_path("${work}/${name}.svg" picture)
   run_wavhost(refused plot "${file}" -o "${picture}")
   expect_exit(refused 1 "plot ${name}")
-  expect_match("${refused_ERR}" "${name}\\.wav: ${words}: plot draws PCM of 8, 16, 24 or 32 bits, IEEE float of 32 or 64 bits, A-law and .+-law of 8 bits, and IMA and Microsoft ADPCM of 4 bits\n$"
+  expect_match("${refused_ERR}" "${name}\\.wav: ${words}: plot draws PCM of 1 to 32 bits, IEEE float of 32 or 64 bits, A-law and .+-law of 8 bits, and IMA and Microsoft ADPCM of 4 bits\n$"
                "plot ${name} stderr")
   if(EXISTS "${work}/${name}.svg")
     fail("plot ${name} wrote a picture")

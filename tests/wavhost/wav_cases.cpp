@@ -156,6 +156,8 @@ int main(int argc, char** argv) {
       {"tag_0x1234.wav", WavBuilder().riff().fmt(withTag(pcm(1, 8000, 8), 0x1234)).data(samples).bytes()},
       // More channels than lanes of the smallest size fit into the largest picture
       // (629), and just as many.
+      // 12-bit PCM of 4 channels: frames of 8 bytes by its block align.
+      {"pcm12_quad.wav", WavBuilder().riff().fmt(pcm(4, 8000, 12)).data(pattern(8 * 100)).bytes()},
       {"channels_700.wav", WavBuilder().riff().fmt(pcm(700, 8000, 8)).data(pattern(700 * 4)).bytes()},
       {"channels_629.wav", WavBuilder().riff().fmt(pcm(629, 8000, 8)).data(pattern(629 * 4)).bytes()},
   };

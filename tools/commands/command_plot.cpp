@@ -227,7 +227,7 @@ const Command& plotCommand() {
        {"--width", nullptr, "W", "the picture's width in pixels, 70 to 16384 (default 1000)"},
        {"--height", nullptr, "H",
         "its height, 48 to 16384 (default 40 + 150 per channel, up to\n8 channels); each lane needs 26 pixels"}},
-      "Drawn: PCM of 8, 16, 24 or 32 bits, IEEE float of 32 or 64 bits, A-law, \xC2\xB5-law,\n"
+      "Drawn: PCM of 1 to 32 bits, IEEE float of 32 or 64 bits, A-law, \xC2\xB5-law,\n"
       "IMA ADPCM and Microsoft ADPCM (also in extensible files); other codings are refused\n"
       "with their name.\n"
       "\n"

@@ -56,7 +56,7 @@ double decibels(double level) {
 }
 
 LevelMeter::LevelMeter(SampleLayout layout, std::uint64_t frames)
-    : layout_(std::move(layout)), scale_(levelScaleOf(layout_.coding)), frames_(frames), channels_(layout_.channels) {
+    : layout_(std::move(layout)), scale_(levelScaleOf(layout_)), frames_(frames), channels_(layout_.channels) {
   if (isBlockCoding(layout_.coding)) decoded_.resize(std::size_t{layout_.framesPerUnit} * layout_.channels);
 }
 

@@ -142,17 +142,18 @@ void floatLevels(const T* lo, const T* hi, std::uint32_t channels, double* low, 
 }
 
 const char* const kDrawnCodings =
-    "plot draws PCM of 8, 16, 24 or 32 bits, IEEE float of 32 or 64 bits, A-law and \xC2\xB5-law of 8 bits, "
+    "plot draws PCM of 1 to 32 bits, IEEE float of 32 or 64 bits, A-law and \xC2\xB5-law of 8 bits, "
     "and IMA and Microsoft ADPCM of 4 bits";
 
 std::optional<SampleCoding> codingFor(std::uint16_t tag, std::uint32_t bits) {
   switch (tag) {
     case kPcmTag:
-      switch (bits) {
-        case 8: return SampleCoding::UnsignedPcm8;
-        case 16: return SampleCoding::SignedPcm16;
-        case 24: return SampleCoding::SignedPcm24;
-        case 32: return SampleCoding::SignedPcm32;
+      // In its container of whole bytes: 12 bits are read as 16, with the valid bits on top.
+      switch ((bits + 7) / 8) {
+        case 1: return bits == 0 ? std::nullopt : std::optional(SampleCoding::UnsignedPcm8);
+        case 2: return SampleCoding::SignedPcm16;
+        case 3: return SampleCoding::SignedPcm24;
+        case 4: return SampleCoding::SignedPcm32;
         default: return std::nullopt;
       }
     case kFloatTag:
@@ -200,6 +201,12 @@ std::uint32_t sampleBytesOf(SampleCoding coding) {
   return 0;
 }
 
+LevelScale levelScaleOf(const SampleLayout& layout) {
+  LevelScale scale = levelScaleOf(layout.coding);
+  if (layout.paddingBits != 0 && layout.paddingBits < 32) scale.highest -= (1LL << layout.paddingBits) - 1;
+  return scale;
+}
+
 bool isBlockCoding(SampleCoding coding) { return coding == SampleCoding::ImaAdpcm || coding == SampleCoding::MsAdpcm; }
 
 Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
@@ -215,6 +222,13 @@ Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
   layout.coding = *coding;
   layout.channels = format.channels;
   if (!isBlockCoding(*coding)) {
+    if (tag == kPcmTag) {
+      const std::uint32_t container = sampleBytesOf(*coding) * 8;
+      const std::uint32_t valid = format.extensible && format.validBits != 0 && format.validBits < format.bitsPerSample
+                                      ? format.validBits
+                                      : format.bitsPerSample;
+      layout.paddingBits = valid < container ? container - valid : 0;
+    }
     const std::uint32_t packed = format.channels * sampleBytesOf(*coding);
     layout.unitBytes = format.blockAlign > packed ? format.blockAlign : packed;
     return layout;
@@ -266,7 +280,7 @@ std::uint64_t framesToDraw(const SampleLayout& layout, std::uint64_t bytes, std:
 }
 
 EnvelopeBuilder::EnvelopeBuilder(SampleLayout layout, std::uint64_t frames, std::uint32_t columns)
-    : layout_(std::move(layout)), frames_(frames) {
+    : layout_(std::move(layout)), scale_(levelScaleOf(layout_)), frames_(frames) {
   envelope_.columns = columns;
   envelope_.channels.resize(layout_.channels);
   for (ChannelEnvelope& channel : envelope_.channels) {
@@ -313,7 +327,7 @@ namespace {
 // One run of frames of a stored coding through its scan, as levels.
 template <typename Load>
 void scanToLevels(const std::uint8_t* bytes, std::size_t frames, std::uint32_t channels, std::size_t stride,
-                  SampleCoding coding, double* low, double* high, bool* clipped) {
+                  const LevelScale& scale, double* low, double* high, bool* clipped) {
   using Sample = typename Load::Sample;
   Sample lo[256];
   Sample hi[256];
@@ -338,7 +352,7 @@ void scanToLevels(const std::uint8_t* bytes, std::size_t frames, std::uint32_t c
   }
   scan<Load>(bytes, frames, channels, stride, loAt, hiAt);
   if constexpr (std::numeric_limits<Sample>::is_integer)
-    integerLevels(loAt, hiAt, channels, levelScaleOf(coding), low, high, clipped);
+    integerLevels(loAt, hiAt, channels, scale, low, high, clipped);
   else
     floatLevels(loAt, hiAt, channels, low, high, clipped);
 }
@@ -353,7 +367,7 @@ void EnvelopeBuilder::addDecoded(const std::int16_t* samples, std::size_t frames
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples);
   forEachColumn(frames, [&](std::size_t offset, std::size_t count, std::uint32_t column) {
     scanToLevels<Plain<std::int16_t>>(bytes + offset * channels * 2, count, channels, std::size_t{channels} * 2,
-                                      layout_.coding, low.data(), high.data(), clipped.get());
+                                      scale_, low.data(), high.data(), clipped.get());
     mergeColumn(column, low.data(), high.data(), clipped.get());
   });
 }
@@ -412,19 +426,19 @@ void EnvelopeBuilder::addUnits(const std::uint8_t* bytes, std::size_t units) {
     double* hi = high.data();
     bool* clip = clipped.get();
     switch (layout_.coding) {
-      case SampleCoding::UnsignedPcm8: scanToLevels<Pcm8>(at, count, channels, stride, layout_.coding, lo, hi, clip); break;
+      case SampleCoding::UnsignedPcm8: scanToLevels<Pcm8>(at, count, channels, stride, scale_, lo, hi, clip); break;
       case SampleCoding::SignedPcm16:
-        scanToLevels<Plain<std::int16_t>>(at, count, channels, stride, layout_.coding, lo, hi, clip);
+        scanToLevels<Plain<std::int16_t>>(at, count, channels, stride, scale_, lo, hi, clip);
         break;
-      case SampleCoding::SignedPcm24: scanToLevels<Pcm24>(at, count, channels, stride, layout_.coding, lo, hi, clip); break;
+      case SampleCoding::SignedPcm24: scanToLevels<Pcm24>(at, count, channels, stride, scale_, lo, hi, clip); break;
       case SampleCoding::SignedPcm32:
-        scanToLevels<Plain<std::int32_t>>(at, count, channels, stride, layout_.coding, lo, hi, clip);
+        scanToLevels<Plain<std::int32_t>>(at, count, channels, stride, scale_, lo, hi, clip);
         break;
       case SampleCoding::Float32:
-        scanToLevels<Plain<float>>(at, count, channels, stride, layout_.coding, lo, hi, clip);
+        scanToLevels<Plain<float>>(at, count, channels, stride, scale_, lo, hi, clip);
         break;
       case SampleCoding::Float64:
-        scanToLevels<Plain<double>>(at, count, channels, stride, layout_.coding, lo, hi, clip);
+        scanToLevels<Plain<double>>(at, count, channels, stride, scale_, lo, hi, clip);
         break;
       default: break;
     }
