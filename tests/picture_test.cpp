@@ -443,16 +443,16 @@ TEST(Levels, FullScaleSamplesAreCountedAsClippedAndSilenceHasNoDecibels) {
   EXPECT_NEAR(decibels(0.5), -6.0206, 1e-4);
   EXPECT_TRUE(std::isinf(decibels(0)));
   // Floats: 1 and beyond clip, and count as they are.
-  const float floats[] = {1.0f, -1.5f, 0.5f, -0.25f};
+  const float floats[] = {1.0f, -1.5f, 0.5f, -1.0f, -0.25f};
   layout.coding = SampleCoding::Float32;
   layout.channels = 1;
   layout.unitBytes = 4;
-  LevelMeter floatMeter(layout, 4);
+  LevelMeter floatMeter(layout, 5);
   floatMeter.add(reinterpret_cast<const std::uint8_t*>(floats), sizeof floats);
   const ChannelLevels f = floatMeter.finish().front();
-  EXPECT_EQ(f.clipped, 2u);
+  EXPECT_EQ(f.clipped, 3u);  // 1, -1.5 and -1
   EXPECT_DOUBLE_EQ(f.peak(), 1.5);
-  EXPECT_DOUBLE_EQ(f.dcOffset(), -0.0625);
+  EXPECT_DOUBLE_EQ(f.dcOffset(), -0.25);
 }
 
 TEST(Envelope, PaddedFramesAreReadAtTheirStride) {

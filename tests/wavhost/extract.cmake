@@ -185,6 +185,16 @@ if(TRUNCATE)
     expect_match("${cut_ERR}" "the sample data ends inside a frame \\(of 4 bytes\\): 1 byte after the last whole frame left out"
                  "extract of a file cut inside a frame ${arguments}")
   endforeach()
+  # A range past the end of a file cut short: both the file's shortfall and the range's.
+  run_wavhost(cut extract "${cut}" --start 2000 --frames 100000 -o "${range_out}")
+  expect_exit(cut 0 "extract of a range past the end of a file cut short: ${cut_ERR}")
+  string(SUBSTRING "${whole_frames}" 16000 -1 expected)
+  expect_file_bytes("${work}/range.raw" "${expected}" "extract of a range past the end of a file cut short")
+  math(EXPR short_by "${WAV_DATA_LENGTH} - 10001")
+  expect_match("${cut_ERR}" "warning: the file ends ${short_by} bytes before its sample data does"
+               "extract of a range past the end of a file cut short")
+  expect_match("${cut_ERR}" "warning: the sample data ends at frame 2500, before the range does: 500 frames written"
+               "extract of a range past the end of a file cut short")
 endif()
 
 # --- --wav (or an OUT named .wav): a WAV file of the range, in the file's own format
