@@ -112,6 +112,8 @@ set(extractions
   "pushed||sample_data"
   "pushed_small_pieces|--piece,1000|sample_data"
   "whole_file|--whole-file,--piece,4096|up_to_data_end"
+  # Pieces of 5 bytes: the RIFF size (bytes 4 to 7) is split between the first two.
+  "whole_file_small_pieces|--whole-file,--piece,5|up_to_data_end"
   "stream|--stream,--piece,777|sample_data"
   "stream_whole_file|--stream,--whole-file|up_to_data_end")
 foreach(extraction IN LISTS extractions)
