@@ -8,10 +8,10 @@
 set -euo pipefail
 
 if [ "${1:-}" = "--native" ]; then
-  packages=(cmake ninja-build g++ libpng-dev)
+  packages=(cmake ninja-build g++ libstb-dev)
 else
   packages=(
-    cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 googletest libpng-dev libpng-dev:i386
+    cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 googletest libstb-dev
     clang libclang-rt-14-dev valgrind libbenchmark-dev libsndfile1-dev sndfile-programs sox strace python3
     wine wine32:i386
     lintian

@@ -16,6 +16,7 @@
 #include "tools/picture/plot_layout.h"
 #include "tools/picture/raster_plot.h"
 #include "tools/picture/sample_decoders.h"
+#include "tools/picture/sample_levels.h"
 #include "tools/picture/waveform.h"
 
 namespace wavhost {
@@ -93,6 +94,22 @@ TEST(ImaAdpcm, StereoGroupsTakeTurnsAndSamplesStopAtFullScale) {
   EXPECT_EQ(decodeImaBlock(block, 7, 2, 9, out), 0u);
 }
 
+TEST(ImaAdpcm, AStepIndexPastTheTableCountsAsItsLast) {
+  // A header's step index of 89 and beyond (a damaged or crafted block) decodes as 88,
+  // the table's last, rather than reading past the table.
+  std::uint8_t block[] = {0, 0, 0, 0, 0x77, 0x00, 0x00, 0x00};
+  std::int16_t atLast[9] = {};
+  block[2] = 88;
+  ASSERT_EQ(decodeImaBlock(block, sizeof(block), 1, 9, atLast), 9u);
+  EXPECT_EQ(atLast[1], 32767);  // code 7 at step 32767: up to full scale at once
+  for (const std::uint8_t index : {89, 100, 255}) {
+    block[2] = index;
+    std::int16_t out[9] = {};
+    ASSERT_EQ(decodeImaBlock(block, sizeof(block), 1, 9, out), 9u);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(out[i], atLast[i]) << "index " << int{index} << " sample " << i;
+  }
+}
+
 // --- Microsoft ADPCM.
 
 TEST(MsAdpcm, MonoBlockWorkedByHand) {
@@ -158,6 +175,26 @@ TEST(SampleLayout, CodingsUnitsAndRefusals) {
   EXPECT_EQ(sampleLayoutFor(format(1, 1, 4, 24))->unitBytes, 4u);
   EXPECT_EQ(sampleLayoutFor(format(6, 1, 1, 8))->coding, SampleCoding::ALaw);
   EXPECT_EQ(sampleLayoutFor(format(7, 2, 2, 8))->coding, SampleCoding::MuLaw);
+  // PCM of other widths in its container of whole bytes, its valid bits on top: the
+  // highest value leaves out the padding bits below them.
+  const struct {
+    std::uint16_t channels, blockAlign, bits;
+    SampleCoding coding;
+    std::uint32_t padding;
+    long long highest;
+  } widths[] = {{4, 8, 12, SampleCoding::SignedPcm16, 4, 32752},
+                {1, 3, 20, SampleCoding::SignedPcm24, 4, 8388592},
+                {2, 2, 5, SampleCoding::UnsignedPcm8, 3, 248},
+                {1, 2, 16, SampleCoding::SignedPcm16, 0, 32767}};
+  for (const auto& w : widths) {
+    SCOPED_TRACE(w.bits);
+    const Expected<SampleLayout> padded = sampleLayoutFor(format(1, w.channels, w.blockAlign, w.bits));
+    ASSERT_TRUE(padded) << padded.failure().words;
+    EXPECT_EQ(padded->coding, w.coding);
+    EXPECT_EQ(padded->unitBytes, w.blockAlign);
+    EXPECT_EQ(padded->paddingBits, w.padding);
+    EXPECT_EQ(levelScaleOf(*padded).highest, w.highest);
+  }
 
   // IMA: 256-byte mono blocks hold 505 frames; the extension may name fewer.
   layout = sampleLayoutFor(format(0x11, 1, 256, 4));
@@ -182,7 +219,8 @@ TEST(SampleLayout, CodingsUnitsAndRefusals) {
   const Refused refused[] = {
       {format(0x31, 1, 65, 0), "format tag 49 (GSM 6.10) with 0 bits per sample is not drawn: plot draws"},
       {format(0x11, 1, 256, 3), "format tag 17 (IMA ADPCM) with 3 bits per sample is not drawn"},
-      {format(1, 1, 2, 12), "format tag 1 (PCM) with 12 bits per sample is not drawn"},
+      {format(1, 1, 5, 40), "format tag 1 (PCM) with 40 bits per sample is not drawn"},
+      {format(1, 1, 1, 0), "format tag 1 (PCM) with 0 bits per sample is not drawn"},
       {format(2, 2, 13, 4), "the block align of 13 bytes is too small for 2 channels of Microsoft ADPCM"},
       {format(1, 0, 2, 16), "the file declares no channels"},
   };
@@ -335,6 +373,86 @@ TEST(Envelope, MatchesTheDefinitionForEveryCodingChannelCountAndPieceSize) {
             }
         }
       }
+}
+
+TEST(Levels, MatchTheDefinitionForEveryCodingChannelCountAndPieceSize) {
+  const SampleCoding codings[] = {SampleCoding::UnsignedPcm8, SampleCoding::SignedPcm16, SampleCoding::SignedPcm24,
+                                  SampleCoding::SignedPcm32,  SampleCoding::Float32,     SampleCoding::MuLaw};
+  for (const SampleCoding coding : codings)
+    for (const std::uint32_t channels : {1u, 3u}) {
+      const std::uint64_t frames = 3001;
+      const Samples samples = randomSamples(coding, channels, frames, channels * 31 + static_cast<int>(coding));
+      SampleLayout layout;
+      layout.coding = coding;
+      layout.channels = channels;
+      layout.unitBytes = channels * sampleBytes(coding);
+      for (const std::size_t piece : {samples.bytes.size(), std::size_t{1}, std::size_t{1009}}) {
+        // One frame fewer than the data holds: the last is left out.
+        LevelMeter meter(layout, frames - 1);
+        for (std::size_t at = 0; at < samples.bytes.size(); at += piece)
+          meter.add(samples.bytes.data() + at, std::min(piece, samples.bytes.size() - at));
+        const std::vector<ChannelLevels> levels = meter.finish();
+        EXPECT_EQ(meter.framesSeen(), frames - 1);
+        ASSERT_EQ(levels.size(), channels);
+        for (std::uint32_t c = 0; c < channels; ++c) {
+          double peak = 0, sum = 0, squares = 0;
+          for (std::uint64_t f = 0; f + 1 < frames; ++f) {
+            const double level = samples.levels[c][f];
+            peak = std::max(peak, std::fabs(level));
+            sum += level;
+            squares += level * level;
+          }
+          SCOPED_TRACE("coding " + std::to_string(static_cast<int>(coding)) + " channel " + std::to_string(c) +
+                       " piece " + std::to_string(piece));
+          EXPECT_EQ(levels[c].samples, frames - 1);
+          EXPECT_DOUBLE_EQ(levels[c].peak(), peak);
+          EXPECT_NEAR(levels[c].dcOffset(), sum / (frames - 1), 1e-12);
+          EXPECT_NEAR(levels[c].rms(), std::sqrt(squares / (frames - 1)), 1e-12);
+        }
+      }
+    }
+}
+
+TEST(Levels, FullScaleSamplesAreCountedAsClippedAndSilenceHasNoDecibels) {
+  {
+    // 12 bits in 16: 0x7FF0 is the highest value, full scale.
+    const std::int16_t twelve[] = {0x7FF0, 0x7FE0, -32768};
+    const Expected<SampleLayout> padded = sampleLayoutFor(format(1, 1, 2, 12));
+    ASSERT_TRUE(padded);
+    LevelMeter meter(*padded, 3);
+    meter.add(reinterpret_cast<const std::uint8_t*>(twelve), sizeof twelve);
+    EXPECT_EQ(meter.finish().front().clipped, 2u);
+    EnvelopeBuilder builder(*padded, 3, 3);
+    builder.add(reinterpret_cast<const std::uint8_t*>(twelve), sizeof twelve);
+    const Envelope envelope = builder.finish();
+    EXPECT_EQ(envelope.channels[0].clipped, (std::vector<std::uint8_t>{1, 0, 1}));
+  }
+  // 16-bit: -32768 and 32767 are full scale, 32766 is not.
+  const std::int16_t pcm16[] = {-32768, 0, 32767, 32766, 32767, -32767};
+  SampleLayout layout;
+  layout.coding = SampleCoding::SignedPcm16;
+  layout.channels = 2;
+  layout.unitBytes = 4;
+  LevelMeter meter(layout, 3);
+  meter.add(reinterpret_cast<const std::uint8_t*>(pcm16), sizeof pcm16);
+  const std::vector<ChannelLevels> levels = meter.finish();
+  EXPECT_EQ(levels[0].clipped, 3u);  // -32768, 32767, 32767
+  EXPECT_EQ(levels[1].clipped, 0u);
+  EXPECT_DOUBLE_EQ(levels[0].peak(), 1.0);
+  EXPECT_DOUBLE_EQ(levels[1].peak(), 32767 / 32768.0);
+  EXPECT_NEAR(decibels(0.5), -6.0206, 1e-4);
+  EXPECT_TRUE(std::isinf(decibels(0)));
+  // Floats: 1 and beyond clip, and count as they are.
+  const float floats[] = {1.0f, -1.5f, 0.5f, -1.0f, -0.25f};
+  layout.coding = SampleCoding::Float32;
+  layout.channels = 1;
+  layout.unitBytes = 4;
+  LevelMeter floatMeter(layout, 5);
+  floatMeter.add(reinterpret_cast<const std::uint8_t*>(floats), sizeof floats);
+  const ChannelLevels f = floatMeter.finish().front();
+  EXPECT_EQ(f.clipped, 3u);  // 1, -1.5 and -1
+  EXPECT_DOUBLE_EQ(f.peak(), 1.5);
+  EXPECT_DOUBLE_EQ(f.dcOffset(), -0.25);
 }
 
 TEST(Envelope, PaddedFramesAreReadAtTheirStride) {

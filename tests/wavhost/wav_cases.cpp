@@ -208,6 +208,12 @@ int main(int argc, char** argv) {
       {"data_ffffffff.wav", WavBuilder().riff().fmt(pcm16).data(samples).declare(0xFFFFFFFF).bytes()},
       // An unknown format tag.
       {"tag_0x1234.wav", WavBuilder().riff().fmt(withTag(pcm(1, 8000, 8), 0x1234)).data(samples).bytes()},
+      // More channels than lanes of the smallest size fit into the largest picture
+      // (629), and just as many.
+      // 12-bit PCM of 4 channels: frames of 8 bytes by its block align.
+      {"pcm12_quad.wav", WavBuilder().riff().fmt(pcm(4, 8000, 12)).data(pattern(8 * 100)).bytes()},
+      {"channels_700.wav", WavBuilder().riff().fmt(pcm(700, 8000, 8)).data(pattern(700 * 4)).bytes()},
+      {"channels_629.wav", WavBuilder().riff().fmt(pcm(629, 8000, 8)).data(pattern(629 * 4)).bytes()},
   };
   for (const auto& [name, bytes] : cases)
     if (!writeFile(folder + "/" + name, bytes)) {
