@@ -13,7 +13,7 @@ if [ "${1:-}" = "--native" ]; then
 else
   packages=(
     cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest libpng-dev libpng-dev:i386
-    clang libclang-rt-14-dev valgrind libbenchmark-dev libsndfile1-dev sndfile-programs sox strace python3
+    clang lld libclang-rt-14-dev valgrind libbenchmark-dev libsndfile1-dev sndfile-programs sox strace python3
     wine wine32:i386 wine64
     lintian
     ffmpeg mediainfo espeak-ng alsa-utils sound-icons gnome-audio

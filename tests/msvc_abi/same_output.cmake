@@ -1,0 +1,53 @@
+# The example host built with Microsoft's ABI and the same source built by MinGW's GCC
+# read every sample file through the module: the same lines on standard output and
+# error, the same exit status, and the same bytes saved for every delivery (sample data
+# and whole file, pushed and through the stream view). Expects MSVC_HOST, GCC_HOST and
+# what minimal_host.cmake expects.
+cmake_minimum_required(VERSION 3.25)
+set(WAVHOST "${GCC_HOST}")  # tool_run.cmake starts Wine's server with it
+include(${CMAKE_CURRENT_LIST_DIR}/../wavhost/tool_run.cmake)
+
+file(GLOB samples "${SAMPLES}/*.wav")
+list(SORT samples)
+list(LENGTH samples sample_count)
+if(sample_count LESS 11)
+  fail("only ${sample_count} sample files in ${SAMPLES}")
+endif()
+set(files "")
+foreach(sample IN LISTS samples)
+  tool_path("${sample}" tool_file)
+  list(APPEND files "${tool_file}")
+endforeach()
+tool_path("${MODULE}" tool_module)
+
+foreach(host gcc msvc)
+  string(TOUPPER "${host}" upper)
+  set(saved "${WORK}/same_output_${host}")
+  file(REMOVE_RECURSE "${saved}")
+  file(MAKE_DIRECTORY "${saved}")
+  tool_path("${saved}" tool_saved)
+  run_program(${host} ${${upper}_HOST} --module "${tool_module}" --save "${tool_saved}" ${files})
+endforeach()
+
+expect_equal("${msvc_EXIT}" "${gcc_EXIT}" "the exit status, MSVC-ABI host against GCC host")
+expect_equal("${msvc_ERR}" "${gcc_ERR}" "standard error, MSVC-ABI host against GCC host")
+expect_equal("${msvc_OUT}" "${gcc_OUT}" "standard output, MSVC-ABI host against GCC host")
+string(REGEX MATCHALL "\nfile [^\n]*" read_files "\n${gcc_OUT}")
+list(LENGTH read_files read_count)
+expect_equal("${read_count}" "${sample_count}" "files the hosts read")
+
+file(GLOB gcc_saved RELATIVE "${WORK}/same_output_gcc" "${WORK}/same_output_gcc/*")
+file(GLOB msvc_saved RELATIVE "${WORK}/same_output_msvc" "${WORK}/same_output_msvc/*")
+expect_equal("${msvc_saved}" "${gcc_saved}" "the files saved, MSVC-ABI host against GCC host")
+# Four deliveries per file that the module reads.
+list(LENGTH gcc_saved saved_count)
+math(EXPR least "4 * 11")
+if(saved_count LESS least)
+  fail("only ${saved_count} deliveries saved")
+endif()
+foreach(name IN LISTS gcc_saved)
+  file(SHA256 "${WORK}/same_output_gcc/${name}" gcc_hash)
+  file(SHA256 "${WORK}/same_output_msvc/${name}" msvc_hash)
+  expect_equal("${msvc_hash}" "${gcc_hash}" "${name}: SHA-256, MSVC-ABI host against GCC host")
+endforeach()
+message(STATUS "${sample_count} files, ${saved_count} deliveries: the same lines and bytes from both hosts")
