@@ -4,6 +4,11 @@
  * library, which is not free to use here. */
 #include <stdint.h>
 
+/* Every file of these hosts is compiled as 32-bit Microsoft's compiler sees it. */
+#if !defined(_MSC_VER) || !defined(_M_IX86) || defined(__i386__) || defined(__MINGW32__)
+#error "not compiled as 32-bit Microsoft's compiler compiles a file"
+#endif
+
 #define WAVR_CRT __declspec(dllimport)
 #define WAVR_SYSTEM __declspec(dllimport) __stdcall
 
