@@ -7,6 +7,16 @@ cmake_minimum_required(VERSION 3.25)
 set(WAVHOST "${GCC_HOST}")  # tool_run.cmake starts Wine's server with it
 include(${CMAKE_CURRENT_LIST_DIR}/../wavhost/tool_run.cmake)
 
+# The two programs are what their names say: the MSVC-ABI host names the Universal C
+# Runtime among its DLLs and not msvcrt, which the GCC-built one names.
+foreach(host MSVC GCC)
+  file(STRINGS "${${host}_HOST}" dlls REGEX "^[A-Za-z0-9_.-]+\\.[dD][lL][lL]$")
+  string(TOLOWER "${dlls}" ${host}_dlls)
+endforeach()
+if(NOT "ucrtbase.dll" IN_LIST MSVC_dlls OR "msvcrt.dll" IN_LIST MSVC_dlls OR NOT "msvcrt.dll" IN_LIST GCC_dlls)
+  fail("not an MSVC-ABI host against a GCC one: ${MSVC_HOST} names ${MSVC_dlls}, ${GCC_HOST} names ${GCC_dlls}")
+endif()
+
 file(GLOB samples "${SAMPLES}/*.wav")
 list(SORT samples)
 list(LENGTH samples sample_count)
