@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the release packages from a clean tree (the committed HEAD, exported with git
 # archive, so nothing uncommitted or built slips in): a ZIP each for 32-bit and 64-bit
-# Windows with its SHA256SUMS file, a TGZ and two Debian packages (wavread, wavread-dev) for 64-bit Linux.
-# The archives unpack to a prefix; the Debian packages must pass lintian without an
-# error or a warning, and, unpacked into a fresh root, their tools must run and the
-# example host from wavread-dev must build against the root's files and read a file. Then checks that the
-# release module is reproducible: a second clean build of it, from a second export in
-# another folder, must give the same bytes, for the two DLLs and the .so alike. Lists what it
-# made with SHA-256 checksums in build/package/out (also written to SHA256SUMS there).
+# Windows with its SHA256SUMS file, a TGZ and two Debian packages (wavread, wavread-dev)
+# for 64-bit Linux. The archives unpack to a prefix; the Debian packages must pass
+# lintian without an error or a warning, and, unpacked into a fresh root, their tools
+# must run and the example host from wavread-dev must build against the root's files
+# and read a file; the example host of each ZIP must build with the ZIP's toolchain file
+# and read it under Wine. Then checks that the release module is reproducible: a second
+# clean build of it, from a second export in another folder, must give the same bytes,
+# for the two DLLs and the .so alike. Lists what it made with SHA-256 checksums in
+# build/package/out (also written to SHA256SUMS there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -149,6 +151,27 @@ for host in wavread_minimal_host wavread_minimal_host_cxx17; do
     { echo "package: the example host $host from wavread-dev did not read the tone" >&2; exit 1; }
 done
 echo "unpacked into a fresh root: wavhost reads a tone, and the example host from wavread-dev builds (C and C++17) and reads it"
+
+echo "=== the example host from each Windows ZIP, built with the ZIP's own toolchain file, under Wine"
+for width in 32 64; do
+  kit=$(ls -d "$root/zip-check-$width"/*/)
+  kit=${kit%/}
+  example=$root/example-win$width
+  cmake -S "$kit/share/doc/wavread-dev/examples/minimal-host" -B "$example" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$kit/share/doc/wavread-dev/cmake/toolchain-mingw$width.cmake" >/dev/null
+  cmake --build "$example" >/dev/null
+  grep -q "$kit/include" "$example/build.ninja" ||
+    { echo "package: the win$width example host was not built against the ZIP's headers" >&2; exit 1; }
+  if [ "$width" = 64 ]; then  # 64-bit Wine, in a 64-bit prefix of its own
+    runner=(env WINEPREFIX="$root/wine64" "$(sed -n 's/^WAVREAD_WINE64:FILEPATH=//p' "$example/CMakeCache.txt")")
+  else
+    runner=(wine)
+  fi
+  WINEDEBUG=-all "${runner[@]}" "$example/wavread_minimal_host.exe" "Z:$root/tone.wav" 2>/dev/null |
+    grep -q "^delivery stream-whole-file status 0x00000000 bytes 88244 " ||
+    { echo "package: the example host built from the win$width ZIP did not read the tone" >&2; exit 1; }
+done
+echo "from each Windows ZIP the example host builds with the ZIP's toolchain file and reads the tone under Wine"
 
 echo "=== packages in ${out#$PWD/}"
 (cd "$out" && sha256sum -- *.zip *.tar.gz *.deb | tee SHA256SUMS)
