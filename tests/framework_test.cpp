@@ -130,9 +130,7 @@ TEST_F(CatalogueTest, ClassFormForThisClassOrNullOnly) {
   EXPECT_EQ(size, sizeof(ReaderInstance));
   EXPECT_NE(init, nullptr);
   EXPECT_NE(term, nullptr);
-  if (sizeof(void*) == 4) {
-    EXPECT_EQ(size, 408u);
-  }
+  EXPECT_EQ(size, sizeof(void*) == 4 ? 408u : 432u);
 
   const Guid foreignClass = guidFromRegistryForm("{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
   for (const Guid* classId : {&kClassEntryInterfaceId, &foreignClass, &kIWavReaderId}) {
