@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/json_string.h"
+
 namespace wavread_check {
 
 // Writes one line (without its line end).
@@ -15,7 +17,7 @@ void writeReportLine(const std::string& line);
 // Closes the log, when the layer is unloaded; a later line opens it again.
 void closeReport();
 
-// `text` as a JSON string, quotes included.
-std::string jsonString(std::string_view text);
+// `text` as a JSON string, quotes included, valid UTF-8 whatever it holds.
+using common::jsonString;
 
 }  // namespace wavread_check

@@ -15,7 +15,7 @@
 #include "host/ids.h"
 #include "standin/byte_stream.h"
 #include "standin/receptors.h"
-#include "standin/registry.h"
+#include "common/guid_text.h"
 #include "tools/cli/command.h"
 #include "tools/commands/command_list.h"
 #include "tools/report/printable_text.h"
@@ -127,7 +127,7 @@ const char* framesSource(const SoundLength& length) {
 // samples are PCM that is its rule, not what the samples are.
 std::string encodingText(const SoundState& state, const std::optional<FormatFields>& format) {
   if (wavread::isNullGuid(state.compressionId)) return "PCM";
-  const std::string id = standin::registryForm(state.compressionId);
+  const std::string id = common::guidText(state.compressionId);
   if (format && format->extensible && effectiveTag(*format) == 1)
     return "PCM (by the module's rule compressed, compression id " + id +
            ": it takes every format tag but 1 as compressed and reads those only up to 44100 Hz)";
@@ -210,18 +210,18 @@ std::string jsonReport(const std::string& path, const SoundState& state, const W
       .number("bytesPerSample", sound.bytesPerSample)
       .number("channelCount", sound.channelCount)
       .number("blockAlign", sound.blockAlign)
-      .text("encodingId", standin::registryForm(sound.encodingId))
-      .text("transferFormatId", standin::registryForm(sound.transferFormatId))
+      .text("encodingId", common::guidText(sound.encodingId))
+      .text("transferFormatId", common::guidText(sound.transferFormatId))
       .text("formatExtension", extensionHex(sound))
       .number("fileDataOffset", state.fileDataOffset)
       .number("fileDataLength", state.fileDataLength)
-      .text("compressionId", standin::registryForm(state.compressionId));
+      .text("compressionId", common::guidText(state.compressionId));
   if (facts.format) {
     const char* name = formatTagName(facts.format->tag);
     object.number("formatTag", facts.format->tag).text("formatName", name != nullptr ? name : "unknown");
     if (facts.format->extensible)
       object.text("subFormat", subFormatName(facts.format->subFormat))
-          .text("subFormatId", standin::registryForm(facts.format->subFormat))
+          .text("subFormatId", common::guidText(facts.format->subFormat))
           .number("validBitsPerSample", facts.format->validBits)
           .number("channelMask", facts.format->channelMask);
   }
