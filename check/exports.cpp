@@ -9,6 +9,7 @@
 #include "check/instance_records.h"
 #include "check/object_ledger.h"
 #include "check/real_module.h"
+#include "check/receptor_kind.h"
 #include "check/report.h"
 #include "host/exports.h"
 #include "host/ids.h"
@@ -64,6 +65,7 @@ struct AtUnload {
     freeLedger();
     freeRecords();
     freeReported();
+    forgetReceptorKinds();
     closeReport();
   }
 } atUnload;
@@ -113,9 +115,17 @@ Status WAVR_CALL checkedInit(void* instance) {
 void WAVR_CALL checkedTerm(void* instance) {
   HostCall call(nullptr, "TermReaderInstance");
   const RealModule* real = realModule();
-  InstanceRecord* const record = real != nullptr ? findInstance(instance) : nullptr;
+  if (real == nullptr || !call.needs(instance, "instance")) return;
+  InstanceRecord* const record = findInstance(instance);
   if (record == nullptr) {
-    if (tracing()) call.trace("done", [&](Args& a) { a.pointer("instance", instance); });
+    // The module would end a block it never initialised (or ended already): refused.
+    const bool ended = wasTerminated(instance);
+    call.breach(Rule::TermWithoutInit,
+                "TermReaderInstance on the block at " + pointerText(instance) +
+                    (ended ? ", an instance that TermReaderInstance ended already"
+                           : ", which InitReaderInstance has not initialised") +
+                    "; refused",
+                true);
     return;
   }
   const std::int32_t held = record->moduleRefs.load();

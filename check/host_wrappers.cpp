@@ -5,6 +5,7 @@
 #include <new>
 
 #include "check/call_scope.h"
+#include "check/receptor_kind.h"
 #include "host/host_services.h"
 
 namespace wavread_check {
@@ -195,6 +196,7 @@ class LentStream final : public LentObject<IHostStream, Kind::Stream> {
     } else if (known_) {
       expected_ += got;
     }
+    if (status == kStatusOk && got < count) shortOfEnd(call, count, got);
     return call.done(status, [&](Args& a) { a.buffer("buffer", buffer, count).returned().number("delivered", got); });
   }
   Status WAVR_CALL StreamOp4(std::uint32_t a1, std::uint32_t b, std::uint32_t c) override {
@@ -243,6 +245,21 @@ class LentStream final : public LentObject<IHostStream, Kind::Stream> {
   }
 
  private:
+  // A Read that answered 0 with fewer bytes than asked: the module takes it for the
+  // end of the file. Named when the stream's own position and end say more is there.
+  void shortOfEnd(ModuleCall& call, std::uint32_t count, std::uint32_t got) {
+    std::uint32_t position = expected_;
+    if (!known_ && real()->GetPosition(&position) != kStatusOk) return;
+    std::uint32_t end = 0;
+    if (real()->GetEnd(&end) != kStatusOk || position >= end) return;
+    call.breach(Rule::StreamShortRead,
+                call.call() + " asked for " + std::to_string(count) + " bytes and answered 0 with " +
+                    std::to_string(got) + " delivered at position " + std::to_string(position) +
+                    ", where the stream's end is " + std::to_string(end) +
+                    "; the module takes it for the end of the file",
+                false);
+  }
+
   bool known_ = false;
   std::uint32_t expected_ = 0;
 };
@@ -288,20 +305,23 @@ class LentSoundReceptor final : public LentReceptor<ISoundReceptor, Kind::SoundR
   Status WAVR_CALL GetBuffer(std::uint32_t size, void** buffer, std::uint32_t* capacity) override {
     ModuleCall call(*this, "GetBuffer");
     Status status = real()->GetBuffer(size, buffer, capacity);
-    // A null buffer with room in it would be read into; no room only stalls the
-    // transfer, which a single piece of no bytes does not (a host may ask for the
-    // description that way), a second one in a row does.
-    const bool noRoom = status == kStatusOk && *buffer != nullptr && *capacity == 0;
+    if (!served_) receptorTableServed(raw, true);  // once: a transfer calls it every piece
+    served_ = true;
+    // A null buffer with room in it would be written into: refused. No room, with a
+    // buffer or without, only stalls the transfer; a single piece of no bytes does
+    // not (a host may ask for the description that way), a second one in a row does,
+    // and is refused so that ReadSound fails instead of answering kStatusContinue for ever.
+    const bool noRoom = status == kStatusOk && *capacity == 0;
     noRoomRun_ = noRoom ? noRoomRun_ + 1 : 0;
-    if (status == kStatusOk && (*buffer == nullptr || noRoomRun_ >= 2)) {
-      const bool refuse = *buffer == nullptr && *capacity > 0;
+    const bool nullWithRoom = status == kStatusOk && *buffer == nullptr && *capacity > 0;
+    if (nullWithRoom || noRoomRun_ >= 2) {
       call.breach(Rule::BufferLent,
                   call.call() + " answered 0 with " +
-                      (*buffer == nullptr ? "a null buffer of capacity " + std::to_string(*capacity)
-                                          : std::string("a buffer of capacity 0 twice in a row, so the transfer cannot move")) +
-                      (refuse ? "; the call is refused" : ""),
-                  refuse);
-      if (refuse) status = kErrNotSupported;
+                      (nullWithRoom ? "a null buffer of capacity " + std::to_string(*capacity)
+                                    : std::string("no room (capacity 0) twice in a row, so the transfer cannot move")) +
+                      "; the call is refused",
+                  true, nullWithRoom ? "GetBuffer null" : "GetBuffer no room");
+      status = kErrNotSupported;
     }
     return call.done(status, [&](Args& a) { a.number("size", size).returned().buffer("buffer", *buffer, *capacity); });
   }
@@ -312,6 +332,7 @@ class LentSoundReceptor final : public LentReceptor<ISoundReceptor, Kind::SoundR
 
  private:
   std::uint32_t noRoomRun_ = 0;  // GetBuffer answers of capacity 0 in a row
+  bool served_ = false;          // the layer has learnt the table's kind from this object
 };
 
 class LentStreamReceptor final : public LentReceptor<IStreamReceptor, Kind::StreamReceptor> {
@@ -320,7 +341,9 @@ class LentStreamReceptor final : public LentReceptor<IStreamReceptor, Kind::Stre
   Status WAVR_CALL TakeStream(ISoundDataStream* stream) override {
     ModuleCall call(*this, "TakeStream");
     auto* const shown = static_cast<ISoundDataStream*>(showToHost(stream, Kind::View, instance, false, "TakeStream"));
-    return call.done(real()->TakeStream(shown), [&](Args& a) { a.pointer("stream", shown); });
+    const Status status = real()->TakeStream(shown);
+    receptorTableServed(raw, false);
+    return call.done(status, [&](Args& a) { a.pointer("stream", shown); });
   }
 };
 

@@ -37,6 +37,16 @@ std::uint32_t WAVR_CALL shadowQueryInterface(void* self, const Guid* interfaceId
       return call.done(kErrNotSupported);
     }
     if (Shown* const shown = shownObject(answer)) {
+      if (shown->hostRefs.load() == 0) {
+        // The host holds no reference on what it answered (it gave back the one it
+        // got, or never had one): the module's object may be gone already.
+        call.breach(Rule::QueryInterfaceReference,
+                    call.call() + " for " + guidText(interfaceId) + " answered " + shown->label() +
+                        ", on which the host holds no reference (released before it was returned); refused",
+                    true, "QueryInterface released");
+        *object = nullptr;
+        return call.done(kErrNotSupported);
+      }
       if (shown->gained.load() <= stamp) {
         call.breach(Rule::QueryInterfaceReference,
                     call.call() + " for " + guidText(interfaceId) + " answered " + shown->label() +

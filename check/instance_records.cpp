@@ -10,6 +10,7 @@
 
 #include "check/host_wrappers.h"
 #include "check/object_ledger.h"
+#include "check/shared_state.h"
 #include "check/trace.h"
 
 namespace wavread_check {
@@ -29,12 +30,9 @@ struct Records {
 };
 
 // On the heap: records outlive every object that names them, up to the unload.
-Records* allRecords = nullptr;
+SharedState<Records> allRecords;
 
-Records& records() {
-  if (allRecords == nullptr) allRecords = new Records;
-  return *allRecords;
-}
+Records& records() { return allRecords.get(); }
 
 }  // namespace
 
@@ -106,13 +104,13 @@ void retireIfDone(InstanceRecord* record) {
 }
 
 void freeRecords() {
-  if (allRecords == nullptr) return;
-  for (InstanceRecord* record : allRecords->made) {
+  Records* const all = allRecords.peek();
+  if (all == nullptr) return;
+  for (InstanceRecord* record : all->made) {
     if (record->shadow != nullptr) ::operator delete(record->shadow, std::align_val_t{16});
     delete record;
   }
-  delete allRecords;
-  allRecords = nullptr;
+  allRecords.free();
 }
 
 void hostRangeToShadow(InstanceRecord* record, const void* hostPointer, std::uint32_t size) {

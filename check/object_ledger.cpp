@@ -10,6 +10,7 @@
 #include "check/host_wrappers.h"
 #include "check/instance_records.h"
 #include "check/module_wrappers.h"
+#include "check/shared_state.h"
 #include "host/ids.h"
 
 namespace wavread_check {
@@ -26,12 +27,9 @@ struct Ledger {
 };
 
 // On the heap: outlives the static destructors that report, and is freed at unload.
-Ledger* registry = nullptr;
+SharedState<Ledger> registry;
 
-Ledger& ledger() {
-  if (registry == nullptr) registry = new Ledger;
-  return *registry;
-}
+Ledger& ledger() { return registry.get(); }
 
 std::atomic<std::uint64_t> stamps{0};
 
@@ -191,11 +189,11 @@ void forgetInstance(const InstanceRecord* record) {
 }
 
 void freeLedger() {
-  if (registry == nullptr) return;
-  for (const auto& [face, shown] : registry->shownByFace) delete shown;
-  for (const auto& [face, lent] : registry->lentByFace) destroyLent(lent);
-  delete registry;
-  registry = nullptr;
+  Ledger* const all = registry.peek();
+  if (all == nullptr) return;
+  for (const auto& [face, shown] : all->shownByFace) delete shown;
+  for (const auto& [face, lent] : all->lentByFace) destroyLent(lent);
+  registry.free();
 }
 
 }  // namespace wavread_check

@@ -1,8 +1,12 @@
 // Whether a receptor handed to ReadSound is of the kind passed with it. A receptor's
-// table tells nothing of its kind, so the layer asks the receptor itself: one that
-// refuses the kind's id in QueryInterface but accepts the other kind's id is a
-// receptor of the other kind, and the module would call operations its table lacks.
-// A receptor that answers neither id passes: nothing shows its kind.
+// table does not say its kind, and the module calls the kind's own operations (the
+// sound kind's GetBuffer and CommitBuffer, the stream kind's TakeStream) in slots the
+// other kind's table fills differently or not at all. The layer judges from what it
+// can see itself, in this order: the module's own receptor is a sound receptor; a
+// table the module already used as one kind is of that kind; a table whose slots for
+// the kind are not code in memory is not of it; and the receptor's QueryInterface,
+// when it answers one kind's id and refuses the other's. A receptor nothing tells
+// about passes.
 #pragma once
 
 #include "check/call_scope.h"
@@ -12,5 +16,11 @@ namespace wavread_check {
 
 // False (reported, call refused) when the receptor is plainly of the other kind.
 bool receptorAnswersTo(HostCall& call, wavread::IReceptor* receptor, const wavread::Guid& kind);
+
+// The module completed an operation of one kind on a receptor with this table.
+void receptorTableServed(const void* receptor, bool soundKind);
+
+// Forgets what was learnt, when the layer is unloaded.
+void forgetReceptorKinds();
 
 }  // namespace wavread_check

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "check/shared_state.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -23,12 +25,9 @@ struct ReportFile {
   }
 };
 
-ReportFile* openReport = nullptr;  // outlives every static destructor; freed at unload
+SharedState<ReportFile> openReport;  // outlives every static destructor; freed at unload
 
-ReportFile& reportFile() {
-  if (openReport == nullptr) openReport = new ReportFile;
-  return *openReport;
-}
+ReportFile& reportFile() { return openReport.get(); }
 
 }  // namespace
 
@@ -54,9 +53,17 @@ void writeReportLine(const std::string& line) {
 #endif
 }
 
-void closeReport() {
-  delete openReport;
-  openReport = nullptr;
+void writeTraceText(const std::string& line) {
+  const std::string whole = line + "\n";
+  std::fwrite(whole.data(), 1, whole.size(), stderr);  // one write: lines of two threads stay apart
+  std::fflush(stderr);
+#if defined(_WIN32)
+  OutputDebugStringA(whole.c_str());
+#endif
 }
+
+void closeReport() { openReport.free(); }
+
+std::string jsonString(const char* text) { return text == nullptr ? std::string("null") : jsonString(std::string_view(text)); }
 
 }  // namespace wavread_check

@@ -1,4 +1,4 @@
-// The rules table and the once-per-breach report.
+// The rules table, made from the one list, and the once-per-breach report.
 #include "check/rules.h"
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "check/report.h"
+#include "check/shared_state.h"
 #include "check/trace.h"
 
 namespace wavread_check {
@@ -15,51 +16,30 @@ namespace {
 
 constexpr const char* kGuide = "docs/host-guide.md";
 
-const std::array<RuleInfo, static_cast<std::size_t>(Rule::Count)> kRules = {{
-    {"instance-header", "#the-call-sequence",
-     "the host fills the header (base table, hostCallback, hostAllocator) before InitReaderInstance"},
-    {"instance-block", "#record-layouts",
-     "the instance block has the size DllGetClassForm gives and is aligned to the pointer size"},
-    {"interface-before-init", "#the-call-sequence",
-     "DllGetInterface only on an instance that InitReaderInstance has initialised"},
-    {"interface-after-term", "#the-call-sequence",
-     "no DllGetInterface on an instance after TermReaderInstance"},
-    {"term-with-live-objects", "#who-owns-what",
-     "TermReaderInstance only once every interface object of the instance is gone"},
-    {"call-after-release", "#who-owns-what", "no call on an object after its last Release"},
-    {"release-beyond-references", "#who-owns-what",
-     "Release only a reference the host holds (an object handed over by TakeStream comes with none)"},
-    {"live-object", "#who-owns-what", "every reference the host got is given back before the module is unloaded"},
-    {"null-argument", "#who-owns-what", "pointer arguments the module writes or reads are not null"},
-    {"receptor-kind", "#what-each-host-service-must-do",
-     "ReadSound's receptor is of the kind passed with it"},
-    {"allocator-block", "#what-each-host-service-must-do",
-     "Alloc answers a block aligned at least to the pointer size, or null"},
-    {"null-object", "#what-each-host-service-must-do",
-     "a host call that answers 0 stores an object in its out argument"},
-    {"stream-delivered-more", "#what-each-host-service-must-do",
-     "a stream's Read delivers at most the count asked"},
-    {"stream-position", "#what-each-host-service-must-do",
-     "a stream's position moves by the bytes read and to the position set"},
-    {"buffer-lent", "#what-each-host-service-must-do",
-     "GetBuffer answering 0 lends a buffer, and room in it at least every other piece"},
-    {"query-interface-reference", "#who-owns-what",
-     "a QueryInterface answer carries a reference for the caller"},
-    {"concurrent-calls", "#limits-a-host-must-respect",
-     "one instance, and the objects of one instance, are called from one thread at a time"},
+constexpr bool filled(const char* text) { return text != nullptr && text[0] != '\0'; }
+
+constexpr std::array<RuleInfo, static_cast<std::size_t>(Rule::Count)> kRules = {{
+#define WAVREAD_CHECK_RULE_ROW(id, name, anchor, words) {name, anchor, words},
+    WAVREAD_CHECK_RULES(WAVREAD_CHECK_RULE_ROW)
+#undef WAVREAD_CHECK_RULE_ROW
 }};
+
+// Every row says something: a rule with an empty name, anchor or text does not build.
+constexpr bool everyRowFilled() {
+  for (const RuleInfo& rule : kRules)
+    if (!filled(rule.name) || !filled(rule.anchor) || !filled(rule.words)) return false;
+  return true;
+}
+static_assert(everyRowFilled(), "every rule needs its name, guide anchor and words");
 
 struct Seen {
   std::mutex mutex;
   std::set<std::pair<int, std::string>> keys;
 };
 
-Seen* seenKeys = nullptr;  // freed at unload
+SharedState<Seen> seenKeys;  // freed at unload
 
-Seen& seen() {
-  if (seenKeys == nullptr) seenKeys = new Seen;
-  return *seenKeys;
-}
+Seen& seen() { return seenKeys.get(); }
 
 std::atomic<std::uint32_t> reported{0};
 std::atomic<std::uint32_t> repeated{0};
@@ -89,15 +69,12 @@ void reportViolation(Rule rule, const std::string& call, const std::string& mess
                      ",\"call\":" + jsonString(call) + ",\"message\":" + jsonString(message) +
                      ",\"rule_text\":" + jsonString(info.words) +
                      ",\"refused\":" + (refused ? "true" : "false") +
-                     ",\"guide\":" + jsonString(std::string(kGuide) + info.section) +
+                     ",\"guide\":" + jsonString(std::string(kGuide) + "#" + info.anchor) +
                      ",\"thread\":" + std::to_string(threadNumber()) + "}";
   writeReportLine(line);
 }
 
-void freeReported() {
-  delete seenKeys;
-  seenKeys = nullptr;
-}
+void freeReported() { seenKeys.free(); }
 
 std::uint32_t violationsReported() { return reported.load(); }
 std::uint32_t violationsRepeated() { return repeated.load(); }

@@ -118,7 +118,7 @@ void traceCall(bool hostToModule, const std::string& object, const char* operati
   std::string line = "[t" + std::to_string(threadNumber()) + "] " + std::string(static_cast<std::size_t>(depth) * 2, ' ') +
                      (hostToModule ? "host -> module  " : "module -> host  ") + object + "." + operation + "(" +
                      arguments + ") = " + result;
-  writeReportLine(line);
+  writeTraceText(line);
 }
 
 }  // namespace wavread_check

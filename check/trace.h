@@ -1,8 +1,8 @@
 // The trace of every call across the boundary (WAVREAD_CHECK_TRACE): direction,
-// object, operation, arguments, result, thread and nesting depth, as readable text
-// ("text" or "1") or one JSON object per line ("json"). A line is written when its
-// call returns, so an inner call's line comes before the line of the call around it;
-// the depth tells them apart.
+// object, operation, arguments, result, thread and nesting depth, as readable text on
+// standard error ("text" or "1") or one JSON object per line in the report ("json").
+// A line is written when its call returns, so an inner call's line comes before the
+// line of the call around it; the depth tells them apart.
 #pragma once
 
 #include <cstdint>

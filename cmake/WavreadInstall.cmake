@@ -11,7 +11,8 @@
 #          <libdir>/libwavread_standin.a                 the stand-in host's library
 #          <libdir>/libwavread_common.a                  the shared pieces (loader, GUID text, ...)
 #          <libdir>/cmake/WAVRead/                       find_package(WAVRead)
-#          <libdir>/pkgconfig/wavread.pc                 pkg-config (the C header, the module's path)
+#          <libdir>/pkgconfig/wavread.pc                 pkg-config (the C header, the module's and
+#                                                        the checking layer's paths)
 #          share/doc/wavread-dev/                        the host guide with its diagrams (SVG),
 #                                                        the example host and the example consumer
 #                                                        (standalone projects), a MinGW toolchain file
@@ -82,7 +83,10 @@ install(TARGETS wavread_c_header wavread_headers wavread_common wavread_standin 
 # scripts/render-diagrams.sh has put them in build/diagrams or WAVREAD_DIAGRAMS names
 # another folder), the example host and the example consumer as projects of their own,
 # and the toolchain file for MinGW.
+# The guide links compatibility.md, performance.md and wavhost.md beside it: they come along.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/building.md
+              ${PROJECT_SOURCE_DIR}/docs/compatibility.md ${PROJECT_SOURCE_DIR}/docs/performance.md
+              ${PROJECT_SOURCE_DIR}/docs/wavhost.md
         DESTINATION ${WAVREAD_INSTALL_DEVDOCDIR} COMPONENT dev)
 set(WAVREAD_DIAGRAMS ${PROJECT_SOURCE_DIR}/build/diagrams CACHE PATH "Rendered diagrams to install beside the host guide")
 file(GLOB wavread_guide_diagrams ${WAVREAD_DIAGRAMS}/host-guide-*.svg)
@@ -104,13 +108,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw32-kit.cmake
 install(EXPORT WAVReadTargets NAMESPACE WAVRead:: DESTINATION ${WAVREAD_INSTALL_CMAKEDIR} COMPONENT dev)
 if(WIN32)
   set(WAVREAD_MODULE_FILE ${WAVREAD_INSTALL_MODULEDIR}/WAVRead.dll)
+  set(WAVREAD_CHECK_MODULE_FILE ${WAVREAD_INSTALL_MODULEDIR}/WAVReadCheck.dll)
 else()
   set(WAVREAD_MODULE_FILE ${WAVREAD_INSTALL_MODULEDIR}/WAVRead.so)
+  set(WAVREAD_CHECK_MODULE_FILE ${WAVREAD_INSTALL_MODULEDIR}/WAVReadCheck.so)
 endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/WAVReadConfig.cmake.in
   ${PROJECT_BINARY_DIR}/WAVReadConfig.cmake
   INSTALL_DESTINATION ${WAVREAD_INSTALL_CMAKEDIR}
-  PATH_VARS WAVREAD_MODULE_FILE)
+  PATH_VARS WAVREAD_MODULE_FILE WAVREAD_CHECK_MODULE_FILE)
 # Same major version, and (by the pointer size it records) the same target width.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/WAVReadConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)

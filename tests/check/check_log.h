@@ -1,6 +1,8 @@
 // The checking layer's report as a test reads it: the file that WAVREAD_CHECK_LOG
-// names (set by the test's ctest entry), one JSON object per line.
+// names (set by the test's ctest entry, or by the case itself), one JSON object per line.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,24 @@ inline std::string checkLogPath() {
 }
 
 inline void removeCheckLog() { std::remove(checkLogPath().c_str()); }
+
+inline void setVariable(const char* name, const std::string& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+#if defined(WAVREAD_CHECK_LOGS)
+// The running case's own log, empty: WAVREAD_CHECK_LOGS/<suite>.<case>.log.
+inline void useCaseLog() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  setVariable("WAVREAD_CHECK_LOG",
+              std::string(WAVREAD_CHECK_LOGS) + "/" + info->test_suite_name() + "." + info->name() + ".log");
+  removeCheckLog();
+}
+#endif
 
 inline std::vector<std::string> checkLogLines() {
   std::vector<std::string> lines;

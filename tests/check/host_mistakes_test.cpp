@@ -1,10 +1,12 @@
 // A table of host mistakes, one small host variant each: every one runs through the
-// checking layer without a crash, and the report names its rule. Each case runs in a
-// process of its own (one ctest entry per case), since the layer reports each breach
+// checking layer without a crash or a hang, and the report names its rule; and the
+// corner cases of correct hosts, which the layer leaves unreported. Each case runs in
+// a process of its own (one ctest entry per case), since the layer reports each breach
 // once per process.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -22,6 +24,10 @@
 #include "standin/sources.h"
 #include "standin/standin_host.h"
 #include "tests/support/wav_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace wavread_test {
 namespace {
@@ -41,20 +47,35 @@ std::vector<std::uint8_t> waveFile(std::uint32_t dataBytes, bool junk = false) {
   return file.fmt(pcm(1, 8000, 16)).data(samples).bytes();
 }
 
+// For a case whose mistake is a leak: what it allocates from here on is not reported.
+void leakIsTheCase() {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+}
+
 // A host stream over bytes in memory that can break its contract in one way.
 class FaultyStream final : public HostObject<IHostStream> {
  public:
-  enum class Fault { None, DeliversMore, IgnoresSetPosition };
+  // QuietEnd is no fault: at its end the stream answers 0 with the bytes that were left.
+  enum class Fault { None, DeliversMore, IgnoresSetPosition, ShortBeforeEnd, QuietEnd };
   FaultyStream(std::vector<std::uint8_t> bytes, Fault fault) : bytes_(std::move(bytes)), fault_(fault) {}
   Status WAVR_CALL Open(std::uint32_t, std::uint32_t) override { return kStatusOk; }
   Status WAVR_CALL Close() override { return kStatusOk; }
   Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) override {
     const std::uint32_t left = position_ < bytes_.size() ? static_cast<std::uint32_t>(bytes_.size()) - position_ : 0;
-    const std::uint32_t n = count < left ? count : left;
+    std::uint32_t n = count < left ? count : left;
+    if (fault_ == Fault::ShortBeforeEnd && n > 16) n = 16;  // answers 0 with fewer bytes, far from the end
+    if (fault_ == Fault::ShortBeforeEnd && n < count) {
+      if (n > 0) std::memcpy(buffer, bytes_.data() + position_, n);
+      position_ += n;
+      *delivered = n;
+      return kStatusOk;
+    }
     if (n > 0) std::memcpy(buffer, bytes_.data() + position_, n);
     position_ += n;
     *delivered = fault_ == Fault::DeliversMore ? n + 1 : n;  // says more than it wrote
-    return n < count ? kErrEndOfStream : kStatusOk;
+    return n < count && fault_ != Fault::QuietEnd ? kErrEndOfStream : kStatusOk;
   }
   Status WAVR_CALL StreamOp4(std::uint32_t, std::uint32_t, std::uint32_t) override { return kStatusOk; }
   Status WAVR_CALL StreamOp5(std::uint32_t, std::uint32_t, std::uint32_t) override { return kStatusOk; }
@@ -144,16 +165,57 @@ class OverReleasingReceptor final : public HostObject<IStreamReceptor> {
   }
 };
 
+// A stream receptor as a C host writes one: a table of its eight operations, which
+// a word of data follows (the address of a constant, as the next variable may hold),
+// and a QueryInterface that answers no id.
+struct PlainStreamReceptor {
+  const void* const* table;
+  int taken = 0;
+
+  static Status WAVR_CALL queryInterface(PlainStreamReceptor*, const Guid*, void** object) {
+    *object = nullptr;
+    return kErrNoSuchInterface;
+  }
+  static std::uint32_t WAVR_CALL addRef(PlainStreamReceptor*) { return 1; }
+  static std::uint32_t WAVR_CALL release(PlainStreamReceptor*) { return 1; }
+  static Status WAVR_CALL attachStream(PlainStreamReceptor*, IHostStream*) { return kStatusOk; }
+  static Status WAVR_CALL acceptValue(PlainStreamReceptor*, std::uint32_t) { return kStatusOk; }
+  static Status WAVR_CALL negotiateFormat(PlainStreamReceptor*, std::uint32_t, std::uint32_t*, std::uint32_t,
+                                          std::uint32_t, std::uint32_t*, std::uint32_t, Guid* transferFormatIds,
+                                          std::uint32_t, Guid*) {
+    transferFormatIds[0] = kNullGuid;
+    return kStatusOk;
+  }
+  static Status WAVR_CALL setDescription(PlainStreamReceptor*, SoundDescription*) { return kStatusOk; }
+  static Status WAVR_CALL takeStream(PlainStreamReceptor* self, ISoundDataStream*) {
+    ++self->taken;
+    return kStatusOk;
+  }
+  static inline const int kNotCode = 0;
+  static inline const void* const kTable[9] = {
+      reinterpret_cast<const void*>(&queryInterface), reinterpret_cast<const void*>(&addRef),
+      reinterpret_cast<const void*>(&release),        reinterpret_cast<const void*>(&attachStream),
+      reinterpret_cast<const void*>(&acceptValue),    reinterpret_cast<const void*>(&negotiateFormat),
+      reinterpret_cast<const void*>(&setDescription), reinterpret_cast<const void*>(&takeStream),
+      &kNotCode};
+
+  PlainStreamReceptor() : table(kTable) {}
+  IReceptor* receptor() { return reinterpret_cast<IReceptor*>(this); }
+};
+
 class MisalignedAllocator final : public HostObject<IHostAllocator> {
  public:
   void* WAVR_CALL Alloc(std::uint32_t size) override {
     auto* block = static_cast<std::uint8_t*>(::operator new(size + 16));
+    ++outstanding;
     return block + 1;
   }
   Status WAVR_CALL Free(void* block) override {
     ::operator delete(static_cast<std::uint8_t*>(block) - 1);
+    --outstanding;
     return kStatusOk;
   }
+  int outstanding = 0;  // blocks handed out and not given back
 };
 
 class NullDictionaryRegistry final : public HostObject<IHostRegistry> {
@@ -186,6 +248,12 @@ class HandMadeInstance {
     std::memcpy(block_, &header, sizeof header);
   }
   void* block() { return block_; }
+  void dropAllocator() {
+    InstanceHeader header;
+    std::memcpy(&header, block_, sizeof header);
+    header.hostAllocator = nullptr;
+    std::memcpy(block_, &header, sizeof header);
+  }
   Status init() { return host_.classForm().initProc(block_); }
   void term() { host_.classForm().termProc(block_); }
   template <class T>
@@ -218,7 +286,7 @@ class HandMadeInstance {
 class HostMistake : public ::testing::Test {
  protected:
   void SetUp() override {
-    removeCheckLog();
+    useCaseLog();
     std::string error;
     ASSERT_TRUE(host->load(layerBesideExecutable(standin::moduleBesideExecutable()), &error)) << error;
   }
@@ -253,6 +321,49 @@ TEST_F(HostMistake, InstanceHeader) {
     EXPECT_EQ(instance.init(), kErrNotSupported);
   }
   expectReported("instance-header");
+}
+
+TEST_F(HostMistake, InstanceHeaderWithoutAllocator) {
+  {
+    HandMadeInstance instance(*host);
+    instance.dropAllocator();
+    EXPECT_EQ(instance.init(), kErrNotSupported);
+    Ref<IWavReader> reader;
+    EXPECT_EQ(instance.get(kIWavReaderId, reader), kErrNotSupported);
+  }
+  expectReported("instance-header");
+}
+
+TEST_F(HostMistake, TermOnNull) {
+  host->classForm().termProc(nullptr);
+  expectReported("null-argument");
+}
+
+TEST_F(HostMistake, NullKindIdAtTheSecondIndex) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    EXPECT_EQ(reader->GetReceptorKind(1, nullptr), kErrNotSupported);
+  }
+  expectReported("null-argument");
+}
+
+TEST_F(HostMistake, TermNeverInitialised) {
+  {
+    HandMadeInstance instance(*host);
+    instance.term();
+  }
+  expectReported("term-without-init");
+}
+
+TEST_F(HostMistake, TermTwice) {
+  {
+    HandMadeInstance instance(*host);
+    ASSERT_EQ(instance.init(), kStatusOk);
+    instance.term();
+    instance.term();
+  }
+  expectReported("term-without-init");
 }
 
 TEST_F(HostMistake, InstanceBlock) {
@@ -334,6 +445,7 @@ TEST_F(HostMistake, ReleaseBeyondReferences) {
 }
 
 TEST_F(HostMistake, LiveObject) {
+  leakIsTheCase();
   {
     Ref<standin::HostInstance> instance = host->createInstance();
     readerOf(instance).detach();  // never given back
@@ -372,6 +484,69 @@ TEST_F(HostMistake, ReceptorKind) {
   expectReported("receptor-kind");
 }
 
+// A stream receptor of a C host, whose QueryInterface answers nothing, passed as a
+// sound receptor: the module would call GetBuffer and CommitBuffer through a table
+// that has neither.
+TEST_F(HostMistake, ReceptorKindOfATableWithoutTheSlots) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    Ref<IComponent> source = memorySource(waveFile(1000));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    PlainStreamReceptor receptor;
+    EXPECT_EQ(reader->ReadSound(receptor.receptor(), &kSoundReceptorKind), kErrNotSupported);
+    EXPECT_EQ(reader->ReadSound(receptor.receptor(), &kStreamReceptorKind), kStatusOk);
+    EXPECT_EQ(receptor.taken, 1);
+  }
+  expectReported("receptor-kind");
+}
+
+// A receptor that served as one kind, passed as the other, on the same reader and on
+// another one: the layer remembers what the table served as.
+TEST_F(HostMistake, ReceptorKindAfterItServedAsTheOther) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    Ref<IComponent> source = memorySource(waveFile(100));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto sound = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    EXPECT_EQ(reader->ReadSound(sound.get(), &kSoundReceptorKind), kStatusOk);
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    EXPECT_EQ(reader->ReadSound(sound.get(), &kStreamReceptorKind), kErrNotSupported);
+    Ref<IWavReader> other = readerOf(instance);
+    ASSERT_EQ(other->SetSource(source.get()), kStatusOk);
+    EXPECT_EQ(other->ReadSound(sound.get(), &kStreamReceptorKind), kErrNotSupported);
+  }
+  expectReported("receptor-kind");
+}
+
+TEST_F(HostMistake, ClassReceptorPassedAsAStreamReceptor) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    Ref<ISoundReceptor> own;
+    ASSERT_EQ(instance->get(kISoundReceptorId, own), kStatusOk);
+    Ref<IComponent> source = memorySource(waveFile(100));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    EXPECT_EQ(reader->ReadSound(own.get(), &kStreamReceptorKind), kErrNotSupported);
+  }
+  expectReported("receptor-kind");
+}
+
+// The class's own receptor reaches the host through the layer's wrapper, so the
+// layer sees a call on it after its last Release.
+TEST_F(HostMistake, ClassReceptorCallAfterRelease) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<ISoundReceptor> own;
+    ASSERT_EQ(instance->get(kISoundReceptorId, own), kStatusOk);
+    ISoundReceptor* const kept = own.detach();
+    kept->Release();
+    EXPECT_EQ(kept->AcceptValue(1), kErrNotSupported);
+  }
+  expectReported("call-after-release");
+}
+
 TEST_F(HostMistake, AllocatorBlock) {
   {
     auto allocator = Ref<MisalignedAllocator>::adopt(new MisalignedAllocator);
@@ -379,6 +554,14 @@ TEST_F(HostMistake, AllocatorBlock) {
     EXPECT_EQ(host->module().getClassInfo(allocator.get(), &entries), kErrOutOfMemory);
     EXPECT_EQ(entries, nullptr);
   }
+  expectReported("allocator-block");
+}
+
+TEST_F(HostMistake, AllocatorBlockIsGivenBack) {
+  auto allocator = Ref<MisalignedAllocator>::adopt(new MisalignedAllocator);
+  ClassInfoEntry* entries = nullptr;
+  EXPECT_EQ(host->module().getClassInfo(allocator.get(), &entries), kErrOutOfMemory);
+  EXPECT_EQ(allocator->outstanding, 0) << "the misaligned block the module never got went back to the host";
   expectReported("allocator-block");
 }
 
@@ -403,6 +586,18 @@ TEST_F(HostMistake, StreamOverDelivery) {
     reader->ReadSound(receptor.get(), &kSoundReceptorKind);
   }
   expectReported("stream-delivered-more");
+}
+
+TEST_F(HostMistake, StreamShortBeforeItsEnd) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    auto source = Ref<FaultySource>::adopt(new FaultySource(waveFile(1000), FaultyStream::Fault::ShortBeforeEnd));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    reader->ReadSound(receptor.get(), &kSoundReceptorKind);
+  }
+  expectReported("stream-short-read");
 }
 
 TEST_F(HostMistake, StreamPosition) {
@@ -438,15 +633,19 @@ TEST_F(HostMistake, BufferLentNoRoom) {
     ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
     auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
     receptor->noRoom = true;
-    // One piece of no bytes only asks for the description; the second one stalls.
+    // One piece of no bytes only asks for the description; the second one would stall
+    // a host that loops while ReadSound answers kStatusContinue, so it is refused.
     EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusContinue);
     EXPECT_EQ(violations("buffer-lent"), std::vector<std::string>{});
-    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusContinue);
+    int calls = 1;
+    while (calls < 1000 && reader->ReadSound(receptor.get(), &kSoundReceptorKind) == kStatusContinue) ++calls;
+    EXPECT_EQ(calls, 1) << "the second piece of no room ends the loop";
   }
   expectReported("buffer-lent");
 }
 
 TEST_F(HostMistake, QueryInterfaceReference) {
+  leakIsTheCase();
   {
     HandMadeInstance instance(*host);
     ASSERT_EQ(instance.init(), kStatusOk);
@@ -469,6 +668,29 @@ TEST_F(HostMistake, QueryInterfaceReference) {
     // pointer must not be released again.
     kept.detach();
     reader.reset();
+  }
+  expectReported("query-interface-reference");
+}
+
+// The instance's QueryInterface gets the object and gives it back before it answers
+// it: the module would use a freed object, so the answer is refused.
+TEST_F(HostMistake, QueryInterfaceReleasedBeforeTheAnswer) {
+  {
+    HandMadeInstance instance(*host);
+    ASSERT_EQ(instance.init(), kStatusOk);
+    instance.answer = [&instance, this](const Guid* id, void** object) {
+      const Status status = host->module().getInterface(instance.block(), &kWavReaderClassId, id, object);
+      if (status == kStatusOk) static_cast<IComponent*>(*object)->Release();
+      return status;
+    };
+    Ref<IWavReader> reader;
+    ASSERT_EQ(instance.get(kIWavReaderId, reader), kStatusOk);
+    Ref<IComponent> source = memorySource(waveFile(1000));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    EXPECT_NE(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusOk);
+    reader.reset();
+    instance.term();
   }
   expectReported("query-interface-reference");
 }
@@ -507,6 +729,157 @@ TEST_F(HostMistake, ConcurrentCalls) {
     EXPECT_EQ(otherStatus, kErrNotSupported);
   }
   expectReported("concurrent-calls");
+}
+
+// WAVREAD_CHECK_MODULE naming the layer itself: the layer says so and loads nothing,
+// where it would otherwise call itself for ever.
+TEST(LayerLoad, TheLayerAsItsOwnModuleIsRefusedAtOnce) {
+  useCaseLog();
+  const std::string layer = layerBesideExecutable(standin::moduleBesideExecutable());
+  setVariable("WAVREAD_CHECK_MODULE", layer);
+  {
+    standin::StandinHost host;
+    std::string error;
+    EXPECT_FALSE(host.load(layer, &error));
+  }
+  const std::string log = joined(checkLogLines());
+  EXPECT_NE(log.find("is the checking layer itself"), std::string::npos) << log;
+}
+
+// Eight threads make the layer's first calls at once, each on an instance of its own:
+// the layer's shared state is made once for all of them, so every correct
+// DllGetInterface is served. The layer is loaded afresh for each round, since only a
+// first call can meet state not made yet; the rounds are bounded in number and time.
+TEST(FirstCalls, EightThreadsAtOnceAreAllServed) {
+  useCaseLog();
+  const std::string layer = layerBesideExecutable(standin::moduleBesideExecutable());
+  constexpr int kThreads = 8;
+  const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int rounds = 0;
+  for (; rounds < 40 && std::chrono::steady_clock::now() < stop; ++rounds) {
+    standin::StandinHost host;
+    std::string error;
+    ASSERT_TRUE(host.load(layer, &error)) << error;
+    std::atomic<int> waiting{kThreads};
+    std::atomic<int> served{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) std::this_thread::yield();
+        Ref<standin::HostInstance> instance = host.createInstance();
+        Ref<IWavReader> reader;
+        if (instance->get(kIWavReaderId, reader) == kStatusOk) served.fetch_add(1);
+      });
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(served.load(), kThreads) << "round " << rounds << ":\n" << joined(checkLogLines());
+  }
+  EXPECT_GT(rounds, 0);
+  EXPECT_EQ(joined(violations()), "");
+}
+
+// Corner cases of a correct host: nothing is reported.
+class CorrectHost : public HostMistake {
+ protected:
+  void expectSilence() {
+    delete host;
+    host = nullptr;
+    EXPECT_EQ(joined(violations()), "");
+  }
+};
+
+// The thread rule is about calls at the same time: a second thread may take over an
+// instance once the first thread's call returned.
+TEST_F(CorrectHost, InstanceUsedFromASecondThreadAfterTheFirstCallReturned) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    std::int32_t count = 0;
+    std::thread first([&] { EXPECT_EQ(reader->GetReceptorKindCount(&count), kStatusOk); });
+    first.join();
+    std::thread second([&] { EXPECT_EQ(reader->GetReceptorKindCount(&count), kStatusOk); });
+    second.join();
+    EXPECT_EQ(count, 2);
+  }
+  expectSilence();
+}
+
+// A ReadSound whose receptor lends no buffer and no room only asks for the description.
+TEST_F(CorrectHost, DescriptionOnlyWithANullBufferOfNoRoom) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    Ref<IComponent> source = memorySource(waveFile(1000));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    receptor->nullBuffer = true;
+    receptor->noRoom = true;
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusContinue);
+    receptor->nullBuffer = false;
+    receptor->noRoom = false;
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusOk);
+  }
+  expectSilence();
+}
+
+// The host scans its own stream twice, setting it back to the start in between: what
+// the layer learnt of the stream's position in the first scan does not carry over.
+TEST_F(CorrectHost, RescanOfTheHostsOwnStream) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    auto stream = Ref<FaultyStream>::adopt(new FaultyStream(waveFile(1000, true), FaultyStream::Fault::None));
+    for (int scan = 0; scan < 2; ++scan) {
+      ASSERT_EQ(stream->SetPosition(0), kStatusOk);
+      SoundDescription description{};
+      EXPECT_EQ(reader->ScanWaveChunks(stream.get(), &description), kStatusOk) << "scan " << scan;
+    }
+  }
+  expectSilence();
+}
+
+// A stream that answers 0 with fewer bytes than asked only where its end is: a whole
+// file, and one cut short inside its sample data, whose last piece the module asks
+// for in full.
+TEST_F(CorrectHost, AStreamShortAtItsOwnEnd) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{100}}) {
+      std::vector<std::uint8_t> file = waveFile(1000);
+      file.resize(file.size() - cut);
+      Ref<IWavReader> reader = readerOf(instance);
+      auto source = Ref<FaultySource>::adopt(new FaultySource(file, FaultyStream::Fault::QuietEnd));
+      ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+      auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+      Status status = kStatusContinue;
+      for (int piece = 0; piece < 10 && status == kStatusContinue; ++piece)
+        status = reader->ReadSound(receptor.get(), &kSoundReceptorKind);
+      EXPECT_NE(status, kStatusContinue) << "cut " << cut;
+    }
+  }
+  expectSilence();
+}
+
+// The instance's QueryInterface answers what DllGetInterface gave it, with the
+// reference that came with it.
+TEST_F(CorrectHost, QueryInterfaceThatPassesItsReferenceOn) {
+  {
+    HandMadeInstance instance(*host);
+    ASSERT_EQ(instance.init(), kStatusOk);
+    Ref<IWavReader> reader;
+    ASSERT_EQ(instance.get(kIWavReaderId, reader), kStatusOk);
+    Ref<IComponent> source = memorySource(waveFile(1000));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
+    EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kStatusOk);
+    auto streamReceptor = Ref<standin::StreamReceptor>::adopt(new standin::StreamReceptor(*host, standin::ReceptorMode::SampleData));
+    ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
+    EXPECT_EQ(reader->ReadSound(streamReceptor.get(), &kStreamReceptorKind), kStatusOk);
+    streamReceptor.reset();
+    reader.reset();
+    instance.term();
+  }
+  expectSilence();
 }
 
 }  // namespace

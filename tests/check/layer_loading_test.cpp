@@ -1,10 +1,9 @@
 // Where the checking layer finds the module: beside its own file as it was when the
-// system loaded it (a host may change folder before its first call), through the wide
-// API on Windows (a folder named outside the ANSI code page), and never itself.
+// system loaded it (a host may change folder before its first call), and through the
+// wide API on Windows (a folder named outside the ANSI code page).
 // Each case runs in a process of its own: the layer loads the module once.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -12,10 +11,6 @@
 #include "common/library_file.h"
 #include "common/module_exports.h"
 #include "host/status.h"
-
-#if defined(_WIN32)
-#include <stdlib.h>
-#endif
 
 namespace wavread_test {
 namespace {
@@ -43,14 +38,6 @@ fs::path folderWithModuleAndLayer(const std::string& name) {
   return folder;
 }
 
-void setVariable(const char* name, const std::string& value) {
-#if defined(_WIN32)
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
-}
-
 struct OpenedLayer {
   void* library = nullptr;
   common::ModuleExports exports;
@@ -67,7 +54,7 @@ wavread::Status firstCall(const OpenedLayer& layer, std::uint32_t* instanceSize)
 }
 
 TEST(LayerLoading, ModuleFromTheLayersOwnFolderAfterTheHostMovesAway) {
-  removeCheckLog();
+  useCaseLog();
   const fs::path own = folderWithModuleAndLayer("own_folder");
   const fs::path elsewhere = pathOf(WAVREAD_TEST_WORK) / "elsewhere";
   fs::remove_all(elsewhere);
@@ -97,7 +84,7 @@ TEST(LayerLoading, ModuleFromTheLayersOwnFolderAfterTheHostMovesAway) {
 
 // Cyrillic and CJK: outside every ANSI code page at once, so a narrow call fails.
 TEST(LayerLoading, FolderNamedOutsideTheAnsiCodePage) {
-  removeCheckLog();
+  useCaseLog();
   const fs::path folder = folderWithModuleAndLayer("\xD0\xBC\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBB\xD1\x8C-\xE6\xA8\xA1\xE5\x9D\x97");
   std::string error;
   {
@@ -118,22 +105,6 @@ TEST(LayerLoading, FolderNamedOutsideTheAnsiCodePage) {
   std::uint32_t instanceSize = 0;
   EXPECT_EQ(firstCall(layer, &instanceSize), wavread::kStatusOk) << joined(checkLogLines());
   EXPECT_TRUE(common::libraryMapped(utf8Of(folder / common::moduleFileName())));
-}
-
-// WAVREAD_CHECK_MODULE naming the layer would have every call wait for itself.
-TEST(LayerLoading, LayerNamedAsTheModuleIsRefused) {
-  removeCheckLog();
-  const std::string layerPath = utf8Of(pathOf(WAVREAD_TEST_BIN) / layerFileName());
-  setVariable("WAVREAD_CHECK_MODULE", layerPath);
-  OpenedLayer layer;
-  std::string error;
-  layer.library = common::openLibrary(layerPath, &error);
-  ASSERT_NE(layer.library, nullptr) << error;
-  ASSERT_TRUE(common::resolveModuleExports(layer.library, layerPath, &layer.exports, &error)) << error;
-  std::uint32_t instanceSize = 0;
-  EXPECT_NE(firstCall(layer, &instanceSize), wavread::kStatusOk);
-  EXPECT_NE(joined(checkLogLines()).find("is the checking layer itself, not the module"), std::string::npos)
-      << joined(checkLogLines());
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 if(WINDOWS)
   set(exe ".exe")
   set(module_file bin/WAVRead.dll)
+  set(layer_file bin/WAVReadCheck.dll)
 else()
   set(exe "")
   set(module_file lib/wavread/WAVRead.so)
+  set(layer_file lib/wavread/WAVReadCheck.so)
 endif()
 set(prefix ${WORK}/prefix)
 set(WAVHOST ${prefix}/bin/wavhost${exe})
@@ -38,6 +40,11 @@ set(expected
   lib/cmake/WAVRead/WAVReadConfig.cmake
   lib/cmake/WAVRead/WAVReadConfigVersion.cmake
   ${module_file}
+  ${layer_file}
+  share/doc/wavread-dev/host-guide.md
+  share/doc/wavread-dev/compatibility.md
+  share/doc/wavread-dev/performance.md
+  share/doc/wavread-dev/wavhost.md
   bin/wavhost${exe}
   bin/wavtone${exe}
   share/doc/wavread/README.md)
@@ -63,6 +70,18 @@ if(WINDOWS)
     file(SHA256 ${prefix}/${CMAKE_MATCH_2} actual)
     expect_equal("${CMAKE_MATCH_1}" "${actual}" "SHA256SUMS for ${CMAKE_MATCH_2}")
   endforeach()
+endif()
+
+# The checking layer is found without guessing: pkg-config names it beside the module.
+find_program(PKG_CONFIG pkg-config)
+if(PKG_CONFIG AND NOT WINDOWS)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/lib/pkgconfig
+                          ${PKG_CONFIG} --variable=checkmodule wavread
+                  RESULT_VARIABLE code OUTPUT_VARIABLE layer ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+  expect_equal("${code}" "0" "pkg-config --variable=checkmodule wavread: ${err}")
+  file(REAL_PATH "${layer}" layer_real)
+  file(REAL_PATH "${prefix}/${layer_file}" expected_real)
+  expect_equal("${layer_real}" "${expected_real}" "pkg-config's checkmodule")
 endif()
 
 tool_path(${WORK}/tone.wav tone)
