@@ -191,7 +191,12 @@ TEST_F(CatalogueTest, ClassObjectIsNeverServed) {
 }
 
 TEST_F(CatalogueTest, DllMainAnswersTrueForEveryReason) {
+#if defined(_WIN32)
   if (host.module().dllMain == nullptr) GTEST_SKIP() << "DllMain is the loader's entry point here";
+#else
+  // Exported on Linux, where a host calls it itself: the loader must find it.
+  ASSERT_NE(host.module().dllMain, nullptr);
+#endif
   for (std::uint32_t reason : {0u, 1u, 2u, 3u, 99u})
     EXPECT_EQ(host.module().dllMain(nullptr, reason, nullptr), 1) << reason;
 }
