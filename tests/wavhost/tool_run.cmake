@@ -106,7 +106,8 @@ endfunction()
 # WAV_BLOCK_ALIGN, WAV_BITS and WAV_EXTENSION (the extension bytes in upper-case hex,
 # empty when the format chunk has none).
 function(walk_wav hex)
-  string(SHA1 name "${hex}")
+  # A name of this run's own: the tests share WORK, and several walk the same sample.
+  string(RANDOM LENGTH 16 name)
   set(hex_file "${WORK}/walk-${name}.hex")
   file(WRITE "${hex_file}" "${hex}")
   tool_path("${hex_file}" tool_hex_file)
