@@ -7,7 +7,9 @@
 #          share/doc/wavread/                            README, wavhost's documents, LICENSE
 # dev      include/wavread/wavread.h                     the C header of the binary interface
 #          include/wavread/host/, include/wavread/standin/   the C++ headers
+#          include/wavread/common/                       the shared pieces the stand-in uses
 #          <libdir>/libwavread_standin.a                 the stand-in host's library
+#          <libdir>/libwavread_common.a                  the shared pieces (loader, GUID text, ...)
 #          <libdir>/cmake/WAVRead/                       find_package(WAVRead)
 #          <libdir>/pkgconfig/wavread.pc                 pkg-config (the C header, the module's and
 #                                                        the checking layer's paths)
@@ -72,7 +74,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/ DESTINATION ${CMAKE_INSTALL_INCLUD
         COMPONENT dev FILES_MATCHING PATTERN "*.h" PATTERN wavread EXCLUDE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/standin/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wavread/standin
         COMPONENT dev FILES_MATCHING PATTERN "*.h")
-install(TARGETS wavread_c_header wavread_headers wavread_standin EXPORT WAVReadTargets
+# The stand-in links the house's shared pieces, which come with it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/common/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wavread/common
+        COMPONENT dev FILES_MATCHING PATTERN "*.h")
+install(TARGETS wavread_c_header wavread_headers wavread_common wavread_standin EXPORT WAVReadTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 
 # The documents for host developers: the guide, its diagrams rendered (when

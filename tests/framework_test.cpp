@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "common/guid_text.h"
 #include "host/sound_description.h"
 #include "support/module_test.h"
 
@@ -62,6 +63,16 @@ TEST(GuidConstants, BytesMatchTheirRegistryForm) {
   const std::vector<std::uint8_t> expected = {0x04, 0xC8, 0x28, 0x0D, 0xD0, 0x1A, 0xD0, 0x11,
                                               0xA4, 0x29, 0x00, 0x05, 0x02, 0xE8, 0x58, 0x10};
   EXPECT_EQ(bytesOf(kSoundReceptorKind), expected);
+}
+
+// Hex digits of either case: a lower-case literal is the same GUID as its upper-case
+// form, and it is shown in upper case.
+TEST(GuidConstants, LowerCaseLiteralsParseLikeUpperCase) {
+  constexpr Guid lower = wavread::guidFromRegistryForm("{abcdef01-2345-6789-abcd-ef0123456789}");
+  constexpr Guid mixed = wavread::guidFromRegistryForm("{AbCdEf01-2345-6789-aBcD-eF0123456789}");
+  EXPECT_EQ(bytesOf(lower), bytesOf("{ABCDEF01-2345-6789-ABCD-EF0123456789}"));
+  EXPECT_EQ(bytesOf(mixed), bytesOf(lower));
+  EXPECT_EQ(common::guidText(lower), "{ABCDEF01-2345-6789-ABCD-EF0123456789}");
 }
 
 // The numbers of the binary interface, written out: a code renumbered in host/
@@ -178,7 +189,12 @@ TEST_F(CatalogueTest, ClassObjectIsNeverServed) {
 }
 
 TEST_F(CatalogueTest, DllMainAnswersTrueForEveryReason) {
+#if defined(_WIN32)
   if (host.module().dllMain == nullptr) GTEST_SKIP() << "DllMain is the loader's entry point here";
+#else
+  // Exported on Linux, where a host calls it itself: the loader must find it.
+  ASSERT_NE(host.module().dllMain, nullptr);
+#endif
   for (std::uint32_t reason : {0u, 1u, 2u, 3u, 99u})
     EXPECT_EQ(host.module().dllMain(nullptr, reason, nullptr), 1) << reason;
 }

@@ -362,6 +362,82 @@ TEST_F(HostStreamsTest, PlannedFaultsAndTheCallLog) {
                                            "stream.Close"}));
 }
 
+// The stand-in's streams ship in the kit, and hosts test their readers with them: each
+// planned answer must be exactly the one it names.
+TEST_F(HostStreamsTest, EachPlannedReadAnswerIsTheOneItNames) {
+  const Bytes bytes = pattern(100);
+  Bytes got;
+  {
+    // At the end of the bytes, and planned short: half of what was asked.
+    Ref<standin::MemoryStream> stream = openedStream(bytes);
+    EXPECT_EQ(readAt(*stream, 95, 10, got), kErrEndOfStream);
+    EXPECT_EQ(got, Bytes(bytes.begin() + 95, bytes.end()));
+    host.faults().shortReadNth(host.faults().calls(HostCall::StreamRead) + 1);
+    EXPECT_EQ(readAt(*stream, 20, 10, got), kErrEndOfStream);
+    EXPECT_EQ(got, Bytes(bytes.begin() + 20, bytes.begin() + 25));
+    EXPECT_EQ(stream->position(), 25u);
+  }
+  {
+    // A short read that answers 0.
+    Ref<standin::MemoryStream> stream = openedStream(bytes);
+    host.faults().answerReads(standin::ReadAnswer::ShortAnswersOk);
+    EXPECT_EQ(readAt(*stream, 95, 10, got), kStatusOk);
+    EXPECT_EQ(got.size(), 5u);
+    host.faults().shortReadNth(host.faults().calls(HostCall::StreamRead) + 1);
+    EXPECT_EQ(readAt(*stream, 0, 10, got), kStatusOk);
+    EXPECT_EQ(got, firstBytes(bytes, 5));
+    EXPECT_EQ(readAt(*stream, 0, 10, got), kStatusOk);  // unplanned: all of it
+    EXPECT_EQ(got, firstBytes(bytes, 10));
+    host.faults().reset();
+  }
+  {
+    // The count overstated: the bytes copied are those asked for (or those left),
+    // never more, while the count claims kOverstatement more than asked.
+    Ref<standin::MemoryStream> stream = openedStream(bytes);
+    host.faults().answerReads(standin::ReadAnswer::OverstatesCount);
+    Bytes buffer(10 + standin::kOverstatement, 0xEE);
+    std::uint32_t delivered = 0;
+    ASSERT_EQ(stream->SetPosition(95), kStatusOk);
+    EXPECT_EQ(stream->Read(buffer.data(), 10, &delivered), kErrEndOfStream);
+    EXPECT_EQ(delivered, 10 + standin::kOverstatement);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 5), Bytes(bytes.begin() + 95, bytes.end()));
+    EXPECT_EQ(Bytes(buffer.begin() + 5, buffer.end()), Bytes(buffer.size() - 5, 0xEE));
+    EXPECT_EQ(stream->position(), 100u);
+    ASSERT_EQ(stream->SetPosition(0), kStatusOk);
+    EXPECT_EQ(stream->Read(buffer.data(), 10, &delivered), kStatusOk);
+    EXPECT_EQ(delivered, 10 + standin::kOverstatement);
+    EXPECT_EQ(stream->position(), 10u);
+    host.faults().reset();
+  }
+  {
+    // A planned failure that delivers every byte asked all the same.
+    Ref<standin::MemoryStream> stream = openedStream(bytes);
+    host.faults().answerReads(standin::ReadAnswer::FailureDeliversAll);
+    host.faults().failNth(HostCall::StreamRead, host.faults().calls(HostCall::StreamRead) + 1, 0x80043333);
+    EXPECT_EQ(readAt(*stream, 30, 10, got), 0x80043333u);
+    EXPECT_EQ(got, Bytes(bytes.begin() + 30, bytes.begin() + 40));
+    host.faults().reset();
+  }
+}
+
+TEST_F(HostStreamsTest, TheEndIsTheOpenStreamsSizeAndNothingOnceClosed) {
+  Ref<standin::MemoryStream> stream = openedStream(pattern(100));
+  std::uint32_t end = 0xDEAD;
+  EXPECT_EQ(stream->GetEnd(&end), kStatusOk);
+  EXPECT_EQ(end, 100u);
+  ASSERT_EQ(stream->Close(), kStatusOk);
+  end = 0xDEAD;
+  EXPECT_EQ(stream->GetEnd(&end), kStatusOk);
+  EXPECT_EQ(end, 0u);
+  std::uint32_t delivered = 0xDEAD;
+  std::uint8_t byte = 0;
+  EXPECT_EQ(stream->Read(&byte, 1, &delivered), kErrNotSupported);
+  EXPECT_EQ(delivered, 0u);
+  ASSERT_EQ(stream->Open(0, 0), kStatusOk);
+  EXPECT_EQ(stream->GetEnd(&end), kStatusOk);
+  EXPECT_EQ(end, 100u);
+}
+
 TEST_F(HostStreamsTest, TheServicesRefuseWhatTheyDoNotKnow) {
   Ref<IHostStreamService> streams;
   ASSERT_EQ(host.callback().CreateInstance(&kHostServicesClassId, &kIHostStreamServiceId, streams.putVoid()),

@@ -82,7 +82,7 @@ TEST_F(ScanTest, RefusedFilesWriteNothingAfterTheWalk) {
     SCOPED_TRACE(c.name);
     state().compressionId = kTransferProposalId;  // any earlier value stays
     const Scan result = scan(c.file);
-    EXPECT_EQ(result.status, kErrBadWaveFile);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.description.soundStart, kUntouchedWord);
     EXPECT_EQ(result.description.soundEnd, kUntouchedWord);
     EXPECT_EQ(result.description.frameCount, kUntouchedWord);

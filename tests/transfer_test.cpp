@@ -936,6 +936,39 @@ TEST_F(TransferTest, ATransferRestartedFromACommitGoesOnWhereTheRestartLeftIt) {
   releaseAll();
 }
 
+// Transfers nested on one view: a receptor that pushes a piece through the reader from
+// inside its own GetBuffer, and whose inner piece drops the source at its commit. The
+// dropped view must live until the outermost call that works with it returns, not
+// only until the innermost one does: the outer call goes on reading through it.
+TEST_F(TransferTest, AViewDroppedInANestedTransferLivesUntilTheOutermostCallReturns) {
+  const Bytes samples = pattern(10000, 5);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);  // bytes 0 to 4095
+  Bytes innerBytes;
+  auto inner = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
+      host, 1000, ReceptorMode::SampleData, [&innerBytes](const std::uint8_t* bytes, std::uint32_t count) {
+        innerBytes.insert(innerBytes.end(), bytes, bytes + count);
+      }));
+  IWavReader* const target = reader.get();
+  standin::SoundReceptor* const innerReceptor = inner.get();
+  inner->reenterAt(HostCall::ReceptorCommitBuffer, [target] { EXPECT_EQ(target->SetSource(nullptr), kStatusOk); });
+  std::size_t blocksAfterInnerCall = 0;
+  sound->reenterAt(HostCall::ReceptorGetBuffer, [&] {
+    EXPECT_EQ(target->ReadSound(innerReceptor, &kSoundReceptorKind), kStatusContinue);
+    // The reader, and the view the outer call still works with.
+    blocksAfterInnerCall = host.allocator().liveBlocks();
+  });
+  delivered.clear();
+  readSound(sound.get(), kSoundReceptorKind);
+  EXPECT_EQ(blocksAfterInnerCall, 2u) << "the dropped view was given back before the outer call was done with it";
+  EXPECT_EQ(innerBytes, Bytes(samples.begin() + 4096, samples.begin() + 5096));
+  // Once the outer call has returned, the view is gone and only the reader remains.
+  EXPECT_EQ(host.allocator().liveBlocks(), 1u);
+  inner.reset();
+  releaseAll();
+}
+
 TEST_F(TransferTest, AStreamReceptorThatDropsTheSourceInTakeStreamStillGetsTheView) {
   const Bytes samples = pattern(3000, 8);
   useFile(canonicalWav(pcm(1, 8000, 8), samples));

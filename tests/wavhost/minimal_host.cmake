@@ -25,6 +25,17 @@ foreach(row IN LISTS WAVHOST_SAMPLES)
   list(APPEND names "${SAMPLE_NAME}")
 endforeach()
 
+# Without --module the host takes the module beside its own executable, from any
+# folder it is started in: the same lines as with the module named.
+list(GET files 0 first_file)
+run_program(named ${MINIMAL_HOST} --module "${tool_module}" "${first_file}")
+execute_process(COMMAND ${EMULATOR} ${MINIMAL_HOST} "${first_file}" WORKING_DIRECTORY "${work}"
+                RESULT_VARIABLE default_EXIT OUTPUT_VARIABLE default_OUT ERROR_VARIABLE default_ERR)
+string(REPLACE "\r" "" default_OUT "${default_OUT}")
+expect_exit(named 0 "the minimal host with --module")
+expect_exit(default 0 "the minimal host without --module")
+expect_equal("${default_OUT}" "${named_OUT}" "the minimal host without --module")
+
 run_program(c ${MINIMAL_HOST} --module "${tool_module}" --save "${tool_saved}" ${files})
 expect_exit(c 0 "the minimal host")
 expect_equal("${c_ERR}" "" "the minimal host's stderr")

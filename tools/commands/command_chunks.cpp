@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/registry.h"
+#include "common/guid_text.h"
 #include "tools/cli/command.h"
 #include "tools/commands/command_list.h"
 #include "tools/commands/file_jobs.h"
@@ -86,7 +86,7 @@ void printFormat(const RiffChunk& chunk) {
     std::printf("    channel mask     0x%X (%s)\n", static_cast<unsigned>(format.channelMask),
                 channelMaskNames(format.channelMask).c_str());
     std::printf("    sub-format       %s %s\n", subFormatName(format.subFormat).c_str(),
-                standin::registryForm(format.subFormat).c_str());
+                common::guidText(format.subFormat).c_str());
   }
 }
 
@@ -162,7 +162,7 @@ std::string formatJson(const RiffChunk& chunk) {
         .number("channelMask", format.channelMask)
         .text("speakers", channelMaskNames(format.channelMask))
         .text("subFormat", subFormatName(format.subFormat))
-        .text("subFormatId", standin::registryForm(format.subFormat));
+        .text("subFormatId", common::guidText(format.subFormat));
   return object.str();
 }
 

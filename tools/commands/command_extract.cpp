@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "host/ids.h"
-#include "standin/byte_stream.h"
 #include "standin/receptors.h"
 #include "tools/cli/command.h"
 #include "tools/report/terminal.h"

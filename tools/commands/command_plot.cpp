@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "standin/byte_stream.h"
 #include "tools/cli/command.h"
 #include "tools/report/terminal.h"
 #include "tools/commands/command_list.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "host/ids.h"
-#include "standin/registry.h"
+#include "common/guid_text.h"
 #include "tools/report/duration_text.h"
 #include "tools/report/json_line.h"
 #include "tools/report/printable_text.h"
@@ -77,7 +77,7 @@ const char* framesFromName(FramesFrom from) {
 // samples are PCM that is its rule, not what the samples are.
 std::string encodingText(const SoundState& state, const OwnReading* own) {
   if (wavread::isNullGuid(state.compressionId)) return "PCM";
-  const std::string id = standin::registryForm(state.compressionId);
+  const std::string id = common::guidText(state.compressionId);
   if (own != nullptr && own->format && own->format->extensible && effectiveTag(*own->format) == kPcmTag)
     return "PCM (by the module's rule compressed, compression id " + id +
            ": it takes every format tag but 1 as compressed and reads those only up to 44100 Hz)";
@@ -167,7 +167,7 @@ void writeOwnFormat(const OwnReading& own, InfoMembers& members) {
   members.word("formatName", name != nullptr ? name : "unknown");
   if (format.extensible) {
     members.word("subFormat", subFormatName(format.subFormat));
-    members.word("subFormatId", standin::registryForm(format.subFormat));
+    members.word("subFormatId", common::guidText(format.subFormat));
     members.number("validBitsPerSample", format.validBits);
     members.number("channelMask", format.channelMask);
   }
@@ -214,12 +214,12 @@ void writeMembers(const InfoRecord& record, InfoMembers& members) {
     members.number("bytesPerSample", sound.bytesPerSample);
     members.number("channelCount", sound.channelCount);
     members.number("blockAlign", sound.blockAlign);
-    members.word("encodingId", standin::registryForm(sound.encodingId));
-    members.word("transferFormatId", standin::registryForm(sound.transferFormatId));
+    members.word("encodingId", common::guidText(sound.encodingId));
+    members.word("transferFormatId", common::guidText(sound.transferFormatId));
     members.word("formatExtension", extensionHex(sound));
     members.number("fileDataOffset", state.fileDataOffset);
     members.number("fileDataLength", state.fileDataLength);
-    members.word("compressionId", standin::registryForm(state.compressionId));
+    members.word("compressionId", common::guidText(state.compressionId));
   } else if (own != nullptr) {
     // The same figures from the file's own format chunk, where the module read none.
     const FormatFields& format = *own->format;

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8_sequence.h"
+
 namespace wavhost {
 
 // The length of the well-formed UTF-8 sequence at the start of `text`, or 0 when
-// there is none (also for an empty text).
-std::size_t utf8SequenceLength(std::string_view text);
+// there is none (common/utf8_sequence.h).
+using common::utf8SequenceLength;
 
 // Whether all of `text` is well-formed UTF-8.
 bool isUtf8(std::string_view text);

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "standin/registry.h"
+#include "common/guid_text.h"
 
 namespace wavhost {
 namespace {
@@ -94,7 +94,7 @@ std::string subFormatName(const wavread::Guid& subFormat) {
     if (name != nullptr) return name;
     return "tag " + formatTagText(*tag);
   }
-  return standin::registryForm(subFormat);
+  return common::guidText(subFormat);
 }
 
 std::string channelMaskNames(std::uint32_t mask) {

@@ -1,10 +1,10 @@
-// The test's own RIFF walker: chunk by chunk inside the RIFF chunk, skipping each
+// The tests' own RIFF walker: chunk by chunk inside the RIFF chunk, skipping each
 // chunk's pad byte, recording the first format and data chunks.
-#include "corpus/writer_layout.h"
+#include "support/writer_layout.h"
 
 #include <algorithm>
 
-namespace corpus {
+namespace wavread_test {
 namespace {
 
 std::uint16_t le16(const std::vector<std::uint8_t>& bytes, std::uint64_t at) {
@@ -69,4 +69,4 @@ WriterLayout walkWriterLayout(const std::vector<std::uint8_t>& file) {
   return layout;
 }
 
-}  // namespace corpus
+}  // namespace wavread_test

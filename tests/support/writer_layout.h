@@ -1,13 +1,14 @@
-// How the writer of a file laid it out, found by a small RIFF walker of the test's own
+// How the writer of a file laid it out, found by a small RIFF walker of the tests' own
 // that follows the container's rules (chunks padded to even sizes, the walk kept
-// inside the RIFF chunk): the yardstick for the module's placement of the data.
+// inside the RIFF chunk): the one yardstick for a file's chunks, for the corpus test
+// and, through the program wav_layout, for the tool's end-to-end checks.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace corpus {
+namespace wavread_test {
 
 struct WriterLayout {
   std::string container;  // the first four bytes: "RIFF", "RF64", ...
@@ -38,4 +39,4 @@ struct WriterLayout {
 
 WriterLayout walkWriterLayout(const std::vector<std::uint8_t>& file);
 
-}  // namespace corpus
+}  // namespace wavread_test

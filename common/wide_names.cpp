@@ -1,11 +1,11 @@
 // Converting names between UTF-8 and UTF-16, and the system's words for an error.
-#include "standin/wide_names.h"
+#include "common/wide_names.h"
 
 #if defined(_WIN32)
 
 #include <windows.h>
 
-namespace standin {
+namespace common {
 
 std::wstring wideName(const std::string& utf8) {
   if (utf8.empty()) return std::wstring();
@@ -39,6 +39,6 @@ std::string systemErrorWords(unsigned long code) {
   return words.empty() ? "system error " + std::to_string(code) : words;
 }
 
-}  // namespace standin
+}  // namespace common
 
 #endif
