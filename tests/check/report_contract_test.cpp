@@ -15,10 +15,7 @@
 #include "host/host_services.h"
 #include "json_check.h"
 #include "standin/standin_host.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/leaks_on_purpose.h"
 
 namespace wavread_test {
 namespace {
@@ -83,9 +80,7 @@ TEST_F(ReportContract, ABreachIsReportedOncePerRuleAndOperationAndItsRepeatsCoun
 }
 
 TEST_F(ReportContract, RefusedSaysWhetherTheCallWentOn) {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();  // the reader left alive is the case
-#endif
+  leaksOnPurpose();  // the reader left alive is the case
   load();
   {
     Ref<standin::HostInstance> instance;
