@@ -4,6 +4,7 @@
 // FIFOs refused, write mode), their fault hooks,
 // the services' refusals, and a file read through the module from disk.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -257,6 +258,10 @@ TEST_F(HostStreamsTest, AFileThatShrinksWhileOpenAnswersAReadFailure) {
 // The same when the window moves onto a part of the file that is gone: the move
 // itself succeeds, the first copy from it finds no file behind it.
 TEST_F(HostStreamsTest, AWindowMovedPastTheEndOfAShrunkFileAnswersAReadFailure) {
+  // Under valgrind its own memmove, resumed after the guard's handler put zeros in
+  // place of the lost page, is seen to write past the copy's end; the native builds
+  // (AddressSanitizer's among them) check this case.
+  if (std::getenv("WAVREAD_UNDER_VALGRIND") != nullptr) GTEST_SKIP() << "a lost page under valgrind";
   TempFile file("host-streams-shrinking-far");
   const std::uint32_t far = standin::FileStream::kWindowSize + 4096;
   const Bytes bytes = pattern(far + 65536, 9);
