@@ -1,5 +1,5 @@
 // AllocFromHost with the new-handler loop, and FreeToHost.
-#include "framework/host_memory.h"
+#include "module/framework/host_memory.h"
 
 #include <new>
 

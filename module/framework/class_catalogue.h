@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "framework/interface_object.h"
+#include "module/framework/interface_object.h"
 #include "host/exports.h"
 
 namespace wavread {

@@ -1,7 +1,7 @@
 // ISoundReceptor: the class's own receptor, into which the writer lets a source
 // deliver. It accepts every call, keeps nothing and writes nowhere; only GetBuffer
 // refuses, since it has no buffer to lend.
-#include "framework/factories.h"
+#include "module/framework/factories.h"
 #include "host/module_interfaces.h"
 
 namespace wavread {

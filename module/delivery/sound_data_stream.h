@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "framework/interface_object.h"
+#include "module/framework/interface_object.h"
 #include "host/module_interfaces.h"
 #include "host/sound_description.h"
 

@@ -1,7 +1,7 @@
 // The catalogue's constant data and WalkClassCatalogue.
-#include "framework/class_catalogue.h"
+#include "module/framework/class_catalogue.h"
 
-#include "framework/factories.h"
+#include "module/framework/factories.h"
 #include "host/ids.h"
 
 namespace wavread {

@@ -1,6 +1,6 @@
 // IRegistrar: Register files the class's constant registry entries with the host,
 // one dictionary per registered interface, and keeps nothing.
-#include "framework/factories.h"
+#include "module/framework/factories.h"
 #include "host/ids.h"
 #include "host/module_interfaces.h"
 

@@ -2,8 +2,8 @@
 // WalkClassCatalogue; the only state behind them is the live-object count.
 #include <cstring>
 
-#include "framework/class_catalogue.h"
-#include "framework/live_objects.h"
+#include "module/framework/class_catalogue.h"
+#include "module/framework/live_objects.h"
 #include "host/c_header_check.h"  // the C++ declarations agree with the C header
 #include "host/ids.h"
 

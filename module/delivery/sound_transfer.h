@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "host/records.h"
-#include "reader/wav_reader.h"
+#include "module/reader/wav_reader.h"
 
 namespace wavread {
 

@@ -1,11 +1,11 @@
 // The view's operations: pass-throughs to the inner stream, positions translated
 // between the view's coordinates and the file's, and reads cut at the end of the
 // sample data.
-#include "delivery/sound_data_stream.h"
+#include "module/delivery/sound_data_stream.h"
 
 #include <utility>
 
-#include "framework/factories.h"
+#include "module/framework/factories.h"
 
 namespace wavread {
 namespace {

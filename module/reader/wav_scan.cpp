@@ -2,7 +2,7 @@
 // into local byte arrays and decoded little-endian; every other byte is passed by
 // moving the stream's position. Positions are unsigned 32-bit and no sum is allowed
 // to wrap, so the walk never moves backwards.
-#include "reader/wav_scan.h"
+#include "module/reader/wav_scan.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // IWavWriter: checks and keeps a source that delivers into sound receptors, holds the
 // host's auxiliary object, and lets the source deliver into the class's own receptor
 // with a target stream attached.
-#include "framework/factories.h"
-#include "framework/host_aux_object.h"
+#include "module/framework/factories.h"
+#include "module/framework/host_aux_object.h"
 #include "host/host_callback.h"
 #include "host/host_stream_service.h"
 #include "host/ids.h"

@@ -2,7 +2,7 @@
 // and a view over the source, the scan, the negotiation, the description) and then
 // pushes one piece per call or hands over the view; CreateDataView and
 // TransferPiece are its two steps that the host can also call through the table.
-#include "delivery/sound_transfer.h"
+#include "module/delivery/sound_transfer.h"
 
 #include "host/format_id_service.h"
 #include "host/host_callback.h"

@@ -1,6 +1,6 @@
 // IFormatDescriptor: an interface with the base operations only. The format's
 // registry entry is filed under its id.
-#include "framework/factories.h"
+#include "module/framework/factories.h"
 #include "host/module_interfaces.h"
 
 namespace wavread {

@@ -1,5 +1,5 @@
 // The module-wide live-object counter.
-#include "framework/live_objects.h"
+#include "module/framework/live_objects.h"
 
 #include <atomic>
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <new>
 
-#include "framework/host_memory.h"
-#include "framework/instance_header.h"
-#include "framework/live_objects.h"
+#include "module/framework/host_memory.h"
+#include "module/framework/instance_header.h"
+#include "module/framework/live_objects.h"
 #include "host/component.h"
 
 namespace wavread {

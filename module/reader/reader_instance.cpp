@@ -2,7 +2,7 @@
 // catalogue reports.
 #include <cstring>
 
-#include "framework/factories.h"
+#include "module/framework/factories.h"
 #include "host/sound_description.h"
 
 namespace wavread {

@@ -1,13 +1,13 @@
 // IWavReader's own operations: the receptor kinds it serves, the source, the
 // auxiliary object, the refused queries and the chunk scan. The transfer
 // operations are in delivery/sound_transfer.cpp.
-#include "reader/wav_reader.h"
+#include "module/reader/wav_reader.h"
 
-#include "framework/factories.h"
-#include "framework/host_aux_object.h"
+#include "module/framework/factories.h"
+#include "module/framework/host_aux_object.h"
 #include "host/host_callback.h"
 #include "host/ids.h"
-#include "reader/wav_scan.h"
+#include "module/reader/wav_scan.h"
 
 namespace wavread {
 namespace {

@@ -1,5 +1,5 @@
 // Obtaining the host's auxiliary object through its auxiliary service.
-#include "framework/host_aux_object.h"
+#include "module/framework/host_aux_object.h"
 
 #include "host/aux_service.h"
 #include "host/ids.h"
