@@ -311,6 +311,18 @@ TEST_F(WrapperCall, TheTraceShowsEachOperationsArgumentsAndAnswers) {
   };
   for (const auto& e : expected)
     EXPECT_EQ(traced(e.object, e.operation), std::vector<std::string>{e.arguments}) << e.object << "." << e.operation;
+
+  // The depth: each of the host's calls at the top, the module's calls inside one below it.
+  std::size_t hostCalls = 0;
+  std::size_t moduleCalls = 0;
+  for (const std::string& line : checkLogLines()) {
+    if (line.find("\"event\":\"call\"") == std::string::npos) continue;
+    const bool fromHost = line.find("\"direction\":\"host>module\"") != std::string::npos;
+    (fromHost ? hostCalls : moduleCalls) += 1;
+    EXPECT_NE(line.find(fromHost ? "\"depth\":0," : "\"depth\":1,"), std::string::npos) << line;
+  }
+  EXPECT_GT(hostCalls, std::size(expected));
+  EXPECT_GT(moduleCalls, 0u);
 }
 
 }  // namespace
