@@ -11,6 +11,7 @@
 
 #include "check_log.h"
 #include "host/host_services.h"
+#include "standin/registry.h"
 #include "standin/standin_host.h"
 
 namespace wavread_test {
@@ -81,15 +82,19 @@ class WrapperCall : public ::testing::Test {
       EXPECT_TRUE(said) << message << " refused, in\n" << joined(found);
     }
   }
-  // The "arguments" the trace gave the first call of `operation` on `object`.
+  // The "arguments" the trace gave each call of `operation` on `object` (any object
+  // when empty).
   std::vector<std::string> traced(const std::string& object, const std::string& operation) {
     std::vector<std::string> found;
-    const std::string key = "\"object\":\"" + object + "\",\"operation\":\"" + operation + "\",\"arguments\":\"";
+    const std::string key = (object.empty() ? std::string() : "\"object\":\"" + object + "\",") + "\"operation\":\"" +
+                            operation + "\",\"arguments\":\"";
     for (const std::string& line : checkLogLines()) {
       const std::size_t at = line.find(key);
       if (at == std::string::npos) continue;
-      const std::size_t start = at + key.size();
-      found.push_back(line.substr(start, line.find('"', start) - start));
+      std::string arguments;  // the JSON string, its escaped quotes and backslashes undone
+      for (std::size_t i = at + key.size(); i < line.size() && line[i] != '"'; ++i)
+        arguments += line[i] == '\\' && i + 1 < line.size() ? line[++i] : line[i];
+      found.push_back(arguments);
     }
     return found;
   }
@@ -323,6 +328,35 @@ TEST_F(WrapperCall, TheTraceShowsEachOperationsArgumentsAndAnswers) {
   }
   EXPECT_GT(hostCalls, std::size(expected));
   EXPECT_GT(moduleCalls, 0u);
+}
+
+// The registration's calls on the host's registry and dictionaries, as the trace
+// shows them: every value with its size and key.
+TEST_F(WrapperCall, TheTraceShowsWhatTheRegistrarPutsInTheHostsDictionaries) {
+  setVariable("WAVREAD_CHECK_TRACE", "json");
+  load();
+  {
+    Ref<IRegistrar> registrar = object<IRegistrar>(kIRegistrarId);
+    auto registry = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host->faults(), host->log()));
+    ASSERT_EQ(registrar->Register(registry.get(), 7), kStatusOk);
+  }
+  unload();
+  const std::vector<std::string> registers = traced("", "Register");
+  ASSERT_EQ(registers.size(), 1u);
+  EXPECT_NE(registers[0].find(", context=0x00000007"), std::string::npos) << registers[0];
+  const std::vector<std::string> dictionaries = traced("", "GetEntryDictionary");
+  ASSERT_EQ(dictionaries.size(), 3u);
+  EXPECT_EQ(dictionaries[1].rfind("context=0x00000007, classId={", 0), 0u) << dictionaries[1];
+  EXPECT_NE(dictionaries[1].find("interfaceId=" + std::string("{")), std::string::npos) << dictionaries[1];
+  EXPECT_NE(dictionaries[1].find(" -> dictionary=0x"), std::string::npos) << dictionaries[1];
+  const std::string block = "type=" + std::to_string(kEntryTypeBlock) + ", value=0x";
+  bool kinds = false;
+  bool flag = false;
+  for (const std::string& put : traced("", "Put")) {
+    kinds = kinds || (put.rfind(block, 0) == 0 && put.find(" (32 bytes), key=\"UnderstoodReceptors\"") != std::string::npos);
+    flag = flag || put.find(" (1 bytes), key=\"HasUI\"") != std::string::npos;
+  }
+  EXPECT_TRUE(kinds && flag) << joined(traced("", "Put"));
 }
 
 }  // namespace
