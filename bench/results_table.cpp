@@ -95,7 +95,8 @@ class Table {
         "host reads the view handed to the stand-in host's StreamReceptor.",
         "threads at once: every thread reads a file of its own (64 MiB) with a host,",
         "an instance and a lean receptor of its own; the module's host stream reads with",
-        "pread (module) or copies from a map (mapped stream); GB/s is the sum of all threads.",
+        "pread alone (module) or as by default (default stream: the header's small reads from",
+        "a window of a map, the pieces by pread); GB/s is the sum of all threads.",
     };
     for (const char* line : legend) out_ << line << "\n";
     out_ << "\n";
@@ -171,7 +172,7 @@ class Table {
     if (!moduleOne && !preadOne) return;
     out_ << header({"threads at once, 64 KiB pieces, a file each", "module GB/s", "pread GB/s",
                     "module/pread", "module scaling from 1 thread", "pread scaling from 1 thread",
-                    "module, mapped stream GB/s", "mapped/pread", "mapped scaling"});
+                    "module, default stream GB/s", "default/pread", "default scaling"});
     const double module1 = gigabytesPerSecond(moduleOne);
     const double pread1 = gigabytesPerSecond(preadOne);
     const double mapped1 = gigabytesPerSecond(mappedOne);

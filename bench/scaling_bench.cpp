@@ -4,9 +4,9 @@
 // host reads each file with its own instance) and push the data chunk into a lean
 // receptor; beside them the same number of threads run a plain pread loop over their
 // files. The module's host stream reads with pread too, so that the two differ by what
-// the module and the host's calls add; a third road lets the host stream copy from a
-// map of the file, as it does for 64 KiB pieces by default. Every pass opens its file
-// anew, on every road.
+// the module and the host's calls add; a third road leaves the host stream as it is
+// by default, which copies the header's small reads from a window of a map of the file
+// and reads the 64 KiB pieces with pread. Every pass opens its file anew, on every road.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,25 +1,16 @@
-// Finding and loading the real module: dlopen on Linux, LoadLibrary on Windows.
+// Finding and loading the real module, through the house's one loader (the wide API
+// on Windows, dlopen elsewhere).
 #include "check/real_module.h"
 
 #include <cstdlib>
 #include <mutex>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include "check/report.h"
+#include "common/library_file.h"
+#include "common/module_exports.h"
 
 namespace wavread_check {
 namespace {
-
-#if defined(_WIN32)
-constexpr const char* kModuleFile = "WAVRead.dll";
-#else
-constexpr const char* kModuleFile = "WAVRead.so";
-#endif
 
 void* handle = nullptr;
 RealModule module;
@@ -31,90 +22,59 @@ void sayCannotLoad(const std::string& why) {
                   jsonString("WAVReadCheck cannot load the module: " + why) + "}");
 }
 
-// The folder of the layer's own file, with its separator.
-std::string ownFolder() {
-  std::string self;
-#if defined(_WIN32)
-  HMODULE own = nullptr;
-  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&ownFolder), &own) != 0) {
-    char buffer[32768];
-    const DWORD length = GetModuleFileNameA(own, buffer, sizeof buffer);
-    if (length > 0 && length < sizeof buffer) self.assign(buffer, length);
-  }
-#else
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ownFolder), &info) != 0 && info.dli_fname != nullptr) self = info.dli_fname;
-#endif
-  const std::size_t slash = self.find_last_of("/\\");
-  return slash == std::string::npos ? std::string("./") : self.substr(0, slash + 1);
-}
-
-void* openLibrary(const std::string& path, std::string* error) {
-#if defined(_WIN32)
-  HMODULE library = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (library == nullptr) *error = path + ": system error " + std::to_string(GetLastError());
-  return reinterpret_cast<void*>(library);
-#else
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) *error = dlerror();
-  return library;
-#endif
-}
-
-void* symbol(const char* name) {
-#if defined(_WIN32)
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
-#else
-  return dlsym(handle, name);
-#endif
-}
+// The layer's own file as a full path, found when the system loads the layer (static
+// initialisation runs then), from an address inside it: a host may load the layer by
+// a relative name and change folder before its first call, and the module must still
+// come from beside the layer, never from the folder the host moved to.
+const std::string ownPath = common::libraryPathOf(reinterpret_cast<const void*>(&sayCannotLoad));
 
 void closeLibrary() {
-#if defined(_WIN32)
-  FreeLibrary(static_cast<HMODULE>(handle));
-#else
-  dlclose(handle);
-#endif
+  common::closeLibrary(handle);
   handle = nullptr;
-}
-
-template <class Proc>
-bool resolve(const char* name, Proc& proc, std::string* missing) {
-  proc = reinterpret_cast<Proc>(symbol(name));
-  if (proc == nullptr && missing->empty()) *missing = name;
-  return proc != nullptr;
 }
 
 extern "C" wavread::Status WAVR_CALL DllGetClassInfo(wavread::IHostAllocator*, wavread::ClassInfoEntry**);
 
-void load() {
+// The file to load: WAVREAD_CHECK_MODULE, else the module beside the layer. Empty
+// when neither can be told (never the current folder for want of the layer's own).
+std::string modulePath() {
   const char* named = std::getenv("WAVREAD_CHECK_MODULE");
-  module.path = named != nullptr && *named != '\0' ? std::string(named) : ownFolder() + kModuleFile;
+  if (named != nullptr && *named != '\0') return named;
+  const std::string folder = common::folderOf(ownPath);
+  return folder.empty() ? std::string() : folder + common::moduleFileName();
+}
+
+void load() {
+  module.path = modulePath();
+  if (module.path.empty()) {
+    sayCannotLoad("the layer cannot tell its own folder; name the module with WAVREAD_CHECK_MODULE");
+    return;
+  }
   std::string error;
-  handle = openLibrary(module.path, &error);
+  handle = common::openLibrary(module.path, &error);
   if (handle == nullptr) {
     sayCannotLoad(error);
     return;
   }
-  std::string missing;
-  resolve("DllGetClassInfo", module.getClassInfo, &missing);
-  resolve("DllGetClassForm", module.getClassForm, &missing);
-  resolve("DllGetInterface", module.getInterface, &missing);
-  resolve("DllCanUnloadNow", module.canUnloadNow, &missing);
-  resolve("DllGetClassObject", module.getClassObject, &missing);
-  module.dllMain = reinterpret_cast<wavread::DllMainProc>(symbol("DllMain"));
-  if (!missing.empty()) {
-    sayCannotLoad(module.path + " does not export " + missing);
+  common::ModuleExports exports;
+  if (!common::resolveModuleExports(handle, module.path, &exports, &error)) {
+    sayCannotLoad(error);
     closeLibrary();
     return;
   }
-  // WAVREAD_CHECK_MODULE naming the layer itself would make every call its own.
-  if (module.getClassInfo == &DllGetClassInfo) {
+  // WAVREAD_CHECK_MODULE naming the layer itself would make every call its own, and
+  // the first would wait for itself to finish loading: refused before any call.
+  if (exports.getClassInfo == &DllGetClassInfo) {
     sayCannotLoad(module.path + " is the checking layer itself, not the module");
     closeLibrary();
     return;
   }
+  module.getClassInfo = exports.getClassInfo;
+  module.getClassForm = exports.getClassForm;
+  module.getInterface = exports.getInterface;
+  module.canUnloadNow = exports.canUnloadNow;
+  module.getClassObject = exports.getClassObject;
+  module.dllMain = exports.dllMain;
   if (module.getClassForm(nullptr, &module.instanceSize, &module.init, &module.term) != wavread::kStatusOk ||
       module.init == nullptr || module.term == nullptr) {
     sayCannotLoad(module.path + " gives no class form");

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/json_string.h"
+
 namespace wavread_check {
 
 // Writes one line (without its line end).
@@ -19,9 +21,9 @@ void writeTraceText(const std::string& line);
 // Closes the log, when the layer is unloaded; a later line opens it again.
 void closeReport();
 
-// `text` as a JSON string, quotes included: control bytes escaped, and a byte that
-// is not part of well-formed UTF-8 written as U+FFFD. A null pointer is JSON's null.
-std::string jsonString(std::string_view text);
+// `text` as a JSON string, quotes included: valid UTF-8 whatever it holds (the
+// house's one encoder, common/json_string.h). A null pointer is JSON's null.
+using common::jsonString;
 std::string jsonString(const char* text);
 
 }  // namespace wavread_check

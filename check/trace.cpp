@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "check/report.h"
+#include "common/status_names.h"
 
 namespace wavread_check {
 
@@ -29,35 +30,11 @@ int& callDepth() {
   return depth;
 }
 
-std::string guidText(const wavread::Guid& g) {
-  char text[40];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                static_cast<unsigned>(g.data1), static_cast<unsigned>(g.data2), static_cast<unsigned>(g.data3),
-                g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
-  return text;
-}
-
 std::string guidText(const wavread::Guid* guid) { return guid == nullptr ? "null" : guidText(*guid); }
 
 std::string statusText(wavread::Status status) {
-  const char* name = nullptr;
-  switch (status) {
-    case wavread::kStatusOk: name = "kStatusOk"; break;
-    case wavread::kErrNotSupported: name = "kErrNotSupported"; break;
-    case wavread::kErrOutOfMemory: name = "kErrOutOfMemory"; break;
-    case wavread::kErrStillInUse: name = "kErrStillInUse"; break;
-    case wavread::kErrNoSuchInterface: name = "kErrNoSuchInterface"; break;
-    case wavread::kErrNoSuchClass: name = "kErrNoSuchClass"; break;
-    case wavread::kErrStreamNotSet: name = "kErrStreamNotSet"; break;
-    case wavread::kErrEndOfStream: name = "kErrEndOfStream"; break;
-    case wavread::kStatusContinue: name = "kStatusContinue"; break;
-    case wavread::kErrBadWaveFile: name = "kErrBadWaveFile"; break;
-    case wavread::kErrNoSoundReceptor: name = "kErrNoSoundReceptor"; break;
-    default: break;
-  }
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status));
-  return name == nullptr ? std::string(code) : std::string(name) + " (" + code + ")";
+  const char* name = common::statusName(status);
+  return name == nullptr ? common::statusHex(status) : std::string(name) + " (" + common::statusHex(status) + ")";
 }
 
 std::string pointerText(const void* pointer) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/guid_text.h"
 #include "host/guid.h"
 #include "host/status.h"
 
@@ -29,9 +30,9 @@ std::uint32_t threadNumber();
 // only while tracing.
 int& callDepth();
 
+using common::guidText;                           // registry form
 std::string guidText(const wavread::Guid* guid);  // registry form, or "null"
-std::string guidText(const wavread::Guid& guid);
-std::string statusText(wavread::Status status);   // its name and code
+std::string statusText(wavread::Status status);   // its name and code: "ok (0x00000000)"
 std::string pointerText(const void* pointer);     // "0x..." or "null"
 
 // A call's arguments and what it wrote back, for the trace.

@@ -7,13 +7,16 @@
 #          share/doc/wavread/                            README, wavhost's documents, LICENSE
 # dev      include/wavread/wavread.h                     the C header of the binary interface
 #          include/wavread/host/, include/wavread/standin/   the C++ headers
+#          include/wavread/common/                       the shared pieces the stand-in uses
 #          <libdir>/libwavread_standin.a                 the stand-in host's library
+#          <libdir>/libwavread_common.a                  the shared pieces (loader, GUID text, ...)
 #          <libdir>/cmake/WAVRead/                       find_package(WAVRead)
 #          <libdir>/pkgconfig/wavread.pc                 pkg-config (the C header, the module's and
 #                                                        the checking layer's paths)
 #          share/doc/wavread-dev/                        the host guide with its diagrams (SVG),
 #                                                        the example host and the example consumer
 #                                                        (standalone projects), a MinGW toolchain file
+#                                                        (toolchain-mingw32.cmake; -mingw64 on 64-bit Windows)
 #
 # <libdir> is GNUInstallDirs' (lib/x86_64-linux-gnu under /usr on Debian, else lib) and
 # <moduledir> is <libdir>/wavread. The tools find the module beside themselves first,
@@ -71,13 +74,17 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/ DESTINATION ${CMAKE_INSTALL_INCLUD
         COMPONENT dev FILES_MATCHING PATTERN "*.h" PATTERN wavread EXCLUDE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/standin/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wavread/standin
         COMPONENT dev FILES_MATCHING PATTERN "*.h")
-install(TARGETS wavread_c_header wavread_headers wavread_standin EXPORT WAVReadTargets
+# The stand-in links the house's shared pieces, which come with it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/common/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wavread/common
+        COMPONENT dev FILES_MATCHING PATTERN "*.h")
+install(TARGETS wavread_c_header wavread_headers wavread_common wavread_standin EXPORT WAVReadTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 
 # The documents for host developers: the guide, its diagrams rendered (when
 # scripts/render-diagrams.sh has put them in build/diagrams or WAVREAD_DIAGRAMS names
 # another folder), the example host and the example consumer as projects of their own,
-# and the toolchain file for MinGW.
+# and the toolchain file for MinGW (the 64-bit one in a 64-bit Windows kit, else the
+# 32-bit one).
 # The guide links compatibility.md, performance.md and wavhost.md beside it: they come along.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/building.md
               ${PROJECT_SOURCE_DIR}/docs/compatibility.md ${PROJECT_SOURCE_DIR}/docs/performance.md
@@ -93,8 +100,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/minimal-host/CMakeLists.txt
         DESTINATION ${WAVREAD_INSTALL_DEVDOCDIR}/examples/minimal-host COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/tests/consumer/CMakeLists.txt ${PROJECT_SOURCE_DIR}/tests/consumer/read_file.cpp
         DESTINATION ${WAVREAD_INSTALL_DEVDOCDIR}/examples/consumer COMPONENT dev)
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw32-kit.cmake
-        DESTINATION ${WAVREAD_INSTALL_DEVDOCDIR}/cmake RENAME toolchain-mingw32.cmake COMPONENT dev)
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(kit_toolchain toolchain-mingw64)
+else()
+  set(kit_toolchain toolchain-mingw32)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/${kit_toolchain}-kit.cmake
+        DESTINATION ${WAVREAD_INSTALL_DEVDOCDIR}/cmake RENAME ${kit_toolchain}.cmake COMPONENT dev)
 
 # The package configuration: WAVRead::c_header, WAVRead::headers and WAVRead::standin
 # from the export, WAVRead::module written by the configuration file itself (the module

@@ -5,8 +5,9 @@ set_target_properties(WAVRead PROPERTIES PREFIX "" OUTPUT_NAME WAVRead
                       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_include_directories(WAVRead PRIVATE ${PROJECT_SOURCE_DIR})
 
+# The module's own sources: module/, a folder for each concern.
 foreach(folder framework reader delivery registration)
-  include(${PROJECT_SOURCE_DIR}/${folder}/sources.cmake)
+  include(${PROJECT_SOURCE_DIR}/module/${folder}/sources.cmake)
 endforeach()
 
 if(WIN32)
@@ -18,7 +19,7 @@ if(WIN32)
   # No stack protector in the DLL: MinGW's seeds its guard through ADVAPI32, a DLL the
   # module would otherwise not load (the programs have it).
   target_compile_options(WAVRead PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:-fno-stack-protector>)
-  target_sources(WAVRead PRIVATE ${PROJECT_SOURCE_DIR}/framework/WAVRead.def)
+  target_sources(WAVRead PRIVATE ${PROJECT_SOURCE_DIR}/module/framework/WAVRead.def)
   target_link_options(WAVRead PRIVATE -Wl,--enable-stdcall-fixup)
   # The version resource that Windows shows in the file's properties: FILEVERSION
   # wants four numbers.
@@ -31,10 +32,10 @@ if(WIN32)
     endif()
   endforeach()
   list(JOIN version_numbers "," WAVREAD_VERSION_COMMAS)
-  configure_file(${PROJECT_SOURCE_DIR}/framework/WAVRead.rc.in ${PROJECT_BINARY_DIR}/WAVRead.rc @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/module/framework/WAVRead.rc.in ${PROJECT_BINARY_DIR}/WAVRead.rc @ONLY)
   target_sources(WAVRead PRIVATE ${PROJECT_BINARY_DIR}/WAVRead.rc)
 else()
   target_link_options(WAVRead PRIVATE
-    -Wl,--version-script=${PROJECT_SOURCE_DIR}/framework/exports.map -Wl,--no-undefined)
-  set_property(TARGET WAVRead APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/framework/exports.map)
+    -Wl,--version-script=${PROJECT_SOURCE_DIR}/module/framework/exports.map -Wl,--no-undefined)
+  set_property(TARGET WAVRead APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/module/framework/exports.map)
 endif()

@@ -1,5 +1,5 @@
 # The packages that cpack makes from the installed kit (scripts/package.sh builds them
-# all): a ZIP for 32-bit Windows; for Linux a TGZ and two Debian packages, wavread (the
+# all): a ZIP each for 32-bit and 64-bit Windows; for Linux a TGZ and two Debian packages, wavread (the
 # module, the tools and their manual pages) and wavread-dev (headers, package
 # configurations, the stand-in library, the guide and the examples). The archives unpack
 # to one folder that is an install prefix; they hold both components and LICENSE.
@@ -13,7 +13,11 @@ set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/WavreadCPackOptions.cmake)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME wavread-${PROJECT_VERSION}-win32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME wavread-${PROJECT_VERSION}-win64)
+  else()
+    set(CPACK_PACKAGE_FILE_NAME wavread-${PROJECT_VERSION}-win32)
+  endif()
 else()
   set(CPACK_GENERATOR TGZ DEB)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)

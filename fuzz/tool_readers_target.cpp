@@ -1,9 +1,12 @@
 // The libFuzzer target for wavhost's own readers: the chunk walk, the module's rules
 // as the tool restates them (refusal reasons), the warnings, the format decoder, the
-// waveform decoder and the escaping of texts. An input is a file's first bytes; its
-// last byte asks for that many MiB of zeros after them, as a sparse file reads, so
-// that the walk meets files far larger than the fuzzer's inputs. A limit the walk
-// promises and breaks stops the process, so that the fuzzer keeps the input.
+// waveform decoder and the escaping of texts. An input is a file's first bytes. One
+// that ends in 0xFF asks, by the byte before it, for 1 to 256 MiB of zeros after them,
+// as a sparse file reads, so that the walk meets files far larger than the fuzzer's
+// inputs. Only on request: the walk reads zeros as empty chunks up to its limit of
+// chunks, which costs about 10 ms an input under the sanitizers, where a file without
+// them costs some 40 us. A limit the walk promises and breaks stops the process, so
+// that the fuzzer keeps the input.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +63,8 @@ void drawSamples(const std::uint8_t* data, std::size_t held, const RiffWalk& wal
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::uint64_t zeros = size == 0 ? 0 : static_cast<std::uint64_t>(data[size - 1]) << 20;
+  const bool sparseTail = size >= 2 && data[size - 1] == 0xFF;
+  const std::uint64_t zeros = sparseTail ? (static_cast<std::uint64_t>(data[size - 2]) + 1) << 20 : 0;
   const RiffWalk walk = walkRiffBytes(data, size, size + zeros, "fuzz.wav");
   if (walk.chunks.size() > kMostChunks) broken("at most kMostChunks chunks");
   if (entriesKept(walk) > kMostListEntries) broken("at most kMostListEntries LIST entries");
@@ -68,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (chunk.present > chunk.size) broken("no more bytes present than declared");
     if (printableText(printableId(chunk.id)) != printableId(chunk.id)) broken("a printable id prints as it is");
     for (const RiffChunk& entry : chunk.entries)
-      for (const char c : printableText(entry.text))
+      for (const char c : entry.text.printable())
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) broken("no control character in printable text");
   }
   const ScanVerdict verdict = judgeScan(walk);
@@ -87,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sound.blockAlign = format.blockAlign;
   const std::uint32_t frameBits = static_cast<std::uint32_t>(format.channels) * format.bitsPerSample;
   sound.frameCount = frameBits == 0 ? 0 : static_cast<std::uint32_t>(static_cast<std::uint64_t>(verdict.dataLength) * 8 / frameBits);
-  for (const std::string& warning : fileWarnings(walk, verdict, sound))
+  for (const std::string& warning : fileWarnings(walk, verdict, &sound))
     if (warning.empty()) broken("no empty warning");
   drawSamples(data, size, walk, verdict, format);
   return 0;

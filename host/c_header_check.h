@@ -2,7 +2,7 @@
 // written from the interface's tables on its own: every record's size and field
 // offsets, every status code, id and flag must agree, or nothing that includes host/
 // compiles. The order of the operations in the C++ tables cannot be read at compile
-// time; tests/c_interface_test.cpp calls every C++ operation through the C tables on
+// time; tests/module/c_interface_test.cpp calls every C++ operation through the C tables on
 // every target.
 #pragma once
 

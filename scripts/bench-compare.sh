@@ -1,25 +1,24 @@
 #!/usr/bin/env bash
-# scripts/bench-compare.sh [REV]: the benchmarks of the working tree beside those of
-# REV (a commit or tag; default the last release's commit, below), measured in one
-# run on one pinned core.
+# scripts/bench-compare.sh [REV]: the module's cost in the working tree beside REV's (a
+# commit or tag; default the last release's commit, below), by counted instructions,
+# with the wall clock beside as information.
 #
-# REV's tree is exported with `git archive` into the work folder and built with the
-# `bench` preset there; the working tree is built into a folder of its own. Then the
-# two benchmark programs run in turns, one benchmark at a time, each benchmark of one
-# build right beside the same benchmark of the other (the order swapped every time,
-# so that a slow moment of the machine falls on both alike), ROUNDS times, every run
-# pinned to the same CPU with taskset. For each benchmark the script prints both medians and
-# the ratio of the working tree's median time to REV's (above 1: slower), and the
-# noise of the run: the larger of the two builds' spread between their own
-# repetitions (interquartile range over median). It fails when one of the watched
-# rows (the piece cost from memory, the scan of 1,000 chunks, pushed 512 B and
-# 64 KiB) is slower than REV by more than that noise.
+# REV's tree is exported with `git archive` into the work folder; both trees are built
+# with the `bench` preset's options as an optimised build that keeps its symbols (-O3
+# -g). Each gated row runs once per build under callgrind (valgrind), which counts the
+# instructions executed inside the module's ReadSound: per piece for the piece and
+# pushed rows (over the lending receptor's CommitBuffer calls), per chunk for the scan
+# (over ReadSound's calls times the chunks). Counted instructions do not move with the
+# machine's load, so a step of a few per cent shows; this machine's wall clock swings
+# by up to 2.5 times between processes. The script fails when a gated row takes more
+# than 5 % more instructions than REV's. Then the same rows run ROUNDS times on one
+# pinned CPU, the two builds in turns, and the ratio of the medians of their wall
+# clock is printed beside, never judged.
 #
-# Environment: BENCH_COMPARE_ROUNDS (default 11), BENCH_COMPARE_REPETITIONS per run
-# (default 1), BENCH_COMPARE_CPU (default the idlest CPU over one second before the
-# runs), BENCH_COMPARE_FILTER (a
-# Google Benchmark filter; default the watched rows and memcpy from a map beside
-# them), BENCH_COMPARE_DIR (default build/bench-compare).
+# Environment: BENCH_COMPARE_ROUNDS (wall-clock rounds, default 5; 0 leaves them out),
+# BENCH_COMPARE_CPU (default the idlest CPU over one second before the runs),
+# BENCH_COMPARE_LIMIT (the largest allowed instruction ratio, default 1.05),
+# BENCH_COMPARE_DIR (default build/bench-compare), BENCH_COMPARE_JOBS (build jobs, default 6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,15 +26,14 @@ cd "$(dirname "$0")/.."
 baseline=a234117
 
 rev="${1:-$baseline}"
-rounds="${BENCH_COMPARE_ROUNDS:-11}"
-repetitions="${BENCH_COMPARE_REPETITIONS:-1}"
+rounds="${BENCH_COMPARE_ROUNDS:-5}"
 cpu="${BENCH_COMPARE_CPU:-}"
-filter="${BENCH_COMPARE_FILTER:-^(piece/(module|memcpy)_memory/64/|scan/module/1000/|pushed/module/(512|65536)/|read/memcpy_from_map/(512|65536)/)}"
+limit="${BENCH_COMPARE_LIMIT:-1.05}"
 work="${BENCH_COMPARE_DIR:-build/bench-compare}"
-# The rows that must not be slower than REV.
-watched='^(piece/module_memory/64/|scan/module/1000/|pushed/module/512/|pushed/module/65536/)'
+# The gated rows and what their instructions are counted over.
+gated=("piece/module_memory/64 piece" "scan/module/1000 chunk" "pushed/module/512 piece" "pushed/module/65536 piece")
 
-for tool in git cmake ninja taskset python3; do
+for tool in git cmake ninja taskset python3 valgrind; do
   command -v "$tool" >/dev/null || { echo "bench-compare: $tool is missing" >&2; exit 2; }
 done
 sha="$(git rev-parse --verify --quiet "$rev^{commit}")" ||
@@ -44,8 +42,8 @@ sha="$(git rev-parse --verify --quiet "$rev^{commit}")" ||
 mkdir -p "$work"
 work="$(cd "$work" && pwd)"
 base_src="$work/rev-$sha/src"
-base_build="$work/rev-$sha/build"
-current_build="$work/current"
+base_build="$work/rev-$sha/build-counted"
+current_build="$work/current-counted"
 
 # REV's tree: exported once per commit and kept for the next run.
 if [ ! -f "$base_src/CMakeLists.txt" ]; then
@@ -53,16 +51,78 @@ if [ ! -f "$base_src/CMakeLists.txt" ]; then
   mkdir -p "$base_src"
   git archive --format=tar "$sha" | tar -x -C "$base_src"
 fi
+# The Release build's flags, with the symbols that callgrind names functions by.
+counted=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O3 -g -DNDEBUG"
+         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O3 -g -DNDEBUG")
 echo "building the benchmarks of $rev ($sha) in $base_build"
-cmake -S "$base_src" --preset bench -B "$base_build" >/dev/null
-cmake --build "$base_build" --target wavread_bench >/dev/null
+cmake -S "$base_src" --preset bench -B "$base_build" "${counted[@]}" >/dev/null
+cmake --build "$base_build" --target wavread_bench --parallel "${BENCH_COMPARE_JOBS:-6}" >/dev/null
 echo "building the benchmarks of the working tree in $current_build"
-cmake --preset bench -B "$current_build" >/dev/null
-cmake --build "$current_build" --target wavread_bench >/dev/null
+cmake --preset bench -B "$current_build" "${counted[@]}" >/dev/null
+cmake --build "$current_build" --target wavread_bench --parallel "${BENCH_COMPARE_JOBS:-6}" >/dev/null
 
-# The CPU that was idlest over one second, unless one is named.
-if [ -z "$cpu" ]; then
-  cpu="$(python3 -c '
+results="$work/results"
+rm -rf "$results"
+mkdir -p "$results"
+
+# Instructions per unit of one row in one build: callgrind collects inside ReadSound
+# only; the row's own loop is the caller that called ReadSound most often (the check
+# of the delivered bytes before the pushed rows calls it too, far fewer times).
+count_row() {  # build-label program row unit
+  local out="$results/$1-${3//\//_}.callgrind"
+  valgrind --tool=callgrind --callgrind-out-file="$out" --compress-strings=no --compress-pos=no \
+    --toggle-collect='*ReadSound*' "$2" --benchmark_filter="^$3/" --benchmark_min_time=0.01 \
+    >"$out.log" 2>&1 || true
+  [ -s "$out" ] || { echo "bench-compare: callgrind wrote nothing for $3 ($2):" >&2; tail "$out.log" >&2; exit 2; }
+  python3 - "$out" "$3" "$4" <<'PY'
+import re, sys
+path, row, unit = sys.argv[1:]
+caller = callee = None
+read_sound = {}   # caller -> [calls, inclusive instructions]
+commits = 0
+with open(path) as f:
+    lines = iter(f)
+    for line in lines:
+        if line.startswith("fn="):
+            caller = line[3:].strip()
+        elif line.startswith("cfn="):
+            callee = line[4:].strip()
+        elif line.startswith("calls="):
+            calls = int(line.split()[0][6:])
+            cost = int(next(lines).split()[1])
+            if "::ReadSound(" in callee:
+                entry = read_sound.setdefault(caller, [0, 0])
+                entry[0] += calls
+                entry[1] += cost
+            elif callee.startswith("bench::LendingReceptor::CommitBuffer("):
+                commits += calls
+if not read_sound:
+    sys.exit(f"bench-compare: no call of ReadSound in {path}")
+calls, instructions = max(read_sound.values())
+if unit == "piece":
+    units = commits
+else:
+    units = calls * int(re.search(r"/(\d+)$", row).group(1))
+if units == 0:
+    sys.exit(f"bench-compare: no {unit} counted for {row}")
+print(f"{instructions / units:.1f}")
+PY
+}
+
+echo "counting instructions under callgrind (about a minute per build)"
+counts=()
+for entry in "${gated[@]}"; do
+  read -r row unit <<<"$entry"
+  base_count=$(count_row rev "$base_build/bin/wavread_bench" "$row" "$unit")
+  current_count=$(count_row current "$current_build/bin/wavread_bench" "$row" "$unit")
+  counts+=("$row $unit $base_count $current_count")
+done
+
+# The wall clock, for information: each row of the two builds back to back, the order
+# swapped every round, on the idlest CPU.
+if [ "$rounds" -gt 0 ]; then
+  if [ -z "$cpu" ]; then
+    cpu="$(python3 -c '
 import os, time
 def sample():
     with open("/proc/stat") as f:
@@ -73,112 +133,59 @@ a = sample(); time.sleep(1); b = sample()
 idle = {c: (b[c][0] - a[c][0]) / max(1, b[c][1] - a[c][1]) for c in b if c in allowed and c in a}
 print(max(idle, key=idle.get))
 ')"
+  fi
+  echo "wall clock: $rounds rounds on CPU $cpu, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  timed() {  # build-label program row round
+    taskset -c "$cpu" "$2" --benchmark_filter="^$3/" --benchmark_out="$results/$1-${3//\//_}-$4.json" \
+      --benchmark_out_format=json >/dev/null 2>&1 || true
+  }
+  for ((round = 1; round <= rounds; round++)); do
+    for index in "${!gated[@]}"; do
+      read -r row _ <<<"${gated[$index]}"
+      if (((round + index) % 2)); then
+        timed rev "$base_build/bin/wavread_bench" "$row" "$round"
+        timed current "$current_build/bin/wavread_bench" "$row" "$round"
+      else
+        timed current "$current_build/bin/wavread_bench" "$row" "$round"
+        timed rev "$base_build/bin/wavread_bench" "$row" "$round"
+      fi
+    done
+  done
 fi
 
-results="$work/results"
-rm -rf "$results"
-mkdir -p "$results"
-# The benchmarks both programs have, by name without their timing options.
-rows() {
-  # The program prints its table after the list: only the names are kept.
-  taskset -c "$cpu" "$1" --benchmark_list_tests=true --benchmark_filter="$filter" 2>/dev/null |
-    grep -E '^[a-z_]+/[^ |]+$' | sed -E 's#/(min_time|real_time|iterations|repeats|threads)[:/].*$##; s#/real_time$##' | sort -u
-}
-mapfile -t benchmarks < <(comm -12 <(rows "$base_build/bin/wavread_bench") \
-                                   <(rows "$current_build/bin/wavread_bench"))
-[ ${#benchmarks[@]} -gt 0 ] || { echo "bench-compare: no benchmark matches $filter in both" >&2; exit 2; }
-run() {  # run BUILD PROGRAM ROUND INDEX
-  local name="${benchmarks[$4]}"
-  local out="$results/$1-$3-$4.json"
-  # The program's own verdict on its targets does not matter here, its measurements do.
-  taskset -c "$cpu" "$2" --benchmark_filter="^${name}(/|\$)" --benchmark_repetitions="$repetitions" \
-    --benchmark_enable_random_interleaving=false --benchmark_report_aggregates_only=false \
-    --benchmark_out="$out" --benchmark_out_format=json >/dev/null 2>"$results/$1-$3-$4.err" || true
-  [ -s "$out" ] || { echo "bench-compare: $2 wrote no results for $name:" >&2; cat "$results/$1-$3-$4.err" >&2; exit 2; }
-}
-echo "Load average before the runs (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg); CPU $cpu"
-# Each benchmark of the two builds back to back, the order swapped every round.
-for ((round = 1; round <= rounds; round++)); do
-  for index in "${!benchmarks[@]}"; do
-    if (((round + index) % 2)); then
-      run rev "$base_build/bin/wavread_bench" "$round" "$index"
-      run current "$current_build/bin/wavread_bench" "$round" "$index"
-    else
-      run current "$current_build/bin/wavread_bench" "$round" "$index"
-      run rev "$base_build/bin/wavread_bench" "$round" "$index"
-    fi
-  done
-  echo "round $round of $rounds done"
-done
-echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
+python3 - "$results" "$rev" "$limit" "${counts[@]}" <<'EOF_PY'
+import glob, json, os, statistics, sys
 
-python3 - "$results" "$rev" "$watched" <<'EOF'
-import glob, json, os, re, statistics, sys
-
-folder, rev, watched = sys.argv[1], sys.argv[2], re.compile(sys.argv[3])
+folder, rev, limit, rows = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4:]
 scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
-def samples(build):
-    times, failed = {}, set()
-    for path in sorted(glob.glob(os.path.join(folder, build + "-*.json"))):
-        with open(path) as f:
-            for b in json.load(f)["benchmarks"]:
-                if b.get("run_type", "iteration") != "iteration":
-                    continue
-                name = b.get("run_name", b["name"])
-                if b.get("error_occurred"):
-                    failed.add(name)
-                    continue
-                times.setdefault(name, []).append(b["real_time"] * scale[b["time_unit"]])
-    return times, failed
+def wall(build, row):
+    times = []
+    for path in glob.glob(os.path.join(folder, f"{build}-{row.replace('/', '_')}-*.json")):
+        try:
+            with open(path) as f:
+                for b in json.load(f)["benchmarks"]:
+                    if b.get("run_type", "iteration") == "iteration" and not b.get("error_occurred"):
+                        times.append(b["real_time"] * scale[b["time_unit"]])
+        except (OSError, ValueError, KeyError):
+            pass
+    return statistics.median(times) if times else None
 
-def spread(values):
-    if len(values) < 4:
-        return 0.0
-    q = statistics.quantiles(values, n=4)
-    return (q[2] - q[0]) / statistics.median(values)
-
-base, base_failed = samples("rev")
-current, current_failed = samples("current")
-names = sorted(set(base) | set(current) | base_failed | current_failed)
-rows, bad = [], []
-for name in names:
-    short = re.sub(r"/(min_time:[^/]*|real_time)", "", name)
-    if name in base_failed or name in current_failed or name not in base or name not in current:
-        rows.append((short, "-", "-", "-", "-", "failed or missing"))
-        if watched.search(name):
-            bad.append(f"{short}: no measurement in both builds")
-        continue
-    b, c = statistics.median(base[name]), statistics.median(current[name])
-    noise = max(spread(base[name]), spread(current[name]), 0.01)
-    ratio = c / b
-    verdict = ""
-    if watched.search(name):
-        if ratio - 1 > noise:
-            verdict = "SLOWER"
-            bad.append(f"{short}: {ratio:.3f} of {rev}'s time, more than 1 + noise {noise:.3f}")
-        else:
-            verdict = "ok"
-    rows.append((short, f"{b / 1e3:.2f}", f"{c / 1e3:.2f}", f"{ratio:.3f}", f"{noise:.3f}", verdict))
-
-samples_per_row = len(next(iter(current.values()), []))
-print(f"\nMedians of {samples_per_row} runs per benchmark and build, in microseconds:\n")
-print(f"| benchmark | {rev} µs | working tree µs | working tree / {rev} | noise | watched |")
-print("|---|---|---|---|---|---|")
-for row in rows:
-    print("| " + " | ".join(row) + " |")
-
-def median_of(times, prefix):
-    hits = [v for k, v in times.items() if k.startswith(prefix)]
-    return statistics.median(hits[0]) if hits else None
-
-for build, times in ((rev, base), ("working tree", current)):
-    pushed, copied = median_of(times, "pushed/module/512/"), median_of(times, "read/memcpy_from_map/512/")
-    if pushed and copied:
-        print(f"\npushed 512 B, {build}: {copied / pushed:.2f} of memcpy from a map", end="")
-print()
+print(f"\nInstructions inside ReadSound, counted by callgrind; wall clock: medians, for information only.\n")
+print(f"| row | per | {rev} | working tree | instructions, tree / {rev} | wall clock, tree / {rev} | verdict |")
+print("|---|---|---|---|---|---|---|")
+bad = []
+for entry in rows:
+    row, unit, base, current = entry.split()
+    ratio = float(current) / float(base)
+    b, c = wall("rev", row), wall("current", row)
+    clock = f"{c / b:.3f}" if b and c else "-"
+    verdict = "ok" if ratio <= limit else "MORE"
+    if ratio > limit:
+        bad.append(f"{row}: {current} instructions per {unit} against {base}, {ratio:.3f} of {rev}'s")
+    print(f"| {row} | {unit} | {base} | {current} | {ratio:.3f} | {clock} | {verdict} |")
 if bad:
-    print("\nslower than " + rev + ":\n  " + "\n  ".join(bad))
+    print(f"\nmore than {limit:.2f} of {rev}'s instructions:\n  " + "\n  ".join(bad))
     sys.exit(1)
-print(f"\nno watched row is slower than {rev} beyond the noise of this run")
-EOF
+print(f"\nno gated row takes more than {limit:.2f} of {rev}'s instructions")
+EOF_PY

@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libbenchmark-dev libsndfile1-dev sox sndfile-programs python3)
+packages=(cmake ninja-build g++ libbenchmark-dev libsndfile1-dev sox sndfile-programs python3 valgrind strace time)
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then

@@ -3,11 +3,18 @@
 # host, the tests) and fails when a hardening property is missing.
 #   ELF (Linux): full RELRO (GNU_RELRO and immediate binding), PIE executables, the
 #     stack protector, fortified calls (not in the sanitizer builds, which are built
-#     without them), and CET's landing pads when the compiler offered -fcf-protection.
-#   PE (Windows): DYNAMIC_BASE, NX_COMPAT and NO_SEH in DllCharacteristics, and no
-#     DLL imported beyond the system's own; the programs carry the stack protector,
-#     the module does not (MinGW's protector seeds its guard through ADVAPI32, a DLL
-#     the module does not otherwise load), and imports exactly KERNEL32 and msvcrt.
+#     without them). CET is reported, not required: what the loader enables is what
+#     the GNU property note marks (IBT, SHSTK), and a link marks it only when every
+#     input object does; Debian's C start files (crti.o, crtn.o, Scrt1.o) carry no
+#     mark, so the binaries hold -fcf-protection's landing pads but are not marked,
+#     and neither indirect-branch tracking nor the shadow stack is enabled for them.
+#   PE (Windows): DYNAMIC_BASE and NX_COMPAT in DllCharacteristics, with NO_SEH on
+#     PE32 and HIGH_ENTROPY_VA on PE32+ (64-bit), and no DLL imported beyond the
+#     system's own; the programs carry the stack protector (MinGW's __stack_chk_fail,
+#     or __security_check_cookie in a program linked by lld-link, which keeps a symbol
+#     table for this check), the module does not (MinGW's protector seeds its guard
+#     through ADVAPI32, a DLL the module does not otherwise load), and imports exactly
+#     KERNEL32 and msvcrt.
 # Usage: scripts/check-hardening.sh BUILD_DIR...
 set -euo pipefail
 
@@ -16,8 +23,8 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 
-# DLLs that any image may import: Windows' own and its C runtime.
-system_dlls='^(kernel32|msvcrt|user32|advapi32|shell32|ntdll|ws2_32|version|api-ms-win-.*)\.dll$'
+# DLLs that any image may import: Windows' own and its C runtimes.
+system_dlls='^(kernel32|msvcrt|ucrtbase|user32|advapi32|shell32|ntdll|ws2_32|version|api-ms-win-.*)\.dll$'
 # Functions that _FORTIFY_SOURCE replaces by their checked forms where it knows the
 # object's size. memcpy, memmove and memset are left out: with sizes known only at
 # run time they stay plain in any fortified build (the module imports only memmove).
@@ -50,21 +57,41 @@ check_elf() {
       missing "$file" "no fortified calls (-D_FORTIFY_SOURCE=2 with optimisation)"
     fi
   fi
-  if grep -q 'WAVREAD_HAVE_CF_PROTECTION:INTERNAL=1' "$cache"; then
-    # Read to the end (no early exit that would break the pipe).
-    objdump -d --no-show-raw-insn "$file" | awk '/\tendbr/ { found = 1 } END { exit !found }' ||
-      missing "$file" "no CET landing pads (-fcf-protection)"
+  local features
+  features=$(readelf -nW "$file" | sed -n 's/.*x86 feature: //p')
+  elf_count=$((elf_count + 1))
+  [[ ",$features," != *"IBT"* ]] || ibt_count=$((ibt_count + 1))
+  [[ ",$features," != *"SHSTK"* ]] || shstk_count=$((shstk_count + 1))
+}
+
+# What the loader enables for CET, from the marks counted by check_elf (BUILD CACHE).
+report_cet() {
+  [ "$elf_count" -gt 0 ] || return 0
+  local cf=no
+  grep -q 'WAVREAD_HAVE_CF_PROTECTION:INTERNAL=1' "$2" && cf=yes
+  echo "hardening: CET in $1: compiled with -fcf-protection: $cf;" \
+       "marked for indirect-branch tracking (IBT): $ibt_count of $elf_count ELF binaries," \
+       "for the shadow stack (SHSTK): $shstk_count of $elf_count"
+  if [ "$ibt_count" -lt "$elf_count" ] || [ "$shstk_count" -lt "$elf_count" ]; then
+    echo "hardening: CET is not enabled for the unmarked binaries (a process gets it only when the" \
+         "program and every library it loads are marked)"
   fi
 }
 
 check_pe() {
   local file=$1 about
   about=$(objdump -p "$file")
-  for flag in DYNAMIC_BASE NX_COMPAT NO_SEH; do
+  local flags=(DYNAMIC_BASE NX_COMPAT NO_SEH)
+  if grep -Eq '^Magic[[:space:]]+020b' <<<"$about"; then  # PE32+, 64-bit
+    flags=(DYNAMIC_BASE NX_COMPAT HIGH_ENTROPY_VA)
+  elif ! grep -Eq '^Magic[[:space:]]+010b' <<<"$about"; then
+    missing "$file" "neither PE32 nor PE32+"
+  fi
+  for flag in "${flags[@]}"; do
     grep -Eq "^[[:space:]]+$flag\$" <<<"$about" || missing "$file" "DllCharacteristics lacks $flag"
   done
   if [ "$(basename "$file")" != WAVRead.dll ]; then
-    objdump -t "$file" 2>/dev/null | awk '/__stack_chk_fail/ { found = 1 } END { exit !found }' ||
+    objdump -t "$file" 2>/dev/null | awk '/__stack_chk_fail|__security_check_cookie/ { found = 1 } END { exit !found }' ||
       missing "$file" "no stack protector (-fstack-protector-strong)"
   fi
   local dll
@@ -84,6 +111,7 @@ for build in "$@"; do
     echo "hardening: $build is not a configured and built tree" >&2
     exit 2
   fi
+  elf_count=0 ibt_count=0 shstk_count=0
   for file in "$build"/bin/*; do
     [ -f "$file" ] || continue
     magic=$(head -c 4 "$file" | od -An -tx1 | tr -d ' \n')
@@ -94,6 +122,7 @@ for build in "$@"; do
     esac
     checked=$((checked + 1))
   done
+  report_cet "$build" "$cache"
 done
 if [ "$checked" -eq 0 ]; then
   echo "hardening: no binaries found in $*" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compiles the kit's headers as the compilers of host developers see them, syntax only:
 #   - the C header (wavread/wavread.h) alone as C99, C11 and C17 and as C++98, C++11 and
-#     C++17, with gcc and clang, for 64-bit and 32-bit, with every warning an error;
+#     C++17, with gcc and clang, for 64-bit and 32-bit, and with MinGW's gcc for 32- and
+#     64-bit Windows, with every warning an error;
 #   - every header of the binary interface (the C header and the C++ headers of host/)
 #     in MSVC mode with clang, for i686-pc-windows-msvc (without __i386__, as Microsoft's
 #     compiler and clang-cl define only _M_IX86) and x86_64-pc-windows-msvc: the layouts'
@@ -38,6 +39,17 @@ for cxx in g++ clang++; do
   done
 done
 echo "C99, C11, C17, C++98, C++11, C++17; gcc and clang; 64- and 32-bit: clean"
+# The Windows targets' own compilers, which build the module: its layouts for 32- and
+# 64-bit Windows (408 and 432 bytes) and stdcall on 32-bit.
+for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
+  for std in c99 c11 c17; do
+    "$triplet-gcc-posix" -std=$std "${flags[@]}" -I"$host" -x c $checks/c_header_only.c
+  done
+  for std in c++98 c++11 c++17; do
+    "$triplet-g++-posix" -std=$std "${flags[@]}" -I"$host" -x c++ $checks/c_header_only.c
+  done
+done
+echo "the same with MinGW for 32- and 64-bit Windows: clean"
 
 # In MSVC mode clang has no C++ library of its own on this machine: MinGW's libstdc++
 # headers stand in for Microsoft's, only so that <cstdint>, <bit> and <cstring> parse.

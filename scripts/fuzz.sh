@@ -46,8 +46,8 @@ status=0
   -dict=fuzz/wav.dict -print_final_stats=1 -artifact_prefix="$findings/" \
   "$corpus" "$seeds" "$regression" >"$log" 2>&1 || status=$?
 
-# wavhost's readers: an input's last byte adds up to 255 MiB of zeros, as a sparse
-# file reads; a walk that kept every chunk of them would pass the memory limits.
+# wavhost's readers: an input that ends in 0xFF adds up to 256 MiB of zeros, as a
+# sparse file reads; a walk that kept every chunk of them would pass the memory limits.
 # Its seeds are the module's seeds without the road's choices: files that the walk
 # reads from their first byte.
 tool_corpus="$build/fuzz-tool-corpus"

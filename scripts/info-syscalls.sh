@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # The system calls `wavhost info` makes per file, beside soxi (sox), counted with
-# strace over 10,000 small WAV files in one call (minus one call with one file, so
-# that starting the process does not count), and in the same run the time per file
-# over the 10,000 files at one worker and the time of a process that reads one file
-# (medians of several runs, wall clock, output to /dev/null). Prints one table.
+# strace over 3,000 small WAV files in one call (minus one call with one file, so
+# that starting the process does not count), the user-space instructions per file
+# counted the same way with callgrind (valgrind), and in the same run the time per
+# file over the files at one worker and the time of a process that reads one file
+# (medians of several runs, wall clock, output to /dev/null). Prints one table and
+# the verdict on the targets: at least 1.5 times soxi's speed over the files, at most
+# 20,000 instructions per file, one file no slower than soxi.
 # Usage: scripts/info-syscalls.sh WAVHOST [folder for the files]
+# Environment: INFO_FILES (default 3000).
 set -euo pipefail
 
 wavhost=$(realpath "$1")
 folder=${2:-$(mktemp -d)}
-count=10000
+count=${INFO_FILES:-3000}
 runs=5
 single_runs=51
 command -v strace >/dev/null || { echo "info-syscalls: strace is missing (scripts/install-deps.sh)" >&2; exit 1; }
 command -v soxi >/dev/null || { echo "info-syscalls: soxi is missing (scripts/install-deps.sh)" >&2; exit 1; }
+command -v valgrind >/dev/null || { echo "info-syscalls: valgrind is missing" >&2; exit 1; }
 
 mkdir -p "$folder"
 folder=$(realpath "$folder")
@@ -52,6 +57,17 @@ per_file() {  # label, command...
     }' "$folder/one.calls" "$folder/all.calls"
 }
 
+# User-space instructions per file: callgrind's total over all files minus its total
+# over one, divided by the files beyond the first.
+instructions() {  # command...
+  local one all
+  one=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" "${files[0]}" 2>&1 >/dev/null |
+        awk '/Collected :/ { print $NF }')
+  all=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" "${files[@]}" 2>&1 >/dev/null |
+        awk '/Collected :/ { print $NF }')
+  awk -v one="$one" -v all="$all" -v n=$((count - 1)) 'BEGIN { printf "%.0f", (all - one) / n }'
+}
+
 median() { sort -n | sed -n "$((($1 + 1) / 2))p"; }
 
 # Microseconds per file over all the files at once.
@@ -88,16 +104,19 @@ echo
 echo "info and soxi over $count files of 4,044 bytes in one call, in the page cache."
 echo "Load average before (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-echo "| reader | system calls per file | open | stat, fstat | read, pread | lseek | mmap, munmap | close | other | us per file, $count files | ms for one file |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| reader | system calls per file | open | stat, fstat | read, pread | lseek | mmap, munmap | close | other | instructions per file | us per file, $count files | ms for one file |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 wavhost_calls=$(per_file "wavhost info --jobs 1" "$wavhost" info --jobs 1)
 soxi_calls=$(per_file "soxi" soxi)
+wavhost_instructions=$(instructions "$wavhost" info --jobs 1)
+soxi_instructions=$(instructions soxi)
 wavhost_us=$(us_per_file "$wavhost" info --jobs 1)
 soxi_us=$(us_per_file soxi)
 read -r wavhost_ms soxi_ms <<<"$(ms_one_file)"
-echo "| ${wavhost_calls//|/ | } | $wavhost_us | $wavhost_ms |"
-echo "| ${soxi_calls//|/ | } | $soxi_us | $soxi_ms |"
+echo "| ${wavhost_calls//|/ | } | $wavhost_instructions | $wavhost_us | $wavhost_ms |"
+echo "| ${soxi_calls//|/ | } | $soxi_instructions | $soxi_us | $soxi_ms |"
 echo
-awk -v w="$wavhost_us" -v s="$soxi_us" -v wm="$wavhost_ms" -v sm="$soxi_ms" 'BEGIN {
-  printf "wavhost info at one worker: %.2f times soxi'"'"'s speed over the files (target: at least 1.30); ", s / w
+awk -v w="$wavhost_us" -v s="$soxi_us" -v wm="$wavhost_ms" -v sm="$soxi_ms" -v wi="$wavhost_instructions" 'BEGIN {
+  printf "wavhost info at one worker: %.2f times soxi'"'"'s speed over the files (target: at least 1.50), ", s / w
+  printf "%d instructions per file (target: at most 20,000); ", wi
   printf "one file: %.2f ms against soxi'"'"'s %.2f ms (target: no slower).\n", wm, sm }'

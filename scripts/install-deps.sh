@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing every target needs, from Debian's packages:
-# the cross compilers, Wine, GoogleTest's sources and the test and benchmark peers.
+# the cross compilers (32- and 64-bit Windows), Wine (32- and 64-bit), GoogleTest's
+# sources and the test and benchmark peers.
 # (mediainfo is for scripts/compare-peers.sh, the comparison in docs/wavhost.md).
 # Only missing packages are installed; sudo is used when not running as root.
 # With --native, only what building the module and the tools needs (scripts/demo.sh):
@@ -8,12 +9,12 @@
 set -euo pipefail
 
 if [ "${1:-}" = "--native" ]; then
-  packages=(cmake ninja-build g++ libpng-dev)
+  packages=(cmake ninja-build g++ libstb-dev)
 else
   packages=(
-    cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 googletest libpng-dev libpng-dev:i386
-    clang libclang-rt-14-dev valgrind libbenchmark-dev libsndfile1-dev sndfile-programs sox strace python3
-    wine wine32:i386
+    cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest libstb-dev
+    clang lld libclang-rt-14-dev valgrind libbenchmark-dev libsndfile1-dev sndfile-programs sox strace python3
+    wine wine32:i386 wine64
     lintian
     ffmpeg mediainfo espeak-ng alsa-utils sound-icons gnome-audio
   )
@@ -36,4 +37,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Wine makes its prefix on first start; do it once here rather than inside parallel tests.
+# With the 64-bit Wine installed the default prefix is a 64-bit one, which runs the
+# 32-bit programs too (the win64 preset makes a prefix of its own in its build folder).
 if command -v wineboot >/dev/null; then WINEDEBUG=-all wineboot --init >/dev/null 2>&1 || true; fi

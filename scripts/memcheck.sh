@@ -28,6 +28,8 @@ build, logs = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 bin_folder = os.path.join(build, "bin")
 tests = json.load(open(os.path.join(logs, "tests.json")))["tests"]
 
+LEAKS_ON_PURPOSE = "memcheck: this case leaks on purpose"
+
 def prop(test, name, default=None):
     for p in test.get("properties", []):
         if p["name"] == name:
@@ -67,9 +69,17 @@ def check(test):
     command = ["valgrind", "--fair-sched=yes", "--error-exitcode=1", "--leak-check=full",
                "--errors-for-leak-kinds=" + leaks, "--track-origins=yes",
                "--log-file=" + report] + test["command"]
-    with open(log, "w") as out:
-        status = subprocess.run(command, cwd=prop(test, "WORKING_DIRECTORY", build), env=env,
-                                stdout=out, stderr=subprocess.STDOUT).returncode
+    def run(command):
+        with open(log, "w") as out:
+            return subprocess.run(command, cwd=prop(test, "WORKING_DIRECTORY", build), env=env,
+                                  stdout=out, stderr=subprocess.STDOUT).returncode
+    status = run(command)
+    # A case found by the test runner (one of many in its program) says it leaks on
+    # purpose in its output (tests/support/leaks_on_purpose.h); it runs once more with
+    # leaks not counted, so that its other errors still fail it.
+    if status != 0 and leaks != "none" and LEAKS_ON_PURPOSE in open(log, errors="replace").read():
+        status = run([word if not word.startswith("--errors-for-leak-kinds=") else "--errors-for-leak-kinds=none"
+                      for word in command])
     return name, status, log, report
 
 # The programs are independent of each other, so they run side by side, one per core;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the release packages from a clean tree (the committed HEAD, exported with git
-# archive, so nothing uncommitted or built slips in): a ZIP for 32-bit Windows with its
-# SHA256SUMS file, a TGZ and two Debian packages (wavread, wavread-dev) for 64-bit Linux.
-# The archives unpack to a prefix; the Debian packages must pass lintian without an
-# error or a warning, and, unpacked into a fresh root, their tools must run and the
-# example host from wavread-dev must build against the root's files and read a file. Then checks that the
-# release module is reproducible: a second clean build of it, from a second export in
-# another folder, must give the same bytes, for the DLL and the .so alike. Lists what it
-# made with SHA-256 checksums in build/package/out (also written to SHA256SUMS there).
+# archive, so nothing uncommitted or built slips in): a ZIP each for 32-bit and 64-bit
+# Windows with its SHA256SUMS file, a TGZ and two Debian packages (wavread, wavread-dev)
+# for 64-bit Linux. The archives unpack to a prefix; the Debian packages must pass
+# lintian without an error or a warning, and, unpacked into a fresh root, their tools
+# must run and the example host from wavread-dev must build against the root's files
+# and read a file; the example host of each ZIP must build with the ZIP's toolchain file
+# and read it under Wine. Then checks that the release module is reproducible: a second
+# clean build of it, from a second export in another folder, must give the same bytes,
+# for the two DLLs and the .so alike. Lists what it made with SHA-256 checksums in
+# build/package/out (also written to SHA256SUMS there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,12 +41,12 @@ configure() {  # configure SOURCE BUILD [cmake arguments]
     -DWAVREAD_TESTS=OFF -DWAVREAD_BENCH=OFF -DWAVREAD_DIAGRAMS="$diagrams" "$@" >/dev/null
 }
 
-declare -A module_file=([win32]=bin/WAVRead.dll [linux64]=bin/WAVRead.so)
-declare -A toolchain=([win32]=cmake/toolchain-mingw32.cmake [linux64]=)
+declare -A module_file=([win32]=bin/WAVRead.dll [win64]=bin/WAVRead.dll [linux64]=bin/WAVRead.so)
+declare -A toolchain=([win32]=cmake/toolchain-mingw32.cmake [win64]=cmake/toolchain-mingw64.cmake [linux64]=)
 # Debian's layout for the Linux packages (GNUInstallDirs: lib/x86_64-linux-gnu under /usr).
-declare -A prefix=([win32]= [linux64]=/usr)
+declare -A prefix=([win32]= [win64]= [linux64]=/usr)
 
-for target in win32 linux64; do
+for target in win32 win64 linux64; do
   echo "=== ${target}: release build and packages"
   args=()
   [ -z "${prefix[$target]}" ] || args+=("-DCMAKE_INSTALL_PREFIX=${prefix[$target]}")
@@ -76,13 +78,23 @@ done
 rm -rf "$out/_CPack_Packages"
 
 echo "=== checking the packages"
-zip=$(ls "$out"/*-win32.zip)
-check=$root/zip-check
-mkdir -p "$check"
-(cd "$check" && cmake -E tar xf "$zip")
-(cd "$check"/*/ && sha256sum --quiet -c SHA256SUMS)
-echo "the ZIP's SHA256SUMS matches its $(wc -l <"$check"/*/SHA256SUMS) files"
-for archive in "$zip" "$out"/*.tar.gz; do  # each unpacks to one folder that is a prefix
+zips=()
+for width in 32 64; do
+  zip=$(ls "$out"/*-win$width.zip)
+  zips+=("$zip")
+  check=$root/zip-check-$width
+  mkdir -p "$check"
+  (cd "$check" && cmake -E tar xf "$zip")
+  (cd "$check"/*/ && sha256sum --quiet -c SHA256SUMS)
+  # The module inside is of the ZIP's width: PE32 or PE32+.
+  magic=$(objdump -p "$check"/*/bin/WAVRead.dll | awk '/^Magic/ { print $2 }')
+  case "$width:$magic" in
+    32:010b | 64:020b) ;;
+    *) echo "package: the win$width ZIP holds a module of PE magic $magic" >&2; exit 1 ;;
+  esac
+  echo "the win$width ZIP's SHA256SUMS matches its $(wc -l <"$check"/*/SHA256SUMS) files; its module is PE magic $magic"
+done
+for archive in "${zips[@]}" "$out"/*.tar.gz; do  # each unpacks to one folder that is a prefix
   top=$(cmake -E tar tf "$archive" | cut -d/ -f1 | sort -u)
   [ "$(wc -l <<<"$top")" -eq 1 ] || { echo "package: $archive holds more than one top folder" >&2; exit 1; }
   listing=$(cmake -E tar tf "$archive")
@@ -91,7 +103,7 @@ for archive in "$zip" "$out"/*.tar.gz; do  # each unpacks to one folder that is 
     grep -q "^$top/.*${part}" <<<"$listing" || { echo "package: $archive has no $part under $top/" >&2; exit 1; }
   done
 done
-echo "the ZIP and the TGZ unpack to a prefix with the tools, the headers, the package configuration, LICENSE and the guide"
+echo "the two ZIPs and the TGZ unpack to a prefix with the tools, the headers, the package configuration, LICENSE and the guide"
 
 runtime_deb=$(ls "$out"/wavread_*.deb)
 dev_deb=$(ls "$out"/wavread-dev_*.deb)
@@ -139,6 +151,27 @@ for host in wavread_minimal_host wavread_minimal_host_cxx17; do
     { echo "package: the example host $host from wavread-dev did not read the tone" >&2; exit 1; }
 done
 echo "unpacked into a fresh root: wavhost reads a tone, and the example host from wavread-dev builds (C and C++17) and reads it"
+
+echo "=== the example host from each Windows ZIP, built with the ZIP's own toolchain file, under Wine"
+for width in 32 64; do
+  kit=$(ls -d "$root/zip-check-$width"/*/)
+  kit=${kit%/}
+  example=$root/example-win$width
+  cmake -S "$kit/share/doc/wavread-dev/examples/minimal-host" -B "$example" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$kit/share/doc/wavread-dev/cmake/toolchain-mingw$width.cmake" >/dev/null
+  cmake --build "$example" >/dev/null
+  grep -q "$kit/include" "$example/build.ninja" ||
+    { echo "package: the win$width example host was not built against the ZIP's headers" >&2; exit 1; }
+  if [ "$width" = 64 ]; then  # 64-bit Wine, in a 64-bit prefix of its own
+    runner=(env WINEPREFIX="$root/wine64" "$(sed -n 's/^WAVREAD_WINE64:FILEPATH=//p' "$example/CMakeCache.txt")")
+  else
+    runner=(wine)
+  fi
+  WINEDEBUG=-all "${runner[@]}" "$example/wavread_minimal_host.exe" "Z:$root/tone.wav" 2>/dev/null |
+    grep -q "^delivery stream-whole-file status 0x00000000 bytes 88244 " ||
+    { echo "package: the example host built from the win$width ZIP did not read the tone" >&2; exit 1; }
+done
+echo "from each Windows ZIP the example host builds with the ZIP's toolchain file and reads the tone under Wine"
 
 echo "=== packages in ${out#$PWD/}"
 (cd "$out" && sha256sum -- *.zip *.tar.gz *.deb | tee SHA256SUMS)

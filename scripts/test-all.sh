@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test on every target: native 64-bit Linux (plain, with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and with ThreadSanitizer), 32-bit
-# Linux and 32-bit Windows under Wine, after the kit's headers have compiled in every
-# language mode and as Microsoft's compiler sees them; then the native tests under
-# valgrind, a bounded fuzzing run, the release packages with the check that the module builds
-# reproducibly, and the documents' diagrams.
+# Linux, 32-bit Windows under Wine (and the example host built with MSVC's ABI against
+# its module) and 64-bit Windows under 64-bit Wine, after the kit's headers have
+# compiled in every language mode and as Microsoft's compiler sees them; then the
+# native tests under valgrind, the release packages with the check that the module
+# builds reproducibly, and the documents' diagrams. A bounded fuzzing run goes on
+# beside the builds from the start (it takes one core for a fixed time, while the
+# Windows tests mostly wait on Wine); its log is shown when it ends.
 # Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +17,17 @@ scripts/install-deps.sh
 echo "=== headers: the C header in every C and C++ mode, every interface header as MSVC sees it"
 scripts/check-headers.sh
 
-presets=(linux64 linux64-asan linux64-tsan linux32 win32)
+echo "=== fuzz: started in the background (FUZZ_SECONDS, 150 by default; log in build/fuzz-stage.log)"
+mkdir -p build
+fuzz_log=build/fuzz-stage.log
+set -m  # its own process group, so that a failure elsewhere stops the whole run
+scripts/fuzz.sh >"$fuzz_log" 2>&1 &
+fuzz_pid=$!
+set +m
+trap 'kill -- -"$fuzz_pid" 2>/dev/null || true' EXIT
+
+# win32-msvc builds only the MSVC-ABI host, against win32's module: after win32.
+presets=(linux64 linux64-asan linux64-tsan linux32 win32 win32-msvc win64)
 for preset in "${presets[@]}"; do
   echo "=== ${preset}"
   launcher=()
@@ -32,7 +45,14 @@ echo "=== memcheck: the native test programs under valgrind"
 scripts/memcheck.sh build/linux64
 
 echo "=== fuzz: the libFuzzer target for a bounded time (FUZZ_SECONDS, 150 by default)"
-scripts/fuzz.sh
+fuzz_status=0
+wait "$fuzz_pid" || fuzz_status=$?
+trap - EXIT
+cat "$fuzz_log"
+if [ "$fuzz_status" -ne 0 ]; then
+  echo "test-all: the fuzzing run failed (exit $fuzz_status)" >&2
+  exit 1
+fi
 
 echo "=== diagrams: every mermaid block in docs/ renders (the kit carries them beside the guide)"
 scripts/render-diagrams.sh

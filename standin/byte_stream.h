@@ -81,11 +81,15 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   virtual std::uint32_t shownSize() const = 0;
 
   // Open bytes that a read can copy from itself, without the call to copyBytes: plain
-  // memory, or a map of a file, which someone may cut short under it and so is copied
-  // under the guard. A subclass names them from its open; a close forgets them.
+  // memory, or a window of a map of a file, which someone may cut short under it and so
+  // is copied under the guard. A subclass names them from its open or its copyBytes (a
+  // window that moved); a close forgets them.
   struct DirectBytes {
-    const std::uint8_t* begin = nullptr;  // null: every copy goes through copyBytes
-    std::uint32_t largestCopy = 0;        // larger copies go through copyBytes too
+    const std::uint8_t* begin = nullptr;  // the byte at `first`
+    std::uint32_t first = 0;              // the stream position of begin[0]
+    std::uint32_t span = 0;               // how many bytes from `first` are there
+    std::uint32_t largestCopy = 0;        // at most the span; larger copies (all of them
+                                          // when 0) go through copyBytes
     bool guarded = false;
   };
   void setDirectBytes(DirectBytes direct) { direct_ = direct; }
@@ -133,14 +137,19 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   Status plainRead(void* buffer, std::uint32_t count, std::uint32_t* delivered);
 
   // Copies `count` bytes at `position`, all within the size shown: from the direct
-  // bytes when they serve, otherwise (and once a guarded copy failed) by copyBytes.
+  // bytes when they hold them all, otherwise (and once a guarded copy failed) by
+  // copyBytes.
   std::uint32_t copy(std::uint32_t position, void* buffer, std::uint32_t count) {
-    if (direct_.begin != nullptr && count <= direct_.largestCopy) [[likely]] {
+    // A copy no larger than largestCopy (itself no larger than the span) lies within the
+    // direct bytes when its offset is at most span - count; below `first` the offset
+    // wraps past that. Without direct bytes largestCopy is 0.
+    const std::uint32_t offset = position - direct_.first;
+    if (count <= direct_.largestCopy && offset <= direct_.span - count) [[likely]] {
       if (!direct_.guarded) {
-        std::memcpy(buffer, direct_.begin + position, count);
+        std::memcpy(buffer, direct_.begin + offset, count);
         return count;
       }
-      if (guardedMapCopy(buffer, direct_.begin + position, count, direct_.begin, size_)) return count;
+      if (guardedMapCopy(buffer, direct_.begin + offset, count, direct_.begin, direct_.span)) return count;
       direct_ = {};
       directBytesLost();
     }

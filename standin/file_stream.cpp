@@ -1,5 +1,5 @@
 // The file stream on POSIX (open, mmap, pread) and on Windows (CreateFile,
-// CreateFileMapping with MapViewOfFile, ReadFile).
+// CreateFileMapping with MapViewOfFile, ReadFile): the window and the positioned reads.
 #include "standin/file_stream.h"
 
 #include <cstring>
@@ -18,17 +18,6 @@
 #endif
 
 namespace standin {
-namespace {
-
-#if defined(_WIN32)
-// The whole file is mapped, so a copy of any size comes from the map.
-constexpr std::uint32_t kLargestMapCopy = 0xFFFFFFFFu;
-#else
-// Larger copies use pread, which costs no page faults.
-constexpr std::uint32_t kLargestMapCopy = (256u << 10) - 1;
-#endif
-
-}  // namespace
 
 FileStream::FileStream(FaultPlan& faults, CallLog& log, std::string path)
     : ByteStream(faults, log), path_(std::move(path)) {}
@@ -42,6 +31,33 @@ FileStream::~FileStream() {
 #else
   if (fd_ >= 0) closeBytes();
 #endif
+}
+
+// Copies that the window does not hold come here: a small one moves the window (and
+// copies from it), a large one, and every one once the file could not be mapped or was
+// cut short under the window, is read from the file itself.
+std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) {
+  if (count < kSmallestPositionedRead && !avoidMapping_ && !mapLost_ && !mapRefused_ &&
+      copyFromWindow(position, buffer, count))
+    return count;
+  return readAt(position, buffer, count);
+}
+
+bool FileStream::copyFromWindow(std::uint32_t position, void* buffer, std::uint32_t count) {
+  const std::uint32_t start = position - position % kWindowAlignment;
+  const std::uint32_t size = shown_ - start < kWindowSize ? shown_ - start : kWindowSize;
+  setDirectBytes({});  // the old window goes now, whether or not a new one comes
+  if (!moveWindow(start, size)) {
+    mapRefused_ = true;
+    return false;
+  }
+  const std::uint32_t largestCopy = kSmallestPositionedRead - 1 < size ? kSmallestPositionedRead - 1 : size;
+  setDirectBytes({map_, windowStart_, windowSize_, largestCopy, true});
+  if (guardedMapCopy(buffer, map_ + (position - start), count, map_, windowSize_)) return true;
+  // Cut short under the window: the read goes to the file, which tells how much is left.
+  setDirectBytes({});
+  mapLost_ = true;
+  return false;
 }
 
 #if defined(_WIN32)
@@ -65,20 +81,7 @@ Status FileStream::openBytesForReading() {
   file_ = file;
   const std::uint64_t bytes = static_cast<std::uint64_t>(size.QuadPart);
   shown_ = static_cast<std::uint32_t>(bytes < kLargestShownSize ? bytes : kLargestShownSize);
-  // An empty file cannot be mapped; it has nothing to read either.
-  if (shown_ == 0 || avoidMapping_) return wavread::kStatusOk;
-  prepareGuardedMapCopies();
-  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping == nullptr) return wavread::kStatusOk;  // positioned reads instead
-  void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, shown_);
-  if (view == nullptr) {
-    CloseHandle(mapping);
-    return wavread::kStatusOk;
-  }
-  mapping_ = mapping;
-  map_ = static_cast<const std::uint8_t*>(view);
-  setDirectBytes({map_, kLargestMapCopy, true});
-  return wavread::kStatusOk;
+  return wavread::kStatusOk;  // the window is mapped by the first small read
 }
 
 Status FileStream::openBytesForWriting() {
@@ -91,14 +94,38 @@ Status FileStream::openBytesForWriting() {
   return wavread::kStatusOk;
 }
 
+bool FileStream::moveWindow(std::uint32_t start, std::uint32_t size) {
+  dropWindow();
+  if (mapping_ == nullptr) {
+    prepareGuardedMapCopies();
+    mapping_ = CreateFileMappingW(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping_ == nullptr) return false;
+  }
+  void* view = MapViewOfFile(mapping_, FILE_MAP_READ, 0, start, size);
+  if (view == nullptr) return false;
+  map_ = static_cast<const std::uint8_t*>(view);
+  windowStart_ = start;
+  windowSize_ = size;
+  return true;
+}
+
+void FileStream::dropWindow() {
+  if (map_ == nullptr) return;
+  // A lost window was replaced by memory of our own (see guarded_map_copy.cpp).
+  if (mapLost_)
+    VirtualFree(const_cast<std::uint8_t*>(map_), 0, MEM_RELEASE);
+  else
+    UnmapViewOfFile(map_);
+  map_ = nullptr;
+  windowSize_ = 0;
+}
+
 void FileStream::closeBytes() {
-  // A lost map was replaced by memory of our own (see guarded_map_copy.cpp).
-  if (map_ != nullptr && mapLost_) VirtualFree(const_cast<std::uint8_t*>(map_), 0, MEM_RELEASE);
-  if (map_ != nullptr && !mapLost_) UnmapViewOfFile(map_);
+  dropWindow();
   if (mapping_ != nullptr) CloseHandle(mapping_);
   if (file_ != nullptr) CloseHandle(file_);
-  map_ = nullptr;
   mapLost_ = false;
+  mapRefused_ = false;
   mapping_ = nullptr;
   file_ = nullptr;
   shown_ = 0;
@@ -108,10 +135,7 @@ Status FileStream::flushBytes() {
   return FlushFileBuffers(file_) ? wavread::kStatusOk : kErrFileAccess;
 }
 
-// Copies from the map are made by the stream's read through its direct bytes; what
-// comes here (everything once the file was cut short under the map) is read from the
-// file itself.
-std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) {
+std::uint32_t FileStream::readAt(std::uint32_t position, void* buffer, std::uint32_t count) {
   std::uint32_t copied = 0;
   while (copied < count) {
     const std::uint64_t offset = static_cast<std::uint64_t>(position) + copied;
@@ -142,15 +166,7 @@ Status FileStream::openBytesForReading() {
   fd_ = fd;
   const std::uint64_t bytes = static_cast<std::uint64_t>(info.st_size);
   shown_ = static_cast<std::uint32_t>(bytes < kLargestShownSize ? bytes : kLargestShownSize);
-  // An empty file cannot be mapped; it has nothing to read either.
-  if (shown_ == 0 || avoidMapping_) return wavread::kStatusOk;
-  prepareGuardedMapCopies();
-  void* view = ::mmap(nullptr, shown_, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (view == MAP_FAILED) return wavread::kStatusOk;  // positioned reads instead
-  ::madvise(view, shown_, MADV_SEQUENTIAL);
-  map_ = static_cast<const std::uint8_t*>(view);
-  setDirectBytes({map_, kLargestMapCopy, true});
-  return wavread::kStatusOk;
+  return wavread::kStatusOk;  // the window is mapped by the first small read
 }
 
 Status FileStream::openBytesForWriting() {
@@ -162,21 +178,43 @@ Status FileStream::openBytesForWriting() {
   return wavread::kStatusOk;
 }
 
-void FileStream::closeBytes() {
-  if (map_ != nullptr) ::munmap(const_cast<std::uint8_t*>(map_), shown_);
-  if (fd_ >= 0) ::close(fd_);
+bool FileStream::moveWindow(std::uint32_t start, std::uint32_t size) {
+  if (map_ == nullptr) prepareGuardedMapCopies();
+  // A window of the same size is replaced where it is, in one call.
+  const bool replacing = map_ != nullptr && size == windowSize_ && !mapLost_;
+  const int flags = MAP_PRIVATE | (replacing ? MAP_FIXED : 0);
+  if (!replacing) dropWindow();
+  void* view = ::mmap(replacing ? const_cast<std::uint8_t*>(map_) : nullptr, size, PROT_READ, flags, fd_,
+                      static_cast<off_t>(start));
+  if (view == MAP_FAILED) {
+    dropWindow();  // a failed replacement may have taken the old window with it
+    return false;
+  }
+  ::madvise(view, size, MADV_SEQUENTIAL);
+  map_ = static_cast<const std::uint8_t*>(view);
+  windowStart_ = start;
+  windowSize_ = size;
+  return true;
+}
+
+void FileStream::dropWindow() {
+  if (map_ != nullptr) ::munmap(const_cast<std::uint8_t*>(map_), windowSize_);
   map_ = nullptr;
+  windowSize_ = 0;
+}
+
+void FileStream::closeBytes() {
+  dropWindow();
+  if (fd_ >= 0) ::close(fd_);
   mapLost_ = false;
+  mapRefused_ = false;
   fd_ = -1;
   shown_ = 0;
 }
 
 Status FileStream::flushBytes() { return ::fsync(fd_) == 0 ? wavread::kStatusOk : kErrFileAccess; }
 
-// Copies from the map are made by the stream's read through its direct bytes; what
-// comes here (pieces of 256 KiB and more, and everything once the file was cut short
-// under the map) is read with pread.
-std::uint32_t FileStream::copyBytes(std::uint32_t position, void* buffer, std::uint32_t count) {
+std::uint32_t FileStream::readAt(std::uint32_t position, void* buffer, std::uint32_t count) {
   std::uint32_t copied = 0;
   while (copied < count) {
     const off_t offset = static_cast<off_t>(position) + copied;

@@ -10,11 +10,12 @@
 #include "standin/fault_plan.h"
 #include "standin/host_object.h"
 #include "standin/spec_record.h"
+#include "wavread/wavread.h"
 
 namespace standin {
 
-// The name the reader's format is known by, and the id this host gives it.
-inline constexpr const char* kWaveFormatName = "kQelCfFormat_WAV";
+// The name the reader's format is known by (the C header's), and the id this host gives it.
+inline constexpr const char* kWaveFormatName = WAVR_WAVE_FORMAT_NAME;
 inline constexpr std::uint16_t kWaveFormatId = 0x5741;
 
 class FormatIdService final : public HostObject<wavread::IFormatIdService> {

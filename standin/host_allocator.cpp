@@ -16,6 +16,16 @@ bool guardIntact(const void* block, std::uint32_t size) {
   return true;
 }
 
+// The bookkeeping holds the lock for a few hundred nanoseconds; a thread that finds it
+// taken tries again a while before it sleeps, since a sleep and the wake-up cost far
+// more than the wait (readers of many small files on several threads met that on
+// every other file).
+std::unique_lock<std::mutex> lockBriefly(std::mutex& mutex) {
+  for (int attempt = 0; attempt < 200; ++attempt)
+    if (mutex.try_lock()) return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
+  return std::unique_lock<std::mutex>(mutex);
+}
+
 }  // namespace
 
 void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
@@ -28,7 +38,7 @@ void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
     std::memset(block, kNewBlockFill, size);
     std::memset(static_cast<std::uint8_t*>(block) + size, kGuardFill, kGuardBytes);
   }
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::unique_lock<std::mutex> lock = lockBriefly(mutex_);
   requests_.push_back(size);
   allocCalls_.store(requests_.size(), std::memory_order_release);
   if (block == nullptr) return nullptr;
@@ -40,7 +50,7 @@ void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
 Status WAVR_CALL CountingAllocator::Free(void* block) {
   log_.record("allocator.Free");
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::unique_lock<std::mutex> lock = lockBriefly(mutex_);
     const auto found = blocks_.find(block);
     if (found == blocks_.end()) hostFault("Free of a block the allocator did not hand out");
     if (!guardIntact(block, found->second)) hostFault("a block was written past its end");

@@ -12,7 +12,7 @@ MemoryStream::MemoryStream(FaultPlan& faults, CallLog& log, SharedBytes bytes)
 Status MemoryStream::openBytesForReading() {
   const std::uint64_t size = bytes_ ? bytes_->size() : 0;
   shown_ = static_cast<std::uint32_t>(size < kLargestShownSize ? size : kLargestShownSize);
-  if (shown_ != 0) setDirectBytes({bytes_->data(), shown_, false});
+  if (shown_ != 0) setDirectBytes({bytes_->data(), 0, shown_, shown_, false});
   return wavread::kStatusOk;
 }
 

@@ -1,10 +1,9 @@
-// dlopen on Linux, LoadLibrary on Windows.
+// The module loaded by path in the stand-in host, through the house's one loader.
 #include "standin/module_loader.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 #endif
@@ -14,59 +13,11 @@
 #include <sys/auxv.h>
 #endif
 
-#include "standin/wide_names.h"
+#include "common/library_file.h"
+#include "common/module_exports.h"
+#include "common/wide_names.h"
 
 namespace standin {
-namespace {
-
-void* openLibrary(const std::string& path, std::string* error) {
-#if defined(_WIN32)
-  // A full path, and a file that is there: given a name whose module is loaded
-  // already (kernel32.dll), the loader would hand out that one instead.
-  const std::wstring wide = wideName(path);
-  wchar_t full[32768];
-  const DWORD length = GetFullPathNameW(wide.c_str(), 32768, full, nullptr);
-  const std::wstring name = length > 0 && length < 32768 ? std::wstring(full, length) : wide;
-  const DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    *error = "cannot load " + path + ": " +
-             systemErrorWords(attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_ACCESS_DENIED);
-    return nullptr;
-  }
-  HMODULE module = LoadLibraryExW(name.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (module == nullptr) *error = "cannot load " + path + ": " + systemErrorWords(GetLastError());
-  return reinterpret_cast<void*>(module);
-#else
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) *error = "cannot load " + path + ": " + dlerror();
-  return handle;
-#endif
-}
-
-void* findSymbol(void* handle, const char* name) {
-#if defined(_WIN32)
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
-#else
-  return dlsym(handle, name);
-#endif
-}
-
-void closeLibrary(void* handle) {
-#if defined(_WIN32)
-  FreeLibrary(static_cast<HMODULE>(handle));
-#else
-  dlclose(handle);
-#endif
-}
-
-template <class Proc>
-bool resolve(void* handle, const char* name, Proc& proc, std::string* error) {
-  proc = reinterpret_cast<Proc>(findSymbol(handle, name));
-  if (proc == nullptr) *error = std::string("the module does not export ") + name;
-  return proc != nullptr;
-}
-
-}  // namespace
 
 LoadedModule::~LoadedModule() { unload(); }
 
@@ -74,22 +25,24 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
   unload();
   std::string ignored;
   if (error == nullptr) error = &ignored;
-  handle_ = openLibrary(path, error);
+  handle_ = common::openLibrary(path, error);
   if (handle_ == nullptr) return false;
-  if (!resolve(handle_, "DllGetClassInfo", getClassInfo, error) ||
-      !resolve(handle_, "DllGetClassForm", getClassForm, error) ||
-      !resolve(handle_, "DllGetInterface", getInterface, error) ||
-      !resolve(handle_, "DllCanUnloadNow", canUnloadNow, error) ||
-      !resolve(handle_, "DllGetClassObject", getClassObject, error)) {
+  common::ModuleExports exports;
+  if (!common::resolveModuleExports(handle_, path, &exports, error)) {
     unload();
     return false;
   }
-  dllMain = reinterpret_cast<wavread::DllMainProc>(findSymbol(handle_, "DllMain"));
+  getClassInfo = exports.getClassInfo;
+  getClassForm = exports.getClassForm;
+  getInterface = exports.getInterface;
+  canUnloadNow = exports.canUnloadNow;
+  getClassObject = exports.getClassObject;
+  dllMain = exports.dllMain;
   return true;
 }
 
 void LoadedModule::unload() {
-  if (handle_ != nullptr) closeLibrary(handle_);
+  if (handle_ != nullptr) common::closeLibrary(handle_);
   handle_ = nullptr;
   getClassInfo = nullptr;
   getClassForm = nullptr;
@@ -101,43 +54,19 @@ void LoadedModule::unload() {
 
 std::string LoadedModule::loadedPath() const {
   if (handle_ == nullptr) return std::string();
-#if defined(_WIN32)
-  wchar_t buffer[32768];
-  const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(handle_), buffer, 32768);
-  return utf8Name(buffer, length);
-#else
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(getClassInfo), &info) == 0 || info.dli_fname == nullptr) return std::string();
-  char resolved[PATH_MAX];
-  if (realpath(info.dli_fname, resolved) != nullptr) return resolved;
-  return info.dli_fname;
-#endif
+  return common::libraryPathOf(reinterpret_cast<const void*>(getClassInfo));
 }
 
-bool libraryMapped(const std::string& path) {
-#if defined(_WIN32)
-  return GetModuleHandleA(path.c_str()) != nullptr;
-#else
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle != nullptr) dlclose(handle);
-  return handle != nullptr;
-#endif
-}
+bool libraryMapped(const std::string& path) { return common::libraryMapped(path); }
 
-const char* moduleFileName() {
-#if defined(_WIN32)
-  return "WAVRead.dll";
-#else
-  return "WAVRead.so";
-#endif
-}
+const char* moduleFileName() { return common::moduleFileName(); }
 
 std::string moduleBesideExecutable() {
   std::string self;
 #if defined(_WIN32)
   wchar_t buffer[32768];
   const DWORD length = GetModuleFileNameW(nullptr, buffer, 32768);
-  self = utf8Name(buffer, length);
+  self = common::utf8Name(buffer, length);
 #else
   char buffer[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer));

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/guid_text.h"
+
 namespace standin {
 namespace {
 
@@ -31,15 +33,6 @@ std::string hexStatus(Status status) {
 }
 
 }  // namespace
-
-std::string registryForm(const Guid& guid) {
-  char text[39];
-  std::snprintf(text, sizeof(text), "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                static_cast<unsigned>(guid.data1), static_cast<unsigned>(guid.data2),
-                static_cast<unsigned>(guid.data3), guid.data4[0], guid.data4[1], guid.data4[2],
-                guid.data4[3], guid.data4[4], guid.data4[5], guid.data4[6], guid.data4[7]);
-  return text;
-}
 
 HostDictionary::HostDictionary(const Guid& classId, const Guid& interfaceId, FaultPlan& faults,
                                CallLog& log, std::shared_ptr<RegistryJournal> journal)
@@ -107,7 +100,7 @@ Status WAVR_CALL HostRegistry::GetEntryDictionary(std::uint32_t registryContext,
 
   if (log_.enabled()) {
     log_.record("registry.GetEntryDictionary(" + std::to_string(registryContext) + "," +
-                registryForm(call.classId) + "," + registryForm(call.interfaceId) + ")" +
+                common::guidText(call.classId) + "," + common::guidText(call.interfaceId) + ")" +
                 (call.status == wavread::kStatusOk ? "" : " -> " + hexStatus(call.status)));
   }
   if (call.status == wavread::kStatusOk) {

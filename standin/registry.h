@@ -108,7 +108,4 @@ class HostRegistry final : public HostObject<wavread::IHostRegistry> {
   std::vector<Ref<HostDictionary>> dictionaries_;
 };
 
-// The registry form of a GUID, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
-std::string registryForm(const Guid& guid);
-
 }  // namespace standin

@@ -1,23 +1,16 @@
-// File names on Windows: the tool and the stand-in host keep names as UTF-8 and hand
-// them to the wide (UTF-16) file API, so that any name Windows allows works.
+// The UTF-8 and UTF-16 names of common/wide_names.h under the stand-in's own names,
+// for the stand-in's files and the tool's, which know them as standin::wideName.
 #pragma once
 
 #if defined(_WIN32)
 
-#include <string>
+#include "common/wide_names.h"
 
 namespace standin {
 
-// UTF-8 to UTF-16 for the wide API; bytes that are not UTF-8 become U+FFFD.
-std::wstring wideName(const std::string& utf8);
-
-// UTF-16 from the wide API to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string utf8Name(const wchar_t* wide, std::size_t length);
-std::string utf8Name(const std::wstring& wide);
-
-// The system's words for an error code from GetLastError(), in UTF-8, without the
-// trailing full stop and line end; "system error N" when the system has none.
-std::string systemErrorWords(unsigned long code);
+using common::systemErrorWords;
+using common::utf8Name;
+using common::wideName;
 
 }  // namespace standin
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/cli/command.h"
+#include "tools/cli/tool_help.h"
 #include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
 #include "tools/report/failure.h"
@@ -16,21 +17,6 @@
 
 namespace wavhost {
 namespace {
-
-const char kModuleHelp[] =
-    "The module is WAVRead beside the wavhost executable (in an installed tree on Linux,\n"
-    "in the wavread folder of the library folder, such as /usr/lib/x86_64-linux-gnu/\n"
-    "wavread/WAVRead.so), or the file that --module PATH or the environment\n"
-    "variable WAVREAD_MODULE names (--module wins). --check runs the command through\n"
-    "the checking layer WAVReadCheck beside the module and says on stderr what it found.\n";
-
-const char kExitHelp[] =
-    "Exit status:\n"
-    "  0  success\n"
-    "  1  a file failed (it is named on stderr with the reason and the status in hex)\n"
-    "  2  usage error\n"
-    "  3  the module cannot be loaded\n"
-    "  4  --check: the checking layer found host mistakes\n";
 
 // The tool's version and the module it loads: the file the system loaded, or why
 // there is none.
@@ -55,7 +41,7 @@ void printCommands(const char* heading, const std::vector<const Command*>& comma
 void printToolHelp() {
   std::printf("Usage: wavhost [--module PATH] [--check] COMMAND [ARGUMENTS]\n");
   std::printf("       wavhost --version\n\n");
-  std::printf("Tells what WAV files hold, writes out their sound and draws it.\n\n");
+  std::printf("%s\n\n", kToolSummary);
   printCommands("Commands for files:", fileCommands());
   std::printf("\n");
   printCommands("Commands about the module (WAVRead), which reads the files:", moduleCommands());

@@ -13,6 +13,7 @@
 #include "host/host_services.h"
 #include "host/sound_description.h"
 #include "standin/receptors.h"
+#include "common/guid_text.h"
 #include "standin/registry.h"
 #include "standin/sources.h"
 #include "standin/standin_host.h"
@@ -96,7 +97,7 @@ std::vector<std::string> registerAndWrite(standin::StandinHost& host, const std:
   seen.push_back("register " + std::to_string(registrar->Register(registry.get(), 7)));
   for (const standin::HostDictionary* entry : registry->entries())
     for (const standin::RegistryValue& value : entry->values())
-      seen.push_back(standin::registryForm(entry->interfaceId()) + " " + value.key + " " +
+      seen.push_back(common::guidText(entry->interfaceId()) + " " + value.key + " " +
                      std::to_string(value.typeCode) + " " + std::to_string(value.size) + " " +
                      std::string(value.bytes.begin(), value.bytes.end()));
   Ref<IWavReader> reader;

@@ -23,11 +23,8 @@
 #include "standin/receptors.h"
 #include "standin/sources.h"
 #include "standin/standin_host.h"
+#include "tests/support/leaks_on_purpose.h"
 #include "tests/support/wav_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace wavread_test {
 namespace {
@@ -45,13 +42,6 @@ std::vector<std::uint8_t> waveFile(std::uint32_t dataBytes, bool junk = false) {
   file.riff();
   if (junk) file.chunk("junk", Bytes(6, 0xEE));
   return file.fmt(pcm(1, 8000, 16)).data(samples).bytes();
-}
-
-// For a case whose mistake is a leak: what it allocates from here on is not reported.
-void leakIsTheCase() {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();
-#endif
 }
 
 // A host stream over bytes in memory that can break its contract in one way.
@@ -445,7 +435,7 @@ TEST_F(HostMistake, ReleaseBeyondReferences) {
 }
 
 TEST_F(HostMistake, LiveObject) {
-  leakIsTheCase();
+  leaksOnPurpose();
   {
     Ref<standin::HostInstance> instance = host->createInstance();
     readerOf(instance).detach();  // never given back
@@ -645,7 +635,7 @@ TEST_F(HostMistake, BufferLentNoRoom) {
 }
 
 TEST_F(HostMistake, QueryInterfaceReference) {
-  leakIsTheCase();
+  leaksOnPurpose();
   {
     HandMadeInstance instance(*host);
     ASSERT_EQ(instance.init(), kStatusOk);

@@ -15,10 +15,7 @@
 #include "host/host_services.h"
 #include "json_check.h"
 #include "standin/standin_host.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/leaks_on_purpose.h"
 
 namespace wavread_test {
 namespace {
@@ -83,9 +80,7 @@ TEST_F(ReportContract, ABreachIsReportedOncePerRuleAndOperationAndItsRepeatsCoun
 }
 
 TEST_F(ReportContract, RefusedSaysWhetherTheCallWentOn) {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();  // the reader left alive is the case
-#endif
+  leaksOnPurpose();  // the reader left alive is the case
   load();
   {
     Ref<standin::HostInstance> instance;
@@ -163,6 +158,8 @@ TEST_F(ReportContract, TheJsonTraceHasEveryCallWithItsArguments) {
     Guid kind{};
     EXPECT_EQ(made->GetReceptorKind(1, &kind), kStatusOk);
     EXPECT_EQ(made->PutValue(0x1234, 77), made->PutValue(0x1234, 77));
+    std::uint32_t state = 0;
+    EXPECT_EQ(made->QueryState(&state), kErrNotSupported);
   }
   const std::string log = unload();
   const std::vector<std::string> kinds = linesWith("\"operation\":\"GetReceptorKind\"");
@@ -170,6 +167,11 @@ TEST_F(ReportContract, TheJsonTraceHasEveryCallWithItsArguments) {
   EXPECT_NE(kinds[0].find("\"arguments\":\"index=1 -> kindId={0D28AD06-1AD0-11D0-A429-000502E85810}\""),
             std::string::npos)
       << kinds[0];
+  // Statuses in the house's one vocabulary, with their code.
+  EXPECT_NE(kinds[0].find("\"result\":\"ok (0x00000000)\""), std::string::npos) << kinds[0];
+  const std::vector<std::string> states = linesWith("\"operation\":\"QueryState\"");
+  ASSERT_EQ(states.size(), 1u) << log;
+  EXPECT_NE(states[0].find("\"result\":\"notSupported (0x80040001)\""), std::string::npos) << states[0];
   EXPECT_EQ(linesWith("\"arguments\":\"key=0x00001234, value=77\"").size(), 2u) << log;
   EXPECT_EQ(linesWith("\"operation\":\"InitReaderInstance\"").size(), 1u) << log;
 }
@@ -199,7 +201,8 @@ TEST_F(ReportContract, EveryLineIsJsonWhateverTheMessageHolds) {
   EXPECT_FALSE(host->load(layerBesideExecutable(standin::moduleBesideExecutable()), &error));
   const std::string log = unload();
   ASSERT_NE(log.find("cannot load the module"), std::string::npos) << log;
-  EXPECT_NE(log.find("no\\\\such\\u0001\\u001f\\u007ffolder\\ufffd\\ufffd\\ufffd(\\ufffd"), std::string::npos) << log;
+  // The house's one JSON encoder: DEL is valid JSON as it stands.
+  EXPECT_NE(log.find("no\\\\such\\u0001\\u001F\x7F" "folder\\uFFFD\\uFFFD\\uFFFD(\\uFFFD"), std::string::npos) << log;
 }
 
 // The anchors of a Markdown file's headings, as links name them.

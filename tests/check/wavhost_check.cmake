@@ -1,6 +1,6 @@
 # wavhost --check against the direct run: catalogue, registry, info and extract in all
 # four modes on every sample file give the same output, the same exit status and the
-# same bytes, and the layer finds nothing (no "wavhost: check:" line). Expects
+# same bytes, and the layer finds nothing (its one "wavhost: check:" line says so). Expects
 # WAVHOST, EMULATOR, PATH_PREFIX, SAMPLES and WORK.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../wavhost/tool_run.cmake)
@@ -11,9 +11,20 @@ file(REMOVE_RECURSE "${out_dir}")
 file(MAKE_DIRECTORY "${out_dir}")
 
 # Runs one command directly and through the layer and compares the two.
+# The layer's last line, when it found nothing; taken off before the errors are compared.
+set(nothing_found "wavhost: check: no host mistakes found\n")
+macro(take_nothing_found prefix what)
+  string(FIND "${${prefix}_ERR}" "${nothing_found}" at REVERSE)
+  if(at EQUAL -1)
+    fail("${what}: the layer does not say it found nothing: ${${prefix}_ERR}")
+  endif()
+  string(SUBSTRING "${${prefix}_ERR}" 0 ${at} ${prefix}_ERR)
+endmacro()
+
 function(compare what)
   run_wavhost(direct ${ARGN})
   run_wavhost(checked --check ${ARGN})
+  take_nothing_found(checked "${what}")
   expect_equal("${checked_EXIT}" "${direct_EXIT}" "${what}: the exit status through the layer")
   expect_equal("${checked_OUT}" "${direct_OUT}" "${what}: the output through the layer")
   expect_equal("${checked_ERR}" "${direct_ERR}" "${what}: the errors through the layer (a check line is a violation)")
@@ -48,6 +59,7 @@ foreach(row IN LISTS WAVHOST_SAMPLES)
     run_wavhost(direct extract "${tool_file}" -o "${direct_tool_file}" -q ${flags})
     run_wavhost(checked --check extract "${tool_file}" -o "${checked_tool_file}" -q ${flags})
     set(what "extract ${SAMPLE_NAME} ${mode}")
+    take_nothing_found(checked "${what}")
     expect_exit(direct 0 "${what}")
     expect_equal("${checked_EXIT}" "${direct_EXIT}" "${what}: the exit status through the layer")
     expect_equal("${checked_ERR}" "${direct_ERR}" "${what}: the errors through the layer")

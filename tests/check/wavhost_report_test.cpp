@@ -1,6 +1,6 @@
 // wavhost --check's own side: the command runs with the layer beside the module in the
 // module's place, and what the layer found is said in words on stderr with the
-// violations status; a clean command keeps its own status and says nothing.
+// violations status; a clean command keeps its own status and says that nothing was found.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,13 +41,13 @@ TEST(WavhostCheck, AMistakeIsSaidInWordsWithTheViolationsStatus) {
   EXPECT_NE(said.find("1 host mistake found"), std::string::npos) << said;
 }
 
-TEST(WavhostCheck, ACleanCommandKeepsItsStatusAndSaysNothing) {
+TEST(WavhostCheck, ACleanCommandKeepsItsStatusAndSaysNothingWasFound) {
   const std::string module = standin::moduleBesideExecutable();
   testing::internal::CaptureStderr();
   const int status = wavhost::runThroughCheckLayer(module, [](const std::string& layer) { return readerCommand(layer, false); });
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, wavhost::kExitSuccess);
-  EXPECT_EQ(said, "");
+  EXPECT_EQ(said, "wavhost: check: no host mistakes found\n");
 }
 
 TEST(WavhostCheck, NoLayerBesideTheModule) {

@@ -110,7 +110,7 @@ TEST_P(CorpusFile, ReadsAsLibsndfileDoesSaveForTheIntendedDifferences) {
   observation.name = GetParam();
   const fs::path path = corpusFolder() / observation.name;
   observation.bytes = fileBytes(path);
-  observation.layout = corpus::walkWriterLayout(observation.bytes);
+  observation.layout = wavread_test::walkWriterLayout(observation.bytes);
   observation.reference = corpus::readWithLibsndfile(path.string());
   observation.module = corpus::readWithModule(host, path.string());
 

@@ -8,9 +8,11 @@
 
 #include "corpus/module_reading.h"
 #include "corpus/reference_reading.h"
-#include "corpus/writer_layout.h"
+#include "support/writer_layout.h"
 
 namespace corpus {
+
+using wavread_test::WriterLayout;
 
 struct Observation {
   std::string name;  // the file name, which starts with its writer

@@ -120,13 +120,55 @@ inline std::vector<AcceptedCase> acceptedCases() {
       {"data size that would wrap ends at the last position",
        WavBuilder().riff().fmt(pcm(1, 8000, 8)).data(samples).declare(0xFFFFFFF0).bytes(),
        {44, kLast - 44, 1, 8000, 8, 1, kLast - 44, false}},
+      // The rate limit is for tags other than 1 alone, with 44100 itself allowed.
+      {"a 14-byte format chunk with tag 3 is accepted",
+       WavBuilder().riff().fmt(firstBytes(formatFields(withTag(pcm(1, 44100, 32), kFloatTag)), 14)).data(samples)
+           .bytes(),
+       {42, 100, 1, 44100, 0, 0, 0, true}},
+      {"any tag other than 1 is compressed",
+       canonicalWav(withTag(pcm(1, 22050, 4), 2), samples), {44, 100, 1, 22050, 4, 0, 200, true}},
+      {"PCM at the largest rate", canonicalWav(pcm(1, kLast, 8), samples), {44, 100, 1, kLast, 8, 1, 100, false}},
+      {"format of 18 bytes whose extension size says 22 reads no further",
+       WavBuilder().riff().fmt(formatWithExtension(pcm(1, 8000, 8), {}, 22)).data(samples).bytes(),
+       {46, 100, 1, 8000, 8, 1, 100, false}},
+      {"an extension of exactly 256 bytes is copied",
+       WavBuilder().riff().fmt(formatWithExtension(pcm(2, 44100, 16), pattern(256))).data(samples).bytes(),
+       {302, 100, 2, 44100, 16, 2, 25, false}},
+      {"an extension of 257 bytes is skipped",
+       WavBuilder().riff().fmt(formatWithExtension(pcm(2, 44100, 16), pattern(257))).data(samples).bytes(),
+       {303, 100, 2, 44100, 16, 2, 25, false}},
+      {"the RIFF chunk's size is not used",
+       WavBuilder().riff().declare(4).fmt(pcm(1, 8000, 8)).data(samples).bytes(), {44, 100, 1, 8000, 8, 1, 100, false}},
+      {"a RIFF form that is not WAVE after one that is leaves WAVE met",
+       WavBuilder().riff().riff("AVI ").fmt(pcm(1, 8000, 8)).data(samples).bytes(),
+       {56, 100, 1, 8000, 8, 1, 100, false}},
+      {"a chunk of 0 bytes is skipped",
+       WavBuilder().riff().chunk("JUNK", {}).fmt(pcm(1, 8000, 8)).data(samples).bytes(),
+       {52, 100, 1, 8000, 8, 1, 100, false}},
+      {"chunk ids are compared as bytes: FMT is not a format chunk",
+       WavBuilder().riff().chunk("FMT ", formatFields(pcm(2, 44100, 16))).fmt(pcm(1, 8000, 8)).data(samples).bytes(),
+       {68, 100, 1, 8000, 8, 1, 100, false}},
+      {"nothing after the last of the three is read",
+       concat(canonicalWav(pcm(1, 8000, 8), samples), Bytes{'L', 'I', 'S'}), {44, 100, 1, 8000, 8, 1, 100, false}},
+      {"a data chunk declared past the file's end is taken as declared",
+       WavBuilder().riff().fmt(pcm(1, 8000, 8)).data(samples).declare(1000).bytes(),
+       {44, 1000, 1, 8000, 8, 1, 1000, false}},
   };
 }
 
 struct RefusedScanCase {
   const char* name;
   Bytes file;
+  // What the module answers: a bad file, or the end of the stream when the walk met
+  // all three chunks and then ran short.
+  wavread::Status status = wavread::kErrBadWaveFile;
 };
+
+// RIFF/WAVE and the data, then the format chunk last, cut `missing` bytes short.
+inline Bytes formatLastCutShort(const Bytes& format, std::size_t missing) {
+  const Bytes file = WavBuilder().riff().data(pattern(10)).fmt(format).bytes();
+  return firstBytes(file, file.size() - missing);
+}
 
 inline std::vector<RefusedScanCase> refusedScanCases() {
   const Bytes samples = pattern(100);
@@ -158,6 +200,21 @@ inline std::vector<RefusedScanCase> refusedScanCases() {
       {"a sample rate of 0", WavBuilder().riff().fmt(pcm(1, 0, 8)).data(samples).bytes()},
       {"a later format chunk of 0 bytes replaces a good one",
        WavBuilder().riff().fmt(pcm(1, 8000, 8)).fmt(Bytes{}).data(samples).bytes()},
+      {"float at 44101", canonicalWav(withTag(pcm(1, 44101, 32), kFloatTag), samples)},
+      {"a 14-byte format chunk with tag 3 at 48000",
+       WavBuilder().riff().fmt(firstBytes(formatFields(withTag(pcm(1, 48000, 32), kFloatTag)), 14)).data(samples)
+           .bytes()},
+      {"cut inside the RIFF form type", firstBytes(canonicalWav(pcm(1, 8000, 8), samples), 10)},
+      {"a format chunk in upper case is not one",
+       WavBuilder().riff().chunk("FMT ", formatFields(pcm(1, 8000, 8))).data(samples).bytes()},
+      // The three were met, and the format's read ran short: the end of the stream,
+      // unless the rate limit refuses the file first.
+      {"a format met last and cut short", formatLastCutShort(formatFields(pcm(1, 8000, 8)), 2),
+       wavread::kErrEndOfStream},
+      {"a format met last and cut inside its extension",
+       formatLastCutShort(formatWithExtension(pcm(1, 8000, 8), pattern(22)), 5), wavread::kErrEndOfStream},
+      {"float at 48000 met last and cut short is a bad file",
+       formatLastCutShort(formatFields(withTag(pcm(1, 48000, 32), kFloatTag)), 2)},
   };
 }
 

@@ -11,6 +11,7 @@
 
 #include "tools/cli/command.h"
 #include "tools/commands/command_list.h"
+#include "tools/commands/manual_page.h"
 
 namespace wavtools_test {
 namespace {
@@ -62,6 +63,22 @@ TEST(CommandLine, ToolOptionsStandAroundTheCommandAndTheRestGoesToItsTable) {
   EXPECT_EQ(jobs->arguments.value("--jobs").value_or(""), "3");
   EXPECT_TRUE(jobs->arguments.has("--recursive"));
   EXPECT_EQ(jobs->arguments.operands, std::vector<std::string>{"music"});
+  // Short options group, and one with a value takes the rest of the word or the next.
+  for (const auto& grouped : {std::vector<std::string>{"info", "-rj4", "music"}, {"info", "-r", "-j4", "music"},
+                              {"info", "-rj", "4", "music"}}) {
+    SCOPED_TRACE(::testing::PrintToString(grouped));
+    const wavhost::Expected<CommandLine> line = wavhost::parseCommandLine(grouped, wavhost::allCommands());
+    ASSERT_TRUE(line) << line.failure().message();
+    EXPECT_EQ(line->arguments.value("--jobs").value_or(""), "4");
+    EXPECT_TRUE(line->arguments.has("--recursive"));
+    EXPECT_EQ(line->arguments.operands, std::vector<std::string>{"music"});
+  }
+  const wavhost::Expected<CommandLine> quietOut =
+      wavhost::parseCommandLine({"extract", "a.wav", "-qo", "out.raw"}, wavhost::allCommands());
+  ASSERT_TRUE(quietOut) << quietOut.failure().message();
+  EXPECT_TRUE(quietOut->arguments.has("--quiet"));
+  EXPECT_EQ(quietOut->arguments.value("--output").value_or(""), "out.raw");
+  EXPECT_EQ(quietOut->arguments.operands, std::vector<std::string>{"a.wav"});
   const wavhost::Expected<CommandLine> extract =
       wavhost::parseCommandLine({"extract", "a.wav", "--output=o", "--piece", "4", "-q"}, wavhost::allCommands());
   ASSERT_TRUE(extract);
@@ -89,6 +106,10 @@ TEST(CommandLine, UsageErrorsNameTheProblemAndTheCommand) {
       {{"extract", "a.wav", "-o"}, "wavhost extract", "option --output needs a value"},
       {{"extract", "--output=a", "-o", "b"}, "wavhost extract", "option --output given twice"},
       {{"info", "--version"}, "wavhost info", "unknown option --version"},
+      {{"info", "-rx"}, "wavhost info", "unknown option -x in -rx"},
+      {{"info", "-x.wav"}, "wavhost info", "unknown option -x"},
+      {{"info", "-rr"}, "wavhost info", "option --recursive given twice"},
+      {{"info", "-rj"}, "wavhost info", "option --jobs needs a value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -102,7 +123,7 @@ TEST(CommandLine, UsageErrorsNameTheProblemAndTheCommand) {
 
 TEST(CommandHelp, TheSynopsisAndTheOptionListComeFromTheTable) {
   EXPECT_EQ(wavhost::synopsis(wavhost::extractCommand()),
-            "extract FILE... [-o OUT] [--into DIR] [--start POS] [--end POS] [--frames N] [--whole-file] [--stream] "
+            "extract FILE... [-o OUT] [--into DIR] [--start POS] [--end POS] [--frames N] [--wav] [--whole-file] [--stream] "
             "[--piece BYTES] [-r] [--files-from LIST] [-q]");
   EXPECT_EQ(wavhost::synopsis(wavhost::infoCommand()), "info FILE... [--json] [--field NAME] [-r] [--files-from LIST] [-j N]");
   EXPECT_EQ(wavhost::synopsis(wavhost::plotCommand()), "plot FILE -o wave.png|wave.svg|- [--format png|svg] [--width W] [--height H]");
@@ -130,13 +151,15 @@ TEST(CommandHelp, TheSynopsisAndTheOptionListComeFromTheTable) {
   }
 }
 
-std::string manual() {
-  std::ifstream in(WAVTOOLS_MANUAL, std::ios::binary);
-  EXPECT_TRUE(in.good()) << WAVTOOLS_MANUAL;
+std::string fileText(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
+
+std::string manual() { return fileText(WAVTOOLS_MANUAL); }
 
 // The manual's synopsis block lists each command as its table makes it, no more and
 // no other options; so does every synopsis it quotes further down.
@@ -172,6 +195,35 @@ TEST(CommandHelp, TheManualShowsTheSynopsesTheTablesMake) {
       }
   }
   EXPECT_GE(quotes, 2);
+}
+
+// The manual page is the one the tables make, and what it makes shows every command,
+// every option of each table, and every exit status.
+TEST(CommandHelp, TheManPageIsMadeFromTheTables) {
+  const std::string page = wavhost::manualPage(WAVREAD_VERSION);
+  EXPECT_EQ(fileText(WAVTOOLS_MAN_PAGE), page)
+      << "docs/man/wavhost.1 is not the page the tables make: run wavhost_manual > docs/man/wavhost.1";
+  const auto roff = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+  };
+  for (const wavhost::Command* command : wavhost::allCommands()) {
+    SCOPED_TRACE(command->name);
+    const std::size_t section = page.find(".SS " + std::string(command->name) + "\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t next = page.find(".SS ", section + 4);
+    const std::string text = page.substr(section, next == std::string::npos ? std::string::npos : next - section);
+    EXPECT_NE(text.find(roff("[--module PATH] " + wavhost::synopsis(*command))), std::string::npos);
+    for (const wavhost::OptionSpec& option : command->options) {
+      EXPECT_NE(text.find("\\fB" + roff(option.name) + "\\fR"), std::string::npos) << option.name;
+      if (option.shortName != nullptr)
+        EXPECT_NE(text.find("\\fB" + roff(option.shortName) + "\\fR, "), std::string::npos) << option.shortName;
+    }
+  }
+  for (const char* status : {"0", "1", "2", "3", "4"})
+    EXPECT_NE(page.find(".TP\n.B " + std::string(status) + "\n"), std::string::npos) << "exit status " << status;
+  EXPECT_NE(page.find("\\fB\\-\\-check\\fR"), std::string::npos);
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ TEST(Frames, ByBitsStrideAndWholeFrames) {
   EXPECT_EQ(wavhost::frameStride(sound(2, 16, 6)), 6u);  // padded frames
   EXPECT_EQ(wavhost::frameStride(sound(2, 24, 6)), 6u);
   EXPECT_EQ(wavhost::frameStride(sound(0, 16, 4)), 0u);
-  EXPECT_EQ(wavhost::frameStride(sound(1, 4, 1)), 0u);  // less than a byte a sample
+  EXPECT_EQ(wavhost::frameStride(sound(1, 4, 1)), 1u);  // less than a byte a sample takes a byte
+  EXPECT_EQ(wavhost::frameStride(sound(4, 12, 8)), 8u);  // 12 bits take 2 bytes
+  EXPECT_EQ(wavhost::frameStride(sound(2, 20, 0)), 6u);
+  EXPECT_EQ(wavhost::frameStride(sound(1, 0, 2)), 0u);
 
   EXPECT_EQ(wavhost::wholeFrames(10, 4), 2u);
   EXPECT_EQ(wavhost::wholeFrames(10, 0), 0u);

@@ -35,6 +35,14 @@ TEST(FrameRange, PositionsInFramesOrSecondsBecomeWholeFramesOfBytes) {
       {"0.000011338s", nullptr, nullptr, 44100, 1, 1, 0},  // 0.50001
       {"0", "2s", nullptr, 8000, 1, 0, 16000},
       {"3600s", nullptr, nullptr, 4294967295u, 8, 3600ull * 4294967295u * 8, 0},
+      // A time without an s: a point, milliseconds, a clock.
+      {"1.5", nullptr, nullptr, 44100, 4, 66150 * 4, 0},
+      {"100ms", "250ms", nullptr, 8000, 1, 800, 2000},
+      {"2.5ms", nullptr, "1500ms", 8000, 1, 20, 20 + 12000},
+      {"1234.000501ms", nullptr, nullptr, 1000000, 1, 1234001, 0},
+      {"0:00.1", "1:00", nullptr, 8000, 1, 800, 480000},
+      {"1:02:03.5", nullptr, nullptr, 1000, 1, 3723500, 0},
+      {"10:00", nullptr, nullptr, 48000, 2, 600ull * 48000 * 2, 0},  // minutes, not frames
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.start ? c.start : "-") + " " + (c.end ? c.end : "-") + " " + (c.frames ? c.frames : "-"));
@@ -52,13 +60,14 @@ TEST(FrameRange, PositionsInFramesOrSecondsBecomeWholeFramesOfBytes) {
 }
 
 TEST(FrameRange, WhatIsNotAPositionOrNotARangeIsRefusedInWords) {
-  for (const char* bad : {"", "1.5", "-3", "1e3s", "s", ".5s", "5.s", "1.5ss", "0x10", " 4", "1.1234567890s",
-                          "99999999999999999999"}) {
+  for (const char* bad : {"", "1.5x", "-3", "1e3s", "s", ".5s", "5.s", "1.5ss", "0x10", " 4", "1.1234567890s",
+                          "99999999999999999999", "ms", "1.5msx", "1.1234567ms", "1:60", "1:60:00", "1:2:3:4", ":30",
+                          "1::30", "1:30s", "1:30ms", "1:-3", "1:300"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(wavhost::parsePosition(bad));
     const wavhost::Expected<wavhost::FrameRange> range = wavhost::parseFrameRange(std::string(bad), {}, {});
     ASSERT_FALSE(range);
-    EXPECT_NE(range.failure().words.find("--start needs a frame number or seconds with s"), std::string::npos);
+    EXPECT_NE(range.failure().words.find("--start needs a frame number or a time"), std::string::npos);
   }
   EXPECT_FALSE(wavhost::parseFrameRange({}, std::string("5"), std::string("5")));
   // Empty ranges, and seconds without a rate, are known only with the sound's figures.
@@ -68,6 +77,7 @@ TEST(FrameRange, WhatIsNotAPositionOrNotARangeIsRefusedInWords) {
     return range->bytes(rate, 4);
   };
   EXPECT_FALSE(bytes("10", "10", nullptr, 8000));
+  EXPECT_EQ(bytes("10", "10", nullptr, 8000).failure().exitCode, wavhost::kExitUsage);  // a usage error
   EXPECT_FALSE(bytes("0.5s", "0.25s", nullptr, 8000));
   EXPECT_FALSE(bytes(nullptr, nullptr, "0", 8000));
   EXPECT_FALSE(bytes(nullptr, nullptr, "0.00001s", 8000));  // rounds to no frame

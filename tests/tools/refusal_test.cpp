@@ -36,6 +36,7 @@ TEST(ScanJudgement, NamesTheReasonForEachWayAFileFails) {
       {"empty", {}, "the file is empty"},
       {"RIFX", {'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "RIFX, the big-endian form"},
       {"RF64", {'R', 'F', '6', '4', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "RF64, RIFF with 64-bit sizes"},
+      {"BW64", {'B', 'W', '6', '4', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "the file is BW64, RIFF with 64-bit sizes"},
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'},
        "no RIFF header: the file begins with 'hell' (68 65 6C 6C)"},
       {"form AVI", WavBuilder().riff("AVI ").fmt(pcm(1, 8000, 8)).data(samples).bytes(),

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "tools/cli/command_line.h"
 #include "tools/report/duration_text.h"
+#include "tools/report/file_text.h"
 #include "tools/report/json_line.h"
+#include "tools/report/printable_text.h"
 #include "tools/report/utf8_text.h"
 #include "tools/wav/format_names.h"
 
@@ -48,9 +51,64 @@ TEST(Utf8Text, TheStrictCheckAndLatin1ForTheRest) {
   for (const char* bad : {"\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
                           "\x80", "\xC3"})
     EXPECT_FALSE(wavhost::isUtf8(bad)) << bad;
-  EXPECT_EQ(wavhost::utf8OrLatin1("Caf\xE9"), "Caf\xC3\xA9");
-  EXPECT_EQ(wavhost::utf8OrLatin1("\xA9 \xFF"), "\xC2\xA9 \xC3\xBF");
-  EXPECT_EQ(wavhost::utf8OrLatin1("Caf\xC3\xA9"), "Caf\xC3\xA9");
+  EXPECT_EQ(wavhost::utf8OrWindows1252("Caf\xE9"), "Caf\xC3\xA9");
+  EXPECT_EQ(wavhost::utf8OrWindows1252("\xA9 \xFF"), "\xC2\xA9 \xC3\xBF");
+  EXPECT_EQ(wavhost::utf8OrWindows1252("Caf\xC3\xA9"), "Caf\xC3\xA9");
+  // The quotes and signs of Windows-1252, and U+FFFD for its five undefined bytes.
+  EXPECT_EQ(wavhost::utf8OrWindows1252("\x93It\x92s\x94 \x80\x85\x81"),
+            "\xE2\x80\x9CIt\xE2\x80\x99s\xE2\x80\x9D \xE2\x82\xAC\xE2\x80\xA6\xEF\xBF\xBD");
+}
+
+// A file's text goes out escaped for a terminal and encoded for JSON, the controls of
+// direction and lines (which turn or break what follows unseen) among what is escaped.
+TEST(FileText, PrintsEscapedAndWritesJsonThatStaysOnOneLine) {
+  const struct {
+    std::string bytes;
+    std::string printable;
+    std::string json;
+  } cases[] = {
+      {"plain", "plain", "\"plain\""},
+      {"\x1B[2J\x1B]0;t\x07\r\n", "\\x1B[2J\\x1B]0;t\\x07\\x0D\\x0A", "\"\\u001B[2J\\u001B]0;t\\u0007\\r\\n\""},
+      {"a\xE2\x80\xAE" "b\xE2\x81\xA6" "c\xE2\x80\x8F\xD8\x9C\xE2\x80\xA8", "a\\u202Eb\\u2066c\\u200F\\u061C\\u2028",
+       "\"a\\u202Eb\\u2066c\\u200F\\u061C\\u2028\""},
+      {"\xC2\x9B" "1m", "\\x9B1m", "\"\\u009B1m\""},                        // C1 CSI, as UTF-8
+      {"It\x92s \x80", "It\xE2\x80\x99s \xE2\x82\xAC", "\"It\xE2\x80\x99s \xE2\x82\xAC\""},  // Windows-1252
+      {"\x9B" "2J", "\xE2\x80\xBA" "2J", "\"\xE2\x80\xBA" "2J\""},          // 0x9B is a quotation mark there
+      {"S\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB5", "S\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB5", "\"S\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB5\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printable);
+    const wavhost::FileText text = wavhost::FileText::fromBytes(c.bytes);
+    EXPECT_EQ(text.printable(), c.printable);
+    EXPECT_EQ(text.json(), c.json);
+  }
+  // Names from the command line are escaped the same way.
+  EXPECT_EQ(wavhost::printableText("x\xE2\x80\xAEvaw.exe"), "x\\u202Evaw.exe");
+}
+
+// Each control of direction and lines is escaped, in text and in JSON, and its
+// neighbours are not.
+TEST(FileText, EveryControlOfDirectionAndLinesAndNoOther) {
+  const auto utf8 = [](char32_t code) {
+    std::string text;
+    wavhost::appendUtf8(text, code);
+    return text;
+  };
+  for (const char32_t code : {0x061C, 0x200E, 0x200F, 0x2028, 0x2029, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066,
+                              0x2067, 0x2068, 0x2069}) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof(escaped), "\\u%04X", static_cast<unsigned>(code));
+    SCOPED_TRACE(escaped);
+    EXPECT_TRUE(wavhost::isLayoutControl(code));
+    EXPECT_EQ(wavhost::printableText(utf8(code)), escaped);
+    EXPECT_EQ(wavhost::FileText::fromBytes(utf8(code)).json(), std::string("\"") + escaped + "\"");
+  }
+  for (const char32_t code : {0x061B, 0x061D, 0x200D, 0x2010, 0x2027, 0x202F, 0x2065, 0x206A}) {
+    SCOPED_TRACE(static_cast<unsigned>(code));
+    EXPECT_FALSE(wavhost::isLayoutControl(code));
+    EXPECT_EQ(wavhost::printableText(utf8(code)), utf8(code));
+    EXPECT_EQ(wavhost::FileText::fromBytes(utf8(code)).json(), "\"" + utf8(code) + "\"");
+  }
 }
 
 TEST(DurationText, ClockAndSecondsRoundToTheMillisecond) {
@@ -136,8 +194,29 @@ TEST(FormatNames, SampleFormatsInFullAndLayouts) {
     EXPECT_EQ(wavhost::expectedBlockAlign(c.fields), c.blockAlign);
   }
   // A mask that names no layout known here gives no name, whatever the count.
-  extensible.channelMask = 0x30003;
+  extensible.channelMask = 0x3000F;
   EXPECT_EQ(wavhost::layoutName(extensible), "");
+  // A mask that names fewer (or more) speakers than the channels tells no layout.
+  wavhost::FormatFields four = format(0xFFFE, 4, 16);
+  four.extensible = true;
+  four.channelMask = 0x3;
+  EXPECT_EQ(wavhost::layoutName(four), "unknown (mask 0x3)");
+  four.channelMask = 0x3F;
+  EXPECT_EQ(wavhost::layoutName(four), "unknown (mask 0x3F)");
+  four.channelMask = 0x33;
+  EXPECT_EQ(wavhost::layoutName(four), "quad");
+}
+
+TEST(FormatNames, TheCodingsWritersUseHaveNames) {
+  const struct {
+    std::uint16_t tag;
+    const char* text;
+  } cases[] = {
+      {0x0020, "32 (Yamaha ADPCM)"},   {0x0045, "69 (G.726 ADPCM)"},  {0x0064, "100 (G.726 ADPCM)"},
+      {0x0065, "101 (G.722 ADPCM)"},   {0x028F, "0x028F (G.722 ADPCM)"}, {0x0055, "85 (MPEG Layer 3)"},
+      {0x0014, "20 (G.723 ADPCM)"},    {0x0161, "0x0161 (Windows Media Audio 2)"}, {0x1234, "0x1234 (unknown)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wavhost::formatTagText(c.tag), c.text) << c.tag;
 }
 
 }  // namespace

@@ -35,7 +35,15 @@ foreach(case IN LISTS bad_files)
   set(file "${${var}}")
   run_wavhost(text info "${file}")
   expect_exit(text 1 "info ${var}")
-  expect_equal("${text_OUT}" "" "info ${var} stdout")
+  if(var STREQUAL "extensible24_48k")
+    # A WAVE file the module refuses is still described from the tool's own reading,
+    # with the refusal beside it.
+    expect_match("${text_OUT}" "\n  module           refuses the file: ${words}: format tag 0xFFFE" "info ${var} stdout")
+    expect_match("${text_OUT}" "\n  sample rate      48000 Hz\n" "info ${var} stdout")
+    expect_match("${text_OUT}" "\n  frames           24000\n  duration         0.500 s" "info ${var} stdout")
+  else()
+    expect_equal("${text_OUT}" "" "info ${var} stdout")
+  endif()
   expect_equal("${text_ERR}" "${file}: ${words}${reason} (${status})\n" "info ${var} stderr")
 
   run_wavhost(json info --json "${file}")
@@ -49,6 +57,14 @@ foreach(case IN LISTS bad_files)
   expect_equal("${actual}" "${status_name}" "info --json ${var} statusName")
   string(JSON actual GET "${json}" error)
   expect_equal("${actual}" "${words}" "info --json ${var} error")
+  if(var STREQUAL "extensible24_48k")
+    string(JSON actual GET "${json}" sampleRate)
+    expect_equal("${actual}" "48000" "info --json ${var} sampleRate")
+    string(JSON actual GET "${json}" presentFrames)
+    expect_equal("${actual}" "24000" "info --json ${var} presentFrames")
+    string(JSON actual ERROR_VARIABLE absent GET "${json}" frameCount)
+    expect_equal("${actual}" "frameCount-NOTFOUND" "info --json ${var} has no module frameCount")
+  endif()
   # The object says it all: stderr stays quiet for a file that fails.
   expect_equal("${json_ERR}" "" "info --json ${var} stderr")
 
@@ -67,6 +83,15 @@ foreach(case IN LISTS bad_files)
     fail("extract --stream ${var} wrote ${out}.new")
   endif()
 endforeach()
+
+# --- A refused file that info describes counts among the files, not in the total
+# duration, as one it cannot read at all.
+run_wavhost(described info "${pcm16}" "${extensible24_48k}")
+run_wavhost(unread info "${pcm16}" "${not_a_wav}")
+string(REGEX MATCH "\ntotal [^\n]*\n$" described_total "${described_OUT}")
+string(REGEX MATCH "\ntotal [^\n]*\n$" unread_total "${unread_OUT}")
+expect_match("${unread_total}" "1 of 2 files read" "info total with a refused file")
+expect_equal("${described_total}" "${unread_total}" "info total with a refused file that is described")
 
 # --- Several files: the bad ones are reported, the good ones still read, in order.
 run_wavhost(json info --json "${pcm16}" "${not_a_wav}" "${pcm8}" "${missing}")

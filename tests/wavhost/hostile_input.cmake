@@ -16,26 +16,89 @@ string(ASCII 27 esc)
 string(ASCII 7 bel)
 string(ASCII 127 del)
 string(ASCII 194 155 csi)  # U+009B in UTF-8
+string(ASCII 226 128 186 angle)  # U+203A, what the byte 0x9B is in Windows-1252
 
-# --- Controls in LIST INFO texts: escaped as \xNN in text, C1 from the Latin-1
-# fallback too; the JSON text is the file's own.
+# --- Controls in LIST INFO texts: escaped as \xNN in text; an 8-bit text is read as
+# Windows-1252, where the byte of the C1 control CSI is a quotation mark; the JSON
+# text is the file's own.
 tool_path("${cases}/controls.wav" controls)
 run_wavhost(shown chunks "${controls}")
 expect_exit(shown 0 "chunks of a file whose texts hold controls")
 expect_match("${shown_OUT}" "\"\\\\x1B\\]0;title\\\\x07\\\\x1B\\[31mred\\\\x7F\"" "chunks: the title escaped")
-expect_match("${shown_OUT}" "\"café \\\\x9B2J\"" "chunks: the Latin-1 comment escaped")
+expect_match("${shown_OUT}" "\"café ${angle}2J\"" "chunks: the 8-bit comment as Windows-1252")
 foreach(raw "${esc}" "${bel}" "${del}")
   string(FIND "${shown_OUT}" "${raw}" at)
   expect_equal("${at}" "-1" "chunks prints a control character raw")
 endforeach()
 string(FIND "${shown_OUT}" "${csi}" at)
 expect_equal("${at}" "-1" "chunks prints the C1 control CSI raw")
+# info's tags come from the same texts, escaped the same way.
+run_wavhost(tagged info "${controls}")
+expect_match("${tagged_OUT}" "\n  title            \\\\x1B\\]0;title\\\\x07\\\\x1B\\[31mred\\\\x7F\n"
+             "info: the title escaped")
+foreach(raw "${esc}" "${bel}" "${del}" "${csi}")
+  string(FIND "${tagged_OUT}" "${raw}" at)
+  expect_equal("${at}" "-1" "info prints a control character of a tag raw")
+endforeach()
 run_wavhost(json chunks --json "${controls}")
 expect_exit(json 0 "chunks --json of a file whose texts hold controls")
 string(JSON title GET "${json_OUT}" chunks 2 entries 0 text)
 expect_equal("${title}" "${esc}]0;title${bel}${esc}[31mred${del}" "chunks --json: the title as the file has it")
 string(JSON comment GET "${json_OUT}" chunks 2 entries 1 text)
-expect_equal("${comment}" "café ${csi}2J" "chunks --json: the comment as Latin-1 read")
+expect_equal("${comment}" "café ${angle}2J" "chunks --json: the comment as Windows-1252 read")
+
+# --- Controls in every text a file carries (each INFO name, ids, a form type, bext
+# fields and history, cue labels and notes), through every command that prints a
+# file's text, in text, JSON and each --field: none reaches the output raw, every JSON
+# line parses, and every --field value is one line. Once for a file the module reads,
+# once for one it refuses, which info still describes.
+string(ASCII 226 128 174 rlo)  # U+202E
+string(ASCII 226 129 166 lri)  # U+2066
+run_wavhost(names info --field nosuchfield "${controls}")
+string(REGEX REPLACE "^.*; the fields are ([^\n]*)\n.*$" "\\1" field_names "${names_ERR}")
+string(REPLACE ", " ";" field_names "${field_names}")
+list(LENGTH field_names field_count)
+if(field_count LESS 40)
+  fail("info --field: the list of field names: ${names_ERR}")
+endif()
+if(EMULATOR)
+  # A run under Wine takes a good part of a second: there the fields that carry a
+  # file's text stand for all.
+  set(field_names tags cuePoints codingHistory reason path)
+endif()
+foreach(name every_text every_text_48k)
+  tool_path("${cases}/${name}.wav" file)
+  tool_path("${work}/${name}" out)
+  set(runs "info" "info --json" "chunks" "chunks --json" "extract -o ${out}.raw" "plot -o ${out}.svg")
+  foreach(field IN LISTS field_names)
+    list(APPEND runs "info --field ${field}")
+  endforeach()
+  foreach(run IN LISTS runs)
+    separate_arguments(arguments UNIX_COMMAND "${run}")
+    list(GET arguments 0 command)
+    list(REMOVE_AT arguments 0)
+    run_wavhost(each ${command} "${file}" ${arguments})
+    foreach(raw "${esc}" "${bel}" "${del}" "${csi}" "${rlo}" "${lri}")
+      string(FIND "${each_OUT}${each_ERR}" "${raw}" at)
+      if(NOT at EQUAL -1)
+        fail("${run} ${name}: a control reaches the output raw: ${each_OUT}${each_ERR}")
+      endif()
+    endforeach()
+    if(run MATCHES "--json")
+      string(JSON type ERROR_VARIABLE invalid TYPE "${each_OUT}")
+      expect_equal("${invalid}" "NOTFOUND" "${run} ${name}: the JSON parses")
+    endif()
+    if(run MATCHES "--field|--json")
+      string(REGEX MATCHALL "\n" ends "${each_OUT}")
+      list(LENGTH ends count)
+      expect_equal("${count}" "1" "${run} ${name}: one line")
+    endif()
+  endforeach()
+endforeach()
+run_wavhost(described info "${cases}/every_text_48k.wav")
+expect_exit(described 1 "info of a file the module refuses")
+expect_match("${described_OUT}" "\n  title            \\\\x1B\\[2J\\\\x1B\\]0;t\\\\x07\\\\x0D\\\\x0A\\\\x9B1m\\\\u202Eevil\\\\u2066x\n"
+             "info: the refused file's title, escaped")
 
 # --- More chunks and LIST entries than the walk keeps: it stops and says so, in
 # text and in JSON; info warns that its walk covers only the first chunks.

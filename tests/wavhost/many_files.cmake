@@ -90,7 +90,8 @@ foreach(case "${nothing}|no \\.wav files in the folder \\(-r reads the folders i
   expect_match("${error}" "^${words}$" "info --json ${arguments}")
 endforeach()
 
-# --- --field: one line per file, empty for a failed one; a name no file has: exit 2.
+# --- --field: one line per file, empty for a failed one; a name info never writes:
+# exit 2, with the names it writes.
 run_wavhost(field info --field durationSeconds "${b}" "${missing}" "${a}")
 expect_exit(field 1 "info --field with a missing file")
 expect_equal("${field_OUT}" "0.500000\n\n1.000000\n" "info --field durationSeconds")
@@ -101,7 +102,9 @@ run_wavhost(field info --field warnings "${b}")
 expect_equal("${field_OUT}" "[]\n" "info --field warnings: an array as JSON")
 run_wavhost(field info --field nosuchfield "${b}")
 expect_exit(field 2 "info --field nosuchfield")
-expect_match("${field_ERR}" "no file has a field nosuchfield" "info --field nosuchfield")
+expect_match("${field_ERR}" "there is no field nosuchfield; the fields are path, pathHex, status, .*presentSeconds, "
+             "info --field nosuchfield")
+expect_equal("${field_OUT}" "" "info --field nosuchfield reads no file")
 
 # --- --files-from: a list (CR LF, empty lines) or standard input, after the operands.
 file(WRITE "${work}/list.txt" "${b}\r\n\n${c}\n")

@@ -25,6 +25,17 @@ foreach(row IN LISTS WAVHOST_SAMPLES)
   list(APPEND names "${SAMPLE_NAME}")
 endforeach()
 
+# Without --module the host takes the module beside its own executable, from any
+# folder it is started in: the same lines as with the module named.
+list(GET files 0 first_file)
+run_program(named ${MINIMAL_HOST} --module "${tool_module}" "${first_file}")
+execute_process(COMMAND ${EMULATOR} ${MINIMAL_HOST} "${first_file}" WORKING_DIRECTORY "${work}"
+                RESULT_VARIABLE default_EXIT OUTPUT_VARIABLE default_OUT ERROR_VARIABLE default_ERR)
+string(REPLACE "\r" "" default_OUT "${default_OUT}")
+expect_exit(named 0 "the minimal host with --module")
+expect_exit(default 0 "the minimal host without --module")
+expect_equal("${default_OUT}" "${named_OUT}" "the minimal host without --module")
+
 run_program(c ${MINIMAL_HOST} --module "${tool_module}" --save "${tool_saved}" ${files})
 expect_exit(c 0 "the minimal host")
 expect_equal("${c_ERR}" "" "the minimal host's stderr")
@@ -149,9 +160,26 @@ foreach(name IN LISTS names)
     file(SIZE "${out}" wavhost_count)
     expect_equal("${count}" "${wavhost_count}" "${name}: ${delivery} bytes, minimal host against wavhost")
     set(saved "${work}/saved/${number}-${delivery}.raw")
-    file(SHA256 "${out}" wavhost_hash)
-    file(SHA256 "${saved}" minimal_hash)
-    expect_equal("${minimal_hash}" "${wavhost_hash}" "${name}: ${delivery} bytes' SHA-256, minimal host against wavhost")
+    if(delivery MATCHES "whole-file")
+      # wavhost's copy ends with the sample data and its RIFF size (bytes 4 to 7) says
+      # so; the minimal host keeps the delivered bytes as they are. The rest is alike.
+      file(READ "${out}" wavhost_bytes HEX)
+      file(READ "${saved}" minimal_bytes HEX)
+      le_value("${wavhost_bytes}" 4 4 riff_size)
+      math(EXPR expected_size "${wavhost_count} - 8")
+      expect_equal("${riff_size}" "${expected_size}" "${name}: ${delivery}: wavhost's RIFF size")
+      string(SUBSTRING "${wavhost_bytes}" 16 -1 wavhost_rest)
+      string(SUBSTRING "${minimal_bytes}" 16 -1 minimal_rest)
+      string(SUBSTRING "${wavhost_bytes}" 0 8 wavhost_head)
+      string(SUBSTRING "${minimal_bytes}" 0 8 minimal_head)
+      if(NOT wavhost_head STREQUAL minimal_head OR NOT wavhost_rest STREQUAL minimal_rest)
+        fail("${name}: ${delivery} bytes other than the RIFF size, minimal host against wavhost")
+      endif()
+    else()
+      file(SHA256 "${out}" wavhost_hash)
+      file(SHA256 "${saved}" minimal_hash)
+      expect_equal("${minimal_hash}" "${wavhost_hash}" "${name}: ${delivery} bytes' SHA-256, minimal host against wavhost")
+    endif()
   endforeach()
 
   # The same bytes by either road hash alike; the two modes differ by the header.

@@ -1,18 +1,14 @@
 # wavhost plot: the pictures of known tones checked column by column by plot_check
-# (amplitude, period, silence), as SVG and, where the tool writes PNG, as PNG decoded
-# with libpng; the encodings that are not drawn, and what the options refuse.
-# Expects SAMPLES, PLOT_CHECK, PNG (ON when the tool writes PNG) and what
-# tool_run.cmake expects.
+# (amplitude, period, silence), as SVG and as PNG (on every target, Windows under Wine
+# too) decoded by stb_image; the encodings that are not drawn, and what the options
+# refuse. Expects SAMPLES, PLOT_CHECK and what tool_run.cmake expects.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/tool_run.cmake)
 
 set(work "${WORK}/plot")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
-set(kinds svg)
-if(PNG)
-  list(APPEND kinds png)
-endif()
+set(kinds svg png)
 
 # --- Each tone: 8000 frames at 8000 per second, 100 Hz (300 Hz on the right) at half
 # of full scale, silent from frame 4000. 854 pixels leave 800 columns: 10 frames each,
@@ -91,7 +87,7 @@ foreach(case "gsm|format tag 49 \\(GSM 6.10\\) with 0 bits per sample is not dra
   tool_path("${work}/${name}.svg" picture)
   run_wavhost(refused plot "${file}" -o "${picture}")
   expect_exit(refused 1 "plot ${name}")
-  expect_match("${refused_ERR}" "${name}\\.wav: ${words}: plot draws PCM of 8, 16, 24 or 32 bits, IEEE float of 32 or 64 bits, A-law and .+-law of 8 bits, and IMA and Microsoft ADPCM of 4 bits\n$"
+  expect_match("${refused_ERR}" "${name}\\.wav: ${words}: plot draws PCM of 1 to 32 bits, IEEE float of 32 or 64 bits, A-law and .+-law of 8 bits, and IMA and Microsoft ADPCM of 4 bits\n$"
                "plot ${name} stderr")
   if(EXISTS "${work}/${name}.svg")
     fail("plot ${name} wrote a picture")
@@ -142,14 +138,12 @@ file(READ "${work}/stdout.svg" piped)
 if(NOT named STREQUAL piped)
   fail("plot -o - wrote other bytes than plot -o FILE.svg")
 endif()
-if(PNG)
-  execute_process(COMMAND ${EMULATOR} ${WAVHOST} plot "${file}" -o - --format png --width 854 --height 200
-                  OUTPUT_FILE "${work}/stdout.png" RESULT_VARIABLE code ERROR_VARIABLE err)
-  expect_equal("${code}" "0" "plot -o - --format png: ${err}")
-  file(SHA256 "${work}/stdout.png" piped)
-  file(SHA256 "${work}/16_signed-integer_1.png" named)
-  expect_equal("${piped}" "${named}" "plot -o - --format png against plot -o FILE.png")
-endif()
+execute_process(COMMAND ${EMULATOR} ${WAVHOST} plot "${file}" -o - --format png --width 854 --height 200
+                OUTPUT_FILE "${work}/stdout.png" RESULT_VARIABLE code ERROR_VARIABLE err)
+expect_equal("${code}" "0" "plot -o - --format png: ${err}")
+file(SHA256 "${work}/stdout.png" piped)
+file(SHA256 "${work}/16_signed-integer_1.png" named)
+expect_equal("${piped}" "${named}" "plot -o - --format png against plot -o FILE.png")
 # Never to a terminal (which `script` gives it).
 if(SCRIPT)
   execute_process(COMMAND ${SCRIPT} -qec "${EMULATOR} '${WAVHOST}' plot '${file}' -o -" /dev/null
@@ -250,12 +244,55 @@ if(svg MATCHES "class=\"clipped\"")
   fail("a tone at half of full scale is marked clipped")
 endif()
 
-if(NOT PNG)
-  # Built without libpng: PNG is refused with the reason, SVG still works.
-  tool_path("${work}/wave.png" png_picture)
-  run_wavhost(nopng plot "${file}" -o "${png_picture}")
-  expect_exit(nopng 2 "plot to PNG without libpng")
-  expect_match("${nopng_ERR}" "cannot write PNG \\(it is built without libpng, which Debian does not offer for Windows\\); write \\.svg instead"
-               "plot to PNG without libpng")
+# --- Many channels: the default height stays within the largest picture (16384), and
+# a file with more channels than lanes of the smallest size fit there is refused.
+tool_path("${SAMPLES}/cases/channels_629.wav" many)
+tool_path("${work}/many.svg" many_picture)
+run_wavhost(many plot "${many}" -o "${many_picture}")
+expect_exit(many 0 "plot of 629 channels: ${many_ERR}")
+file(READ "${work}/many.svg" svg)
+string(REGEX MATCH "height=\"([0-9]+)\"" height "${svg}")
+if(CMAKE_MATCH_1 GREATER 16384)
+  fail("plot of 629 channels: the default height is ${CMAKE_MATCH_1}, above 16384")
 endif()
+string(REGEX MATCHALL "<rect class=\"lane\"" lanes "${svg}")
+list(LENGTH lanes lanes)
+expect_equal("${lanes}" "629" "plot of 629 channels: its lanes")
+tool_path("${SAMPLES}/cases/channels_700.wav" too_many)
+foreach(kind svg png)
+  tool_path("${work}/too_many.${kind}" too_many_picture)
+  run_wavhost(too_many plot "${too_many}" -o "${too_many_picture}")
+  expect_exit(too_many 1 "plot of 700 channels to ${kind}")
+  expect_match("${too_many_ERR}" "its 700 channels do not fit into a picture of at most 16384 pixels: plot draws up to 629 channels"
+               "plot of 700 channels to ${kind}")
+  if(EXISTS "${work}/too_many.${kind}")
+    fail("plot of 700 channels wrote a picture")
+  endif()
+endforeach()
+
+# --- The last time label stands inside the picture: right-aligned where centring on
+# its mark would cut it off at the right edge.
+foreach(width 1000 1013 854)
+  tool_path("${work}/edge.svg" edge_picture)
+  run_wavhost(edge plot "${file}" -o "${edge_picture}" --width ${width})
+  expect_exit(edge 0 "plot --width ${width}")
+  file(READ "${work}/edge.svg" svg)
+  string(REGEX MATCHALL "<text class=\"time\" x=\"[0-9.]+\"[^>]*>[^<]*<" labels "${svg}")
+  foreach(label IN LISTS labels)
+    string(REGEX MATCH "x=\"([0-9]+)" x "${label}")
+    set(x ${CMAKE_MATCH_1})
+    string(REGEX MATCH ">([^<]*)<" text "${label}")
+    string(LENGTH "${CMAKE_MATCH_1}" characters)
+    # 6.5 pixels a character, as the writer reckons a 10-pixel sans-serif text.
+    if(label MATCHES "text-anchor=\"end\"")
+      math(EXPR right "${x}")
+    else()
+      math(EXPR right "${x} + (${characters} * 13 + 3) / 4")
+    endif()
+    if(right GREATER width)
+      fail("plot --width ${width}: the time label ${label} reaches past the right edge")
+    endif()
+  endforeach()
+endforeach()
+
 expect_no_leftovers("${work}" "plot")

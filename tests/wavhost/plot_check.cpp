@@ -3,7 +3,7 @@
 // FREQUENCY:AMPLITUDE:SILENCE, one per channel from the top: the channel holds
 // AMPLITUDE x sin(2 pi FREQUENCY n / RATE) for frames n below SILENCE, and 0 from
 // there to FRAMES. The picture's lanes are found by their frame colour, the envelope
-// by its colour (PNG, decoded with libpng) or its path (SVG); in every column the
+// by its colour (PNG, decoded with stb_image) or its path (SVG); in every column the
 // highest and lowest level drawn must lie within a pixel of the tone's (in a PNG,
 // reaching halfway to a neighbouring column that they would not touch, and every
 // column's run must meet its neighbour's, as the SVG's line does). Frame n
@@ -13,14 +13,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#if defined(PLOT_CHECK_PNG)
-#include <png.h>
-#endif
+// The decoder, apart from the tool's encoder: stb_image reads PNG alone here.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb_image.h>
 
 namespace {
 
@@ -55,22 +60,20 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-#if defined(PLOT_CHECK_PNG)
 bool readPng(const std::string& path, std::vector<DrawnLane>* lanes, std::string* error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    *error = std::string("libpng cannot read the picture: ") + image.message;
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int width = 0;
+  int height = 0;
+  int components = 0;
+  unsigned char* decoded = file.size() > INT_MAX ? nullptr
+      : stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &components, 3);
+  if (decoded == nullptr) {
+    *error = std::string("stb_image cannot decode the picture: ") + stbi_failure_reason();
     return false;
   }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    *error = std::string("libpng cannot decode the picture: ") + image.message;
-    return false;
-  }
-  const int width = static_cast<int>(image.width);
-  const int height = static_cast<int>(image.height);
+  const std::vector<std::uint8_t> pixels(decoded, decoded + static_cast<std::size_t>(width) * height * 3);
+  stbi_image_free(decoded);
   auto colourAt = [&](int x, int y) {
     const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
     return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
@@ -114,7 +117,6 @@ bool readPng(const std::string& path, std::vector<DrawnLane>* lanes, std::string
   }
   return true;
 }
-#endif
 
 std::string attribute(const std::string& element, const std::string& name) {
   const std::size_t at = element.find(" " + name + "=\"");
@@ -204,11 +206,7 @@ int main(int argc, char** argv) {
   if (endsWith(path, ".svg")) {
     read = readSvg(path, &lanes, &error);
   } else {
-#if defined(PLOT_CHECK_PNG)
     read = readPng(path, &lanes, &error);
-#else
-    error = "this build reads no PNG";
-#endif
   }
   if (!read) return failWith(error);
   if (lanes.size() != tones.size())

@@ -85,6 +85,23 @@ math(EXPR data_digits "${WAV_DATA_LENGTH} * 2")
 string(SUBSTRING "${bytes}" ${data_from} ${data_digits} sample_data)
 math(EXPR prefix_digits "(${WAV_DATA_OFFSET} + ${WAV_DATA_LENGTH}) * 2")
 string(SUBSTRING "${bytes}" 0 ${prefix_digits} up_to_data_end)
+# The copy ends with the sample data, and its RIFF size (bytes 4 to 7) says so, also
+# where chunks followed the data in the file.
+math(EXPR copy_riff_size "${WAV_DATA_OFFSET} + ${WAV_DATA_LENGTH} - 8")
+set(copy_riff_hex "")
+foreach(shift 0 8 16 24)
+  math(EXPR byte "(${copy_riff_size} >> ${shift}) & 255" OUTPUT_FORMAT HEXADECIMAL)
+  string(SUBSTRING "${byte}" 2 -1 byte)
+  string(LENGTH "${byte}" byte_digits)
+  if(byte_digits EQUAL 1)
+    set(byte "0${byte}")
+  endif()
+  string(TOLOWER "${byte}" byte)
+  string(APPEND copy_riff_hex "${byte}")
+endforeach()
+string(SUBSTRING "${up_to_data_end}" 16 -1 after_riff_size)
+string(SUBSTRING "${up_to_data_end}" 0 8 up_to_riff_size)
+set(up_to_data_end "${up_to_riff_size}${copy_riff_hex}${after_riff_size}")
 
 set(out_dir "${WORK}/${SAMPLE}")
 file(REMOVE_RECURSE "${out_dir}")
@@ -95,6 +112,8 @@ set(extractions
   "pushed||sample_data"
   "pushed_small_pieces|--piece,1000|sample_data"
   "whole_file|--whole-file,--piece,4096|up_to_data_end"
+  # Pieces of 5 bytes: the RIFF size (bytes 4 to 7) is split between the first two.
+  "whole_file_small_pieces|--whole-file,--piece,5|up_to_data_end"
   "stream|--stream,--piece,777|sample_data"
   "stream_whole_file|--stream,--whole-file|up_to_data_end")
 foreach(extraction IN LISTS extractions)

@@ -1,8 +1,8 @@
 # What every wavhost test script shares: running the tools (under the target's
 # emulator), the file names the tools see, checks that stop the test with a message,
-# and a RIFF walk of the test's own that finds the chunks without the module.
+# and the tests' chunk oracle, which finds the chunks without the module.
 #
-# Expects WAVHOST, WAVTONE, EMULATOR (may be empty), PATH_PREFIX ("Z:" under Wine,
+# Expects WAVHOST, WAVTONE, WAV_LAYOUT, EMULATOR (may be empty), PATH_PREFIX ("Z:" under Wine,
 # where the native file system is drive Z:, else empty) and WORK (a folder for the
 # test's files).
 
@@ -100,63 +100,39 @@ function(le_value hex offset count out)
 endfunction()
 
 # Walks the chunks of the WAV file whose bytes are `hex` (as file(READ ... HEX) gives
-# them) and sets in the caller: WAV_DATA_OFFSET, WAV_DATA_LENGTH, WAV_TAG, WAV_CHANNELS,
-# WAV_RATE, WAV_BYTE_RATE, WAV_BLOCK_ALIGN, WAV_BITS and WAV_EXTENSION (the extension
-# bytes in upper-case hex, empty when the format chunk has none).
+# them) with the tests' one chunk oracle (tests/support/writer_layout.h, the program
+# WAV_LAYOUT) and sets in the caller: WAV_DATA_OFFSET, WAV_DATA_LENGTH (the size the
+# data chunk declares), WAV_TAG, WAV_CHANNELS, WAV_RATE, WAV_BYTE_RATE,
+# WAV_BLOCK_ALIGN, WAV_BITS and WAV_EXTENSION (the extension bytes in upper-case hex,
+# empty when the format chunk has none).
 function(walk_wav hex)
-  string(LENGTH "${hex}" digits)
-  math(EXPR size "${digits} / 2")
-  set(at 12)
-  set(data_found FALSE)
-  set(fmt_found FALSE)
-  while(at LESS size AND NOT (data_found AND fmt_found))
-    math(EXPR id_at "${at} * 2")
-    string(SUBSTRING "${hex}" ${id_at} 8 id)
-    math(EXPR size_at "${at} + 4")
-    le_value("${hex}" ${size_at} 4 chunk_size)
-    math(EXPR body "${at} + 8")
-    if(id STREQUAL "64617461")  # "data"
-      set(WAV_DATA_OFFSET ${body} PARENT_SCOPE)
-      set(WAV_DATA_LENGTH ${chunk_size} PARENT_SCOPE)
-      set(data_found TRUE)
-    elseif(id STREQUAL "666d7420")  # "fmt "
-      set(fmt_found TRUE)
-      le_value("${hex}" ${body} 2 tag)
-      math(EXPR o "${body} + 2")
-      le_value("${hex}" ${o} 2 channels)
-      math(EXPR o "${body} + 4")
-      le_value("${hex}" ${o} 4 rate)
-      math(EXPR o "${body} + 8")
-      le_value("${hex}" ${o} 4 byte_rate)
-      math(EXPR o "${body} + 12")
-      le_value("${hex}" ${o} 2 block_align)
-      math(EXPR o "${body} + 14")
-      le_value("${hex}" ${o} 2 bits)
-      set(extension "")
-      if(chunk_size GREATER 18)
-        math(EXPR o "${body} + 16")
-        le_value("${hex}" ${o} 2 extension_size)
-        math(EXPR n "${chunk_size} - 18")
-        if(extension_size EQUAL n AND n LESS_EQUAL 256)
-          math(EXPR from "(${body} + 18) * 2")
-          math(EXPR n "${n} * 2")
-          string(SUBSTRING "${hex}" ${from} ${n} extension)
-          string(TOUPPER "${extension}" extension)
-        endif()
-      endif()
-      set(WAV_TAG ${tag} PARENT_SCOPE)
-      set(WAV_CHANNELS ${channels} PARENT_SCOPE)
-      set(WAV_RATE ${rate} PARENT_SCOPE)
-      set(WAV_BYTE_RATE ${byte_rate} PARENT_SCOPE)
-      set(WAV_BLOCK_ALIGN ${block_align} PARENT_SCOPE)
-      set(WAV_BITS ${bits} PARENT_SCOPE)
-      set(WAV_EXTENSION "${extension}" PARENT_SCOPE)
+  # A name of this run's own: the tests share WORK, and several walk the same sample.
+  string(RANDOM LENGTH 16 name)
+  set(hex_file "${WORK}/walk-${name}.hex")
+  file(WRITE "${hex_file}" "${hex}")
+  tool_path("${hex_file}" tool_hex_file)
+  run_program(layout ${WAV_LAYOUT} --hex "${tool_hex_file}")
+  file(REMOVE "${hex_file}")
+  expect_exit(layout 0 "the tests' chunk oracle")
+  string(REGEX REPLACE "\n$" "" lines "${layout_OUT}")
+  string(REPLACE "\n" ";" lines "${lines}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([A-Za-z]+)=(.*)$")
+      set(field_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
     endif()
-    math(EXPR at "${body} + ${chunk_size}")
-  endwhile()
-  if(NOT data_found OR NOT fmt_found)
-    fail("the test's own walk found no format and data chunk")
+  endforeach()
+  if(NOT field_format EQUAL 1 OR NOT field_data EQUAL 1)
+    fail("the tests' chunk oracle found no format and data chunk")
   endif()
+  set(WAV_DATA_OFFSET ${field_dataOffset} PARENT_SCOPE)
+  set(WAV_DATA_LENGTH ${field_dataSize} PARENT_SCOPE)
+  set(WAV_TAG ${field_tag} PARENT_SCOPE)
+  set(WAV_CHANNELS ${field_channels} PARENT_SCOPE)
+  set(WAV_RATE ${field_rate} PARENT_SCOPE)
+  set(WAV_BYTE_RATE ${field_byteRate} PARENT_SCOPE)
+  set(WAV_BLOCK_ALIGN ${field_blockAlign} PARENT_SCOPE)
+  set(WAV_BITS ${field_bits} PARENT_SCOPE)
+  set(WAV_EXTENSION "${field_extension}" PARENT_SCOPE)
 endfunction()
 
 # Fails unless the bytes of `file` are exactly `expected` (hex).

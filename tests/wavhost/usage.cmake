@@ -34,7 +34,7 @@ run_wavhost(help --help)
 # A person's files come first: the commands for files, then the module's own under a
 # heading of their own.
 expect_match("${help_OUT}"
-             "\nCommands for files:\n  info [^\n]*\n[^\n]*\n  chunks [^\n]*\n[^\n]*\n  extract [^\n]*\n[^\n]*\n  plot [^\n]*\n[^\n]*\n\nCommands about the module[^\n]*:\n  catalogue [^\n]*\n[^\n]*\n  registry "
+             "\nCommands for files:\n  info [^\n]*\n[^\n]*\n  chunks [^\n]*\n[^\n]*\n  extract [^\n]*\n[^\n]*\n  levels [^\n]*\n[^\n]*\n  plot [^\n]*\n[^\n]*\n\nCommands about the module[^\n]*:\n  catalogue [^\n]*\n[^\n]*\n  registry "
              "--help lists the file commands first")
 # After the usage lines (which name --module), nothing of the module before the files.
 string(FIND "${help_OUT}" "\n\n" usage_end)
@@ -72,7 +72,7 @@ set(usage_errors
   "extract,${wav},${wav},-o,${out}|several files go into a folder: --into DIR"
   "extract,${wav},${wav}|several files go into a folder"
   "extract,${wav},-o,${out},--into,${work_dir}|-o and --into both name the output"
-  "extract,${wav},-o,${out},--start,1.5|--start needs a frame number or seconds with s"
+  "extract,${wav},-o,${out},--start,1.5x|--start needs a frame number or a time"
   "extract,${wav},-o,${out},--end,-3|--end needs a frame number"
   "extract,${wav},-o,${out},--frames,2m|--frames needs a frame number"
   "extract,${wav},-o,${out},--end,9,--frames,3|--end and --frames both say where the range ends"

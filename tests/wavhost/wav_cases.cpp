@@ -63,6 +63,58 @@ Bytes bextBody() {
   return body;
 }
 
+// Texts that would drive a terminal in every place a file carries text: each INFO
+// name and an id of controls, a LIST form and a chunk id of controls, the bext fields
+// and its coding history, cue labels, notes and labelled texts. `format` is the
+// format chunk (one the module reads, or one it refuses).
+Bytes everyText(const Bytes& format) {
+  using namespace wavread_test;
+  const std::string utf8 = "\x1B[2J\x1B]0;t\x07\r\n\xC2\x9B" "1m\xE2\x80\xAE" "evil\xE2\x81\xA6x";
+  const std::string eightBit = "\x1B[31m\x9B" "2J\r\n\x85\xFF";
+  Bytes info = text("INFO");
+  int i = 0;
+  for (const char* id : {"INAM", "IART", "IPRD", "ITRK", "ICRD", "IGNR", "ICMT", "ICOP", "ISFT", "IENG", "ITCH", "IKEY",
+                         "ISBJ", "ISRC", "ICMS", "ILNG", "IMED", "I\x1B[m"}) {
+    const Bytes entry = WavBuilder().chunk(id, text(i++ % 2 == 0 ? utf8 : eightBit), kPad).bytes();
+    info.insert(info.end(), entry.begin(), entry.end());
+  }
+  Bytes bext(602, 0);
+  for (std::size_t k = 0; k < utf8.size(); ++k) bext[k] = static_cast<std::uint8_t>(utf8[k]);
+  for (std::size_t k = 0; k < eightBit.size(); ++k) bext[256 + k] = static_cast<std::uint8_t>(eightBit[k]);
+  const Bytes history = text(utf8 + "\r\n" + eightBit + "\r\n");
+  bext.insert(bext.end(), history.begin(), history.end());
+  Bytes cue;
+  putLe32(cue, 1);
+  for (const std::uint32_t field : {1u, 0u, 0x61746164u, 0u, 0u, 10u}) putLe32(cue, field);
+  const auto labelled = [&](std::uint32_t id, const std::string& words) {
+    Bytes body;
+    putLe32(body, id);
+    body.insert(body.end(), words.begin(), words.end());
+    body.push_back(0);
+    return body;
+  };
+  Bytes adtl = text("adtl");
+  const Bytes labels = WavBuilder()
+                           .chunk("labl", labelled(1, utf8), kPad)
+                           .chunk("note", labelled(1, eightBit), kPad)
+                           .chunk("ltxt", labelled(1, std::string(16, 'x') + utf8), kPad)
+                           .bytes();
+  adtl.insert(adtl.end(), labels.begin(), labels.end());
+  Bytes strange = text("\x1B]0;");
+  strange.push_back(7);
+  return WavBuilder()
+      .riff()
+      .fmt(format)
+      .chunk("LIST", info)
+      .chunk("bext", bext, kPad)
+      .chunk("\x1B[2J", pattern(2))
+      .chunk("LIST", strange, kPad)
+      .data(pattern(400))
+      .chunk("cue ", cue)
+      .chunk("LIST", adtl)
+      .bytes();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +155,8 @@ int main(int argc, char** argv) {
 
   const std::vector<std::pair<std::string, Bytes>> cases = {
       {"controls.wav", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("LIST", controls).data(samples).bytes()},
+      {"every_text.wav", everyText(formatFields(pcm(1, 8000, 8)))},
+      {"every_text_48k.wav", everyText(extensibleFormat(2, 48000, 24, 24, 3))},
       {"many_chunks.wav", manyChunks.bytes()},
       {"many_entries.wav", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("LIST", manyEntries).data(samples).bytes()},
       {"rf64.wav", withMagic("RF64")},
@@ -154,6 +208,12 @@ int main(int argc, char** argv) {
       {"data_ffffffff.wav", WavBuilder().riff().fmt(pcm16).data(samples).declare(0xFFFFFFFF).bytes()},
       // An unknown format tag.
       {"tag_0x1234.wav", WavBuilder().riff().fmt(withTag(pcm(1, 8000, 8), 0x1234)).data(samples).bytes()},
+      // More channels than lanes of the smallest size fit into the largest picture
+      // (629), and just as many.
+      // 12-bit PCM of 4 channels: frames of 8 bytes by its block align.
+      {"pcm12_quad.wav", WavBuilder().riff().fmt(pcm(4, 8000, 12)).data(pattern(8 * 100)).bytes()},
+      {"channels_700.wav", WavBuilder().riff().fmt(pcm(700, 8000, 8)).data(pattern(700 * 4)).bytes()},
+      {"channels_629.wav", WavBuilder().riff().fmt(pcm(629, 8000, 8)).data(pattern(629 * 4)).bytes()},
   };
   for (const auto& [name, bytes] : cases)
     if (!writeFile(folder + "/" + name, bytes)) {

@@ -93,6 +93,12 @@ Expected<ParsedArguments> parseArguments(const std::vector<std::string>& args, c
     failed.exitCode = kExitUsage;
     return failed;
   };
+  // A second value would silently win over the first one.
+  const auto keep = [&](const OptionSpec& spec, std::string value) -> std::optional<Failure> {
+    if (parsed.has(spec.name)) return refuse(std::string("option ") + spec.name + " given twice");
+    parsed.options[spec.name] = std::move(value);
+    return std::nullopt;
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -106,6 +112,27 @@ Expected<ParsedArguments> parseArguments(const std::vector<std::string>& args, c
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const OptionSpec* spec = findSpec(specs, name);
+    if (spec == nullptr && arg[1] != '-' && arg.size() > 2) {
+      // Short options grouped: "-rj4" is -r -j 4, "-qo OUT" is -q -o OUT; a short
+      // option with a value takes the rest of the word, or the next word.
+      for (std::size_t k = 1; k < arg.size(); ++k) {
+        const std::string letter = std::string("-") + arg[k];
+        const OptionSpec* grouped = findSpec(specs, letter);
+        if (grouped == nullptr) return refuse("unknown option " + letter + (k > 1 ? " in " + arg : std::string()));
+        std::string value;
+        if (grouped->value != nullptr) {
+          if (k + 1 < arg.size())
+            value = arg.substr(k + 1);
+          else if (i + 1 < args.size())
+            value = args[++i];
+          else
+            return refuse(std::string("option ") + grouped->name + " needs a value");
+        }
+        if (const std::optional<Failure> twice = keep(*grouped, value)) return *twice;
+        if (grouped->value != nullptr) break;
+      }
+      continue;
+    }
     if (spec == nullptr) return refuse("unknown option " + name);
     std::string value;
     if (spec->value != nullptr) {
@@ -118,9 +145,7 @@ Expected<ParsedArguments> parseArguments(const std::vector<std::string>& args, c
     } else if (equals != std::string::npos) {
       return refuse(std::string("option ") + spec->name + " takes no value");
     }
-    // A second value would silently win over the first one.
-    if (parsed.has(spec->name)) return refuse(std::string("option ") + spec->name + " given twice");
-    parsed.options[spec->name] = value;
+    if (const std::optional<Failure> twice = keep(*spec, value)) return *twice;
   }
   return parsed;
 }

@@ -32,7 +32,8 @@ struct ParsedArguments {
   std::optional<std::string> value(const std::string& name) const;
 };
 
-// Parses `args` against `specs`. "--name=value" and "--name value" both work; "--"
+// Parses `args` against `specs`. "--name=value" and "--name value" both work; short
+// options group ("-rj4" is "-r -j 4", "-j4" is "-j 4"); "--"
 // ends the options wherever it stands; "-" alone is an operand. An option given twice
 // is an error. A failure is a usage error of `program` ("wavhost extract", "wavtone").
 Expected<ParsedArguments> parseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,

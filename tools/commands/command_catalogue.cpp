@@ -5,7 +5,7 @@
 
 #include "host/ids.h"
 #include "host/records.h"
-#include "standin/registry.h"
+#include "common/guid_text.h"
 #include "tools/cli/command.h"
 #include "tools/commands/command_list.h"
 #include "tools/report/exit_codes.h"
@@ -71,38 +71,38 @@ std::vector<CatalogueClass> readCatalogue(const ClassInfoEntry* entries, std::si
 }
 
 void printText(const CatalogueClass& c) {
-  std::printf("%s %s version %u\n", nameOf(c.id).c_str(), standin::registryForm(c.id).c_str(),
+  std::printf("%s %s version %u\n", nameOf(c.id).c_str(), common::guidText(c.id).c_str(),
               static_cast<unsigned>(c.version));
   if (c.formStatus == wavread::kStatusOk)
     std::printf("  instance size  %u bytes\n", static_cast<unsigned>(c.instanceSize));
   else
     std::printf("  instance size  unknown: %s\n", statusMessage(c.formStatus).c_str());
   if (c.hasClassEntry)
-    std::printf("  class entry    %s version %u\n", standin::registryForm(c.classEntryId).c_str(),
+    std::printf("  class entry    %s version %u\n", common::guidText(c.classEntryId).c_str(),
                 static_cast<unsigned>(c.classEntryVersion));
   std::printf("  interfaces     %u\n", static_cast<unsigned>(c.interfaces.size()));
   for (const CatalogueInterface& i : c.interfaces)
-    std::printf("    %-18s %s version %u\n", nameOf(i.id).c_str(), standin::registryForm(i.id).c_str(),
+    std::printf("    %-18s %s version %u\n", nameOf(i.id).c_str(), common::guidText(i.id).c_str(),
                 static_cast<unsigned>(i.version));
 }
 
 void printJson(const CatalogueClass& c) {
   JsonObject object;
-  object.text("name", nameOf(c.id)).text("classId", standin::registryForm(c.id)).number("classVersion", c.version);
+  object.text("name", nameOf(c.id)).text("classId", common::guidText(c.id)).number("classVersion", c.version);
   if (c.formStatus == wavread::kStatusOk)
     object.number("instanceSize", c.instanceSize);
   else
     object.text("classFormStatus", statusHex(c.formStatus));
   if (c.hasClassEntry)
     object.raw("classEntry", JsonObject()
-                                 .text("id", standin::registryForm(c.classEntryId))
+                                 .text("id", common::guidText(c.classEntryId))
                                  .number("version", c.classEntryVersion)
                                  .str());
   std::vector<std::string> interfaces;
   for (const CatalogueInterface& i : c.interfaces)
     interfaces.push_back(JsonObject()
                              .text("name", nameOf(i.id))
-                             .text("id", standin::registryForm(i.id))
+                             .text("id", common::guidText(i.id))
                              .number("version", i.version)
                              .str());
   object.raw("interfaces", jsonArray(interfaces));

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "standin/registry.h"
+#include "common/guid_text.h"
 #include "tools/cli/command.h"
 #include "tools/commands/command_list.h"
 #include "tools/commands/file_jobs.h"
+#include "tools/report/count_words.h"
 #include "tools/report/exit_codes.h"
 #include "tools/files/input_file.h"
 #include "tools/wav/format_names.h"
@@ -33,15 +34,16 @@ std::string chunkNotes(const RiffChunk& chunk) {
   std::vector<std::string> notes;
   if (!chunk.form.empty()) notes.push_back("form " + printableId(chunk.form));
   if (chunk.is("RIFF") && chunk.form.size() < 4) notes.push_back("the file ends inside the form type");
-  if (chunk.infoEntry) notes.push_back("\"" + printableText(chunk.text) + "\"");
+  if (chunk.infoEntry) notes.push_back("\"" + chunk.text.printable() + "\"");
+  if (chunk.cuePoint) notes.push_back("cue point " + std::to_string(*chunk.cuePoint) + ": \"" + chunk.text.printable() + "\"");
   if (chunk.is("fact")) {
-    if (const std::optional<std::uint32_t> frames = factFrames(chunk)) notes.push_back(std::to_string(*frames) + " frames");
+    if (const std::optional<std::uint32_t> frames = factFrames(chunk)) notes.push_back(plural(*frames, "frame"));
   }
   if (chunk.pad == PadByte::Present) notes.push_back("odd size, pad byte follows");
   if (chunk.pad == PadByte::Missing) notes.push_back("odd size, no pad byte: the next chunk follows at once");
   if (chunk.pad == PadByte::AtEnd) notes.push_back("odd size, the file ends without the pad byte");
   if (chunk.pastEnd())
-    notes.push_back("runs past the end of the file: " + std::to_string(chunk.present) + " bytes present");
+    notes.push_back("runs past the end of the file: " + plural(chunk.present, "byte") + " present");
   if (chunk.pastLastPosition()) notes.push_back("runs past the last 32-bit position");
   if (chunk.pastRiffEnd) notes.push_back("runs past the end the RIFF chunk declares");
   if (chunk.size64) notes.push_back("size " + std::to_string(*chunk.size64) + " from the ds64 chunk");
@@ -68,11 +70,11 @@ void printFormat(const RiffChunk& chunk) {
   std::printf("    bytes per second %u\n", static_cast<unsigned>(format.bytesPerSecond));
   const std::optional<std::uint32_t> expected = expectedBlockAlign(format);
   if (expected && *expected != format.blockAlign)
-    std::printf("    block align      %u bytes, but %u channels of %u bits make %u\n",
-                static_cast<unsigned>(format.blockAlign), static_cast<unsigned>(format.channels),
-                static_cast<unsigned>(format.bitsPerSample), static_cast<unsigned>(*expected));
+    std::printf("    block align      %s, but %s of %u bits make %u\n", plural(format.blockAlign, "byte").c_str(),
+                plural(format.channels, "channel").c_str(), static_cast<unsigned>(format.bitsPerSample),
+                static_cast<unsigned>(*expected));
   else
-    std::printf("    block align      %u bytes\n", static_cast<unsigned>(format.blockAlign));
+    std::printf("    block align      %s\n", plural(format.blockAlign, "byte").c_str());
   if (format.hasBits)
     std::printf("    bits per sample  %u\n", static_cast<unsigned>(format.bitsPerSample));
   else
@@ -84,7 +86,7 @@ void printFormat(const RiffChunk& chunk) {
     std::printf("    channel mask     0x%X (%s)\n", static_cast<unsigned>(format.channelMask),
                 channelMaskNames(format.channelMask).c_str());
     std::printf("    sub-format       %s %s\n", subFormatName(format.subFormat).c_str(),
-                standin::registryForm(format.subFormat).c_str());
+                common::guidText(format.subFormat).c_str());
   }
 }
 
@@ -122,19 +124,19 @@ std::optional<std::string> notRiff(const RiffWalk& walk) {
 }
 
 void printText(const RiffWalk& walk) {
-  std::printf("%s  %llu bytes, %s\n", printableText(walk.path).c_str(), static_cast<unsigned long long>(walk.fileSize),
+  std::printf("%s  %s, %s\n", printableText(walk.path).c_str(), plural(walk.fileSize, "byte").c_str(),
               formWords(walk.form));
   std::printf("  %10s  %-10s %10s  %s\n", "offset", "chunk", "size", "notes");
   for (const RiffChunk& chunk : walk.chunks) printChunkLine(chunk);
   if (walk.chunks.empty()) std::printf("  no chunks\n");
   if (walk.cut()) std::printf("  %s\n", walkLimitWords(walk).c_str());
   if (walk.trailingBytes != 0)
-    std::printf("  %llu bytes at the end, too few for a chunk header\n", static_cast<unsigned long long>(walk.trailingBytes));
+    std::printf("  %s at the end, too few for a chunk header\n", plural(walk.trailingBytes, "byte").c_str());
   for (const RiffChunk& chunk : walk.chunks) {
     if (chunk.is("fmt ")) printFormat(chunk);
     if (chunk.is("data"))
-      std::printf("  sample data      from offset %llu: %llu bytes declared, %llu present\n",
-                  static_cast<unsigned long long>(chunk.bodyOffset()), static_cast<unsigned long long>(chunk.bodySize()),
+      std::printf("  sample data      from offset %llu: %s declared, %llu present\n",
+                  static_cast<unsigned long long>(chunk.bodyOffset()), plural(chunk.bodySize(), "byte").c_str(),
                   static_cast<unsigned long long>(chunk.present));
   }
 }
@@ -160,7 +162,7 @@ std::string formatJson(const RiffChunk& chunk) {
         .number("channelMask", format.channelMask)
         .text("speakers", channelMaskNames(format.channelMask))
         .text("subFormat", subFormatName(format.subFormat))
-        .text("subFormatId", standin::registryForm(format.subFormat));
+        .text("subFormatId", common::guidText(format.subFormat));
   return object.str();
 }
 
@@ -176,7 +178,8 @@ std::string chunkJson(const RiffChunk& chunk) {
       .raw("pastRiffEnd", jsonBool(chunk.pastRiffEnd));
   if (chunk.size64) object.number("size64", *chunk.size64);
   if (!chunk.form.empty()) object.text("form", printableId(chunk.form));
-  if (chunk.infoEntry) object.text("text", chunk.text);
+  if (chunk.cuePoint) object.number("cuePoint", *chunk.cuePoint);
+  if (chunk.infoEntry || chunk.cuePoint) object.raw("text", chunk.text.json());
   if (chunk.is("fmt ")) object.raw("format", formatJson(chunk));
   if (chunk.is("fact"))
     if (const std::optional<std::uint32_t> frames = factFrames(chunk)) object.number("frames", *frames);

@@ -5,7 +5,7 @@ namespace wavhost {
 
 const std::vector<const Command*>& fileCommands() {
   static const std::vector<const Command*> commands = {&infoCommand(), &chunksCommand(), &extractCommand(),
-                                                       &plotCommand()};
+                                                       &levelsCommand(), &plotCommand()};
   return commands;
 }
 

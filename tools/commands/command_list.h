@@ -13,8 +13,9 @@ const Command& infoCommand();
 const Command& extractCommand();
 const Command& chunksCommand();
 const Command& plotCommand();
+const Command& levelsCommand();
 
-// The commands for a person's files (info, chunks, extract, plot), then the module's
+// The commands for a person's files (info, chunks, extract, levels, plot), then the module's
 // own (catalogue, registry); all of them in that order.
 const std::vector<const Command*>& fileCommands();
 const std::vector<const Command*>& moduleCommands();

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "standin/byte_stream.h"
 #include "tools/cli/command.h"
 #include "tools/report/terminal.h"
 #include "tools/commands/command_list.h"
 #include "tools/report/printable_text.h"
+#include "tools/report/count_words.h"
 #include "tools/report/exit_codes.h"
 #include "tools/wav/file_warnings.h"
 #include "tools/wav/format_names.h"
@@ -85,12 +85,21 @@ Outcome prepareDrawing(const PlotRequest& request, const RiffWalk& walk, const S
   const double seconds = sound.sampleRate == 0 ? 0.0 : static_cast<double>(frames) / sound.sampleRate;
   const std::uint32_t channels = samples->channels;
   const int width = request.width.value_or(kDefaultWidth);
+  // Lanes of the smallest size must fit into the largest picture.
+  if (smallestHeight(channels) > kLargestSide) {
+    std::uint32_t most = 1;
+    while (smallestHeight(most + 1) <= kLargestSide) ++most;
+    return failure(request.file, "its " + plural(channels, "channel") + " do not fit into a picture of at most " +
+                                     std::to_string(kLargestSide) + " pixels: plot draws up to " +
+                                     plural(most, "channel"));
+  }
   int fitting = 40 + kLaneHeight * static_cast<int>(channels < 8 ? channels : 8);
   if (fitting < smallestHeight(channels)) fitting = smallestHeight(channels);
+  if (fitting > kLargestSide) fitting = kLargestSide;
   const int height = request.height.value_or(fitting);
   if (height < smallestHeight(channels)) {
     return usageFailure("plot", "--height must be at least " + std::to_string(smallestHeight(channels)) +
-                                    " for the " + std::to_string(channels) + " channel lanes of " + request.file);
+                                    " for the " + plural(channels, "channel lane") + " of " + request.file);
   }
   Expected<PlotLayout> layout =
       layoutPlot(width, height, laneNames(channels, format.extensible ? format.channelMask : 0), seconds);
@@ -141,7 +150,7 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
   const Expected<std::vector<std::uint8_t>> bytes = pictureBytes(request, *drawing.layout, envelope);
   if (!bytes) return bytes.failure().report();
   OutputFile output(request.out);
-  if (const Outcome opened = output.open(); !opened) return opened.failure().report();
+  if (const Outcome opened = output.open(input.facts()); !opened) return opened.failure().report();
   // A failed write fails the commit, which then says why.
   (void)output.write(bytes->data(), bytes->size());
   if (const Outcome committed = output.commit(); !committed) {
@@ -149,10 +158,9 @@ int plot(const PlotRequest& request, const std::string& modulePath) {
     return committed.failure().report();
   }
   // With the picture on standard output, the summary goes to stderr.
-  std::fprintf(output.toStandardOutput() ? stderr : stdout, "%s: %llu frames in %u channel%s drawn to %s\n",
-               printableText(request.file).c_str(), static_cast<unsigned long long>(drawing.builder->framesSeen()),
-               static_cast<unsigned>(envelope.channels.size()), envelope.channels.size() == 1 ? "" : "s",
-               printableText(request.out).c_str());
+  std::fprintf(output.toStandardOutput() ? stderr : stdout, "%s: %s in %s drawn to %s\n",
+               printableText(request.file).c_str(), plural(drawing.builder->framesSeen(), "frame").c_str(),
+               plural(envelope.channels.size(), "channel").c_str(), printableText(request.out).c_str());
   return kExitSuccess;
 }
 
@@ -182,9 +190,6 @@ int runPlot(const Invocation& invocation) {
       return usageFailure("plot", "--format " + *format + " disagrees with " + request.out).report();
     kind = named;
   }
-  if (*kind == PictureKind::Png && !pngAvailable())
-    return usageFailure("plot", "this build of wavhost cannot write PNG (it is built without libpng, which Debian "
-                                "does not offer for Windows); write .svg instead").report();
   request.kind = *kind;
   // The smallest sizes are the layout's own, so that the check here is the only one
   // for the width; the height's depends on the channels, known from the file.
@@ -221,7 +226,7 @@ const Command& plotCommand() {
        {"--width", nullptr, "W", "the picture's width in pixels, 70 to 16384 (default 1000)"},
        {"--height", nullptr, "H",
         "its height, 48 to 16384 (default 40 + 150 per channel, up to\n8 channels); each lane needs 26 pixels"}},
-      "Drawn: PCM of 8, 16, 24 or 32 bits, IEEE float of 32 or 64 bits, A-law, \xC2\xB5-law,\n"
+      "Drawn: PCM of 1 to 32 bits, IEEE float of 32 or 64 bits, A-law, \xC2\xB5-law,\n"
       "IMA ADPCM and Microsoft ADPCM (also in extensible files); other codings are refused\n"
       "with their name.\n"
       "\n"

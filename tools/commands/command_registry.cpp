@@ -8,6 +8,7 @@
 #include "host/host_registry.h"
 #include "host/ids.h"
 #include "host/module_interfaces.h"
+#include "common/guid_text.h"
 #include "standin/registry.h"
 #include "tools/cli/command.h"
 #include "tools/commands/command_list.h"
@@ -75,7 +76,7 @@ std::string valueJson(const RegistryValue& value) {
   if (value.typeCode == wavread::kEntryTypeBlock && value.bytes.size() % sizeof(Guid) == 0) {
     std::string rest;
     std::vector<std::string> items;
-    for (const Guid& guid : guidsOf(value, &rest)) items.push_back(jsonString(standin::registryForm(guid)));
+    for (const Guid& guid : guidsOf(value, &rest)) items.push_back(jsonString(common::guidText(guid)));
     return jsonArray(items);
   }
   return jsonString(hexBytes(value.bytes.data(), value.bytes.size()));
@@ -83,8 +84,8 @@ std::string valueJson(const RegistryValue& value) {
 
 void printText(const HostDictionary& entry) {
   std::printf("%s %s / %s %s\n", nameOf(entry.classId()).c_str(),
-              standin::registryForm(entry.classId()).c_str(), nameOf(entry.interfaceId()).c_str(),
-              standin::registryForm(entry.interfaceId()).c_str());
+              common::guidText(entry.classId()).c_str(), nameOf(entry.interfaceId()).c_str(),
+              common::guidText(entry.interfaceId()).c_str());
   for (const RegistryValue& value : entry.values())
     std::printf("  %-20s %-5s %s\n", value.key.c_str(), typeName(value.typeCode), valueText(value).c_str());
 }
@@ -101,9 +102,9 @@ void printJson(const HostDictionary& entry) {
                          .str());
   std::printf("%s\n", JsonObject()
                           .text("class", nameOf(entry.classId()))
-                          .text("classId", standin::registryForm(entry.classId()))
+                          .text("classId", common::guidText(entry.classId()))
                           .text("interface", nameOf(entry.interfaceId()))
-                          .text("interfaceId", standin::registryForm(entry.interfaceId()))
+                          .text("interfaceId", common::guidText(entry.interfaceId()))
                           .raw("values", jsonArray(values))
                           .str()
                           .c_str());

@@ -1,7 +1,7 @@
 // The worker threads of runFileJobs: each takes the next file index that nobody has
 // taken; the calling thread delivers the indices in order, and sleeps only when the
-// next one is not done yet (a worker wakes it only then, so that a fast run costs no
-// wake-up per file).
+// next one is not done yet, until a batch of them is (a worker wakes it only then, so
+// that a fast run costs no wake-up per file).
 #include "tools/commands/file_jobs.h"
 
 #include <algorithm>
@@ -75,12 +75,26 @@ void runFileJobs(std::size_t count, unsigned jobs, const std::function<void(std:
       }
     });
   }
+  // Delivering is quicker than the work, so the calling thread catches up with the
+  // workers all the time: it sleeps until a batch ahead is done, not the next file
+  // alone, so that it is woken once a batch rather than once a file.
+  const std::size_t batch = 16 * workers;
   for (std::size_t i = 0; i < count; ++i) {
     if (!done[i].load()) {
+      const std::size_t until = std::min(i + batch, count) - 1;
       std::unique_lock<std::mutex> lock(mutex);
-      awaited.store(i);
-      finished.wait(lock, [&] { return done[i].load(); });
+      awaited.store(until);
+      finished.wait(lock, [&] { return done[until].load(); });
       awaited.store(kNobody);
+      lock.unlock();
+      // The files before `until` may still be in work; those are waited for one by one.
+      while (!done[i].load()) {
+        lock.lock();
+        awaited.store(i);
+        finished.wait(lock, [&] { return done[i].load(); });
+        awaited.store(kNobody);
+        lock.unlock();
+      }
     }
     deliver(i);
   }

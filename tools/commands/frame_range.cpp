@@ -2,6 +2,10 @@
 // frames rounded, in 64-bit integers (a fraction of 9 digits times a 32-bit rate fits).
 #include "tools/commands/frame_range.h"
 
+#include <vector>
+
+#include "tools/report/exit_codes.h"
+
 namespace wavhost {
 namespace {
 
@@ -18,8 +22,8 @@ Expected<std::optional<SoundPosition>> optionalPosition(const std::optional<std:
   if (!text) return std::optional<SoundPosition>();
   const std::optional<SoundPosition> position = parsePosition(*text);
   if (!position)
-    return failure("", std::string(option) + " needs a frame number or seconds with s (such as 44100 or 1.5s), not '" +
-                           *text + "'");
+    return failure("", std::string(option) + " needs a frame number or a time (such as 44100, 1.5, 1.5s, 100ms or "
+                                             "0:01.5), not '" + *text + "'");
   return position;
 }
 
@@ -35,21 +39,58 @@ std::uint64_t SoundPosition::frames(std::uint32_t rate) const {
 
 std::optional<SoundPosition> parsePosition(const std::string& text) {
   SoundPosition position;
-  std::string digits = text;
-  if (!digits.empty() && digits.back() == 's') {
+  std::string number = text;
+  bool millis = false;
+  if (number.size() > 2 && number.compare(number.size() - 2, 2, "ms") == 0) {
+    millis = true;
+    number.resize(number.size() - 2);
+  } else if (!number.empty() && number.back() == 's') {
     position.inSeconds = true;
-    digits.pop_back();
+    number.pop_back();
   }
-  const std::size_t point = digits.find('.');
-  const std::string whole = digits.substr(0, point);
-  const std::string fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);
-  if (whole.empty() || whole.size() > 19) return std::nullopt;
-  if (point != std::string::npos && (!position.inSeconds || fraction.empty() || fraction.size() > 9)) return std::nullopt;
-  for (const char c : whole + fraction)
-    if (c < '0' || c > '9') return std::nullopt;
+  // A clock's fields before the seconds: hours and minutes, or minutes.
+  std::vector<std::string> fields;
+  for (std::size_t colon; !millis && !position.inSeconds && (colon = number.find(':')) != std::string::npos;) {
+    fields.push_back(number.substr(0, colon));
+    number.erase(0, colon + 1);
+  }
+  if (fields.size() > 2) return std::nullopt;
+  const std::size_t point = number.find('.');
+  const std::string whole = number.substr(0, point);
+  const std::string fraction = point == std::string::npos ? std::string() : number.substr(point + 1);
+  const auto allDigits = [](const std::string& digits) {
+    if (digits.empty()) return false;
+    for (const char c : digits)
+      if (c < '0' || c > '9') return false;
+    return true;
+  };
+  if (!allDigits(whole) || whole.size() > 19) return std::nullopt;
+  // Milliseconds keep 6 digits of fraction, so that a second's fraction has 9 at most.
+  if (point != std::string::npos && (!allDigits(fraction) || fraction.size() > (millis ? 6u : 9u))) return std::nullopt;
+  position.inSeconds = position.inSeconds || millis || point != std::string::npos || !fields.empty();
   position.whole = std::stoull(whole);
   position.fraction = fraction.empty() ? 0 : std::stoull(fraction);
   position.digits = static_cast<unsigned>(fraction.size());
+  if (millis) {
+    std::uint64_t scale = 1;
+    for (unsigned i = 0; i < position.digits; ++i) scale *= 10;
+    position.fraction += position.whole % 1000 * scale;
+    position.whole /= 1000;
+    position.digits += 3;
+  }
+  if (!fields.empty()) {
+    // Seconds and minutes after the first field count below 60; the first is as large as it likes.
+    if (whole.size() > 2 || position.whole >= 60) return std::nullopt;
+    std::uint64_t seconds = position.whole;
+    std::uint64_t unit = 60;
+    for (std::size_t i = fields.size(); i-- > 0; unit *= 60) {
+      if (!allDigits(fields[i]) || fields[i].size() > (i == 0 ? 10u : 2u)) return std::nullopt;
+      const std::uint64_t value = std::stoull(fields[i]);
+      if (i != 0 && value >= 60) return std::nullopt;
+      seconds = saturatingSum(seconds, saturatingProduct(value, unit));
+    }
+    position.whole = seconds;
+  }
   return position;
 }
 
@@ -60,9 +101,12 @@ Expected<ByteRange> FrameRange::bytes(std::uint32_t rate, std::uint32_t frameByt
   std::optional<std::uint64_t> last;
   if (end) last = end->frames(rate);
   if (frames) last = saturatingSum(first, frames->frames(rate));
-  if (last && *last <= first)
-    return failure("", "the range is empty: it ends at frame " + std::to_string(*last) + ", not after its start at frame " +
-                           std::to_string(first));
+  if (last && *last <= first) {
+    Failure empty = failure("", "the range is empty: it ends at frame " + std::to_string(*last) +
+                                    ", not after its start at frame " + std::to_string(first));
+    empty.exitCode = kExitUsage;
+    return empty;
+  }
   ByteRange range;
   range.first = saturatingProduct(first, frameBytes);
   if (last) range.end = saturatingProduct(*last, frameBytes);

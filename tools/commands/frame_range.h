@@ -1,6 +1,6 @@
-// extract's range: --start, --end or --frames, each in frames ("44100") or in seconds
-// with an "s" ("1.5s"), turned into a range of the delivered bytes cut at whole frames
-// once the sound's rate and frame size are known.
+// extract's range: --start, --end or --frames, each in frames ("44100") or as a time
+// ("1.5", "1.5s", "100ms", "0:01.5"), turned into a range of the delivered bytes cut at
+// whole frames once the sound's rate and frame size are known.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,9 @@ struct SoundPosition {
   std::uint64_t frames(std::uint32_t rate) const;
 };
 
-// "44100", "0", "1.5s", "2s", "0.25s"; nothing for anything else.
+// Frames: "44100", "0". A time: seconds with a point or an s ("1.5", "2s", "0.25s"),
+// milliseconds ("100ms", "2.5ms"), or a clock ("0:00.1", "1:02:03.5": minutes and
+// seconds below 60 after the first field). Nothing for anything else.
 std::optional<SoundPosition> parsePosition(const std::string& text);
 
 // Bytes [first, end) of the delivered sample data.
@@ -39,7 +41,8 @@ struct FrameRange {
 
   bool given() const { return start || end || frames; }
   // The bytes for a sound of `rate` frames a second and `frameBytes` bytes a frame;
-  // a failure when it is empty, or in seconds with no rate to count them by.
+  // a failure when it is empty (a usage error: kExitUsage), or in seconds with no rate
+  // to count them by.
   Expected<ByteRange> bytes(std::uint32_t rate, std::uint32_t frameBytes) const;
 };
 

@@ -1,5 +1,5 @@
-// Folders read with std::filesystem (through the wide API on Windows, names kept as
-// UTF-8), lists read whole.
+// Folders read from descriptors on POSIX and with std::filesystem on Windows (through
+// the wide API, names kept as UTF-8); lists read line by line, each line bounded.
 #include "tools/files/file_list.h"
 
 #include <algorithm>
@@ -10,34 +10,35 @@
 #include <utility>
 
 #include "tools/files/native_file.h"
+#include "tools/report/printable_text.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 
 #include "standin/wide_names.h"
+#else
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "tools/files/path_walk.h"
 #endif
 
 namespace wavhost {
 namespace {
 
+#if defined(_WIN32)
 namespace fs = std::filesystem;
 
-fs::path nativePath(const std::string& name) {
-#if defined(_WIN32)
-  return fs::path(standin::wideName(name));
-#else
-  return fs::path(name);
-#endif
-}
+fs::path nativePath(const std::string& name) { return fs::path(standin::wideName(name)); }
 
-std::string nameOf(const fs::path& path) {
-#if defined(_WIN32)
-  return standin::utf8Name(path.native());
-#else
-  return path.native();
+std::string nameOf(const fs::path& path) { return standin::utf8Name(path.native()); }
 #endif
-}
 
 bool endsWithSeparator(const std::string& name) {
   if (name.empty()) return false;
@@ -48,6 +49,15 @@ bool endsWithSeparator(const std::string& name) {
 }
 
 ListedFile listingFailure(const std::string& name, const std::string& words) { return {name, failure(name, words)}; }
+
+struct Entry {
+  std::string name;
+  bool folder;
+};
+
+bool byName(const Entry& a, const Entry& b) { return a.name < b.name; }
+
+#if defined(_WIN32)
 
 class FolderWalk {
  public:
@@ -60,32 +70,31 @@ class FolderWalk {
     // The same folder again (reached through another name): its files are listed once.
     if (facts && (facts->device != 0 || facts->inode != 0) && !seen_.insert({facts->device, facts->inode}).second)
       return false;
-    std::error_code error;
-    fs::directory_iterator entries(nativePath(folder), error);
-    if (error) {
-      files_.push_back(listingFailure(folder, "cannot read the folder: " + error.message()));
-      return true;
-    }
-    struct Entry {
-      std::string name;
-      bool folder;
-    };
     std::vector<Entry> found;
-    for (const fs::directory_entry& entry : entries) {
-      const std::string name = nameOf(entry.path().filename());
-      std::error_code kindError;
-      // A link to a folder is not followed: a link may lead anywhere, back up included.
-      if (entry.is_symlink(kindError)) {
-        if (entry.is_regular_file(kindError) && hasWavExtension(name)) found.push_back({name, false});
-        continue;
+    {
+      // Read whole and closed before the folders below are read: one folder open at a time.
+      std::error_code error;
+      fs::directory_iterator entries(nativePath(folder), error);
+      if (error) {
+        files_.push_back(listingFailure(folder, "cannot read the folder: " + error.message()));
+        return true;
       }
-      if (entry.is_directory(kindError)) {
-        if (recursive_) found.push_back({name, true});
-      } else if (entry.is_regular_file(kindError) && hasWavExtension(name)) {
-        found.push_back({name, false});
+      for (const fs::directory_entry& entry : entries) {
+        const std::string name = nameOf(entry.path().filename());
+        std::error_code kindError;
+        // A link to a folder is not followed: a link may lead anywhere, back up included.
+        if (entry.is_symlink(kindError)) {
+          if (entry.is_regular_file(kindError) && hasWavExtension(name)) found.push_back({name, false});
+          continue;
+        }
+        if (entry.is_directory(kindError)) {
+          if (recursive_) found.push_back({name, true});
+        } else if (entry.is_regular_file(kindError) && hasWavExtension(name)) {
+          found.push_back({name, false});
+        }
       }
     }
-    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end(), byName);
     const std::string prefix = endsWithSeparator(folder) ? folder : folder + "/";
     bool any = false;
     for (const Entry& entry : found) {
@@ -105,47 +114,230 @@ class FolderWalk {
   std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
 };
 
-bool readAll(std::FILE* file, std::string& text) {
+#else
+
+// The folders are walked from descriptors, each opened from the one above without
+// following a link, and only one is held open at a time: going back up, the folder
+// above is opened as ".." of the one below and must be the folder it was. So any
+// depth costs a few descriptors and memory for the names still to be listed.
+class FolderWalk {
+ public:
+  FolderWalk(std::vector<ListedFile>& files, bool recursive) : files_(files), recursive_(recursive) {}
+
+  bool add(const std::string& folder) {
+    WalkedPath walked;
+    WalkStop stop;
+    const bool walkedTo = walkPath(folder, false, walked, stop);
+    if (!walkedTo || !walked.object || !S_ISDIR(walked.facts.st_mode)) {
+      const std::string why = !walkedTo ? stop.words() : std::strerror(walked.object ? ENOTDIR : ENOENT);
+      files_.push_back(listingFailure(folder, "cannot read the folder: " + why));
+      return true;
+    }
+    Descriptor at = std::move(walked.object);
+    struct Level {
+      std::size_t prefixLength;  // of `path`, this folder's path with its separator
+      dev_t device;
+      ino_t inode;
+      std::vector<Entry> entries;
+      std::size_t next = 0;
+    };
+    std::string path = endsWithSeparator(folder) ? folder : folder + "/";
+    std::vector<Level> levels;
+    bool any = false;
+    const auto enter = [&](const struct stat& facts) {
+      if (!seen_.insert({facts.st_dev, facts.st_ino}).second) return false;
+      Level level{path.size(), facts.st_dev, facts.st_ino, {}};
+      if (!readEntries(at.get(), level.entries)) {
+        files_.push_back(listingFailure(path.substr(0, path.size() - 1), "cannot read the folder: " + lastErrorWords()));
+        any = true;
+        return false;
+      }
+      std::sort(level.entries.begin(), level.entries.end(), byName);
+      levels.push_back(std::move(level));
+      return true;
+    };
+    if (!enter(walked.facts)) return any;
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      path.resize(level.prefixLength);
+      if (level.next == level.entries.size()) {
+        levels.pop_back();
+        if (levels.empty()) break;
+        // Back up to the folder above, which must still be the one it was.
+        at.reset(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above {};
+        if (!at || ::fstat(at.get(), &above) != 0 || above.st_dev != levels.back().device ||
+            above.st_ino != levels.back().inode) {
+          path.resize(levels.back().prefixLength - 1);
+          files_.push_back(listingFailure(path, "cannot read the folder: it was moved while it was read"));
+          return true;
+        }
+        continue;
+      }
+      const Entry entry = level.entries[level.next++];
+      if (!entry.folder) {
+        files_.push_back({path + entry.name, std::nullopt});
+        any = true;
+        continue;
+      }
+      Descriptor below(::openat(at.get(), entry.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      struct stat facts {};
+      if (!below || ::fstat(below.get(), &facts) != 0) {
+        files_.push_back(listingFailure(path + entry.name, "cannot read the folder: " + lastErrorWords()));
+        any = true;
+        continue;
+      }
+      Descriptor above = std::move(at);
+      at = std::move(below);
+      path += entry.name + "/";
+      if (!enter(facts)) {
+        // Not entered: stay where we were.
+        at = std::move(above);
+        path.resize(levels.back().prefixLength);
+      }
+    }
+    return any;
+  }
+
+ private:
+  // The entries of the folder `at` that the walk takes, unsorted.
+  bool readEntries(int at, std::vector<Entry>& found) const {
+    const int readable = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = readable < 0 ? nullptr : ::fdopendir(readable);
+    if (folder == nullptr) {
+      if (readable >= 0) ::close(readable);
+      return false;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      unsigned char type = entry->d_type;
+      struct stat facts {};
+      if (type == DT_UNKNOWN && ::fstatat(::dirfd(folder), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0)
+        type = S_ISDIR(facts.st_mode) ? DT_DIR : S_ISLNK(facts.st_mode) ? DT_LNK : S_ISREG(facts.st_mode) ? DT_REG : DT_UNKNOWN;
+      if (type == DT_DIR) {
+        if (recursive_) found.push_back({name, true});
+      } else if (hasWavExtension(name)) {
+        // A link to a folder is not followed: a link may lead anywhere, back up
+        // included. One to a regular file is listed, and judged when it is opened.
+        if (type == DT_REG ||
+            (type == DT_LNK && ::fstatat(::dirfd(folder), name.c_str(), &facts, 0) == 0 && S_ISREG(facts.st_mode)))
+          found.push_back({name, false});
+      }
+    }
+    ::closedir(folder);
+    return true;
+  }
+
+  std::vector<ListedFile>& files_;
+  bool recursive_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
+};
+
+#endif
+
+// The longest line a list may hold: no longer name can be opened.
+#if defined(_WIN32)
+constexpr std::size_t kLongestListedName = 32767 * 3;  // UTF-16 units, as UTF-8 bytes at most
+#else
+constexpr std::size_t kLongestListedName = PATH_MAX - 1;
+#endif
+
+// The names of `file`, one per line (empty lines skipped, a carriage return before
+// the line end taken out), read as they come: a line longer than any name stops the
+// reading rather than filling memory, and is quoted by its beginning only.
+bool readNames(std::FILE* file, std::vector<std::string>& names, std::string& error) {
+  std::string line;
+  std::uint64_t lineNumber = 1;
+  const auto tooLong = [&] {
+    error = "line " + std::to_string(lineNumber) + " is longer than " + std::to_string(kLongestListedName) +
+            " bytes, longer than any file name (it begins \"" + printableText(line.substr(0, 40)) + "\")";
+    return false;
+  };
+  const auto finish = [&] {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kLongestListedName) return tooLong();
+    if (!line.empty()) names.push_back(std::move(line));
+    line.clear();
+    return true;
+  };
   char block[65536];
   for (;;) {
     const std::size_t got = std::fread(block, 1, sizeof(block), file);
-    text.append(block, got);
-    if (got < sizeof(block)) return std::ferror(file) == 0;
+    for (std::size_t i = 0; i < got; ++i) {
+      if (block[i] == '\n') {
+        if (!finish()) return false;
+        ++lineNumber;
+        continue;
+      }
+      line.push_back(block[i]);
+      // One byte more may be the carriage return before the line end.
+      if (line.size() > kLongestListedName + 1) return tooLong();
+    }
+    if (got < sizeof(block)) {
+      if (std::ferror(file) != 0) {
+        error = lastErrorWords();
+        return false;
+      }
+      return finish();
+    }
   }
 }
 
+// The list file `list`, open for reading, or nothing with `error` set. A pipe is a list
+// too (--files-from <(find ...)), as a file is; a folder or a device is not, and a
+// device is never opened (its driver would run, /dev/zero would never end).
+std::FILE* openList(const std::string& list, std::string& error) {
+#if defined(_WIN32)
+  const Expected<FileFacts> facts = fileFacts(list);
+  if (!facts || facts->kind == FileKind::Directory) {
+    error = facts ? std::string("is a folder") : facts.failure().words;
+    return nullptr;
+  }
+  std::FILE* file = openFile(list, "rb");
+  if (file == nullptr) error = lastErrorWords();
+  return file;
+#else
+  WalkedPath walked;
+  WalkStop stop;
+  if (!walkPath(list, false, walked, stop) || !walked.object) {
+    error = walked.object || stop.error != 0 || !stop.refusal.empty() ? stop.words() : std::strerror(ENOENT);
+    return nullptr;
+  }
+  const mode_t type = walked.facts.st_mode & S_IFMT;
+  if (type != S_IFREG && type != S_IFIFO) {
+    error = type == S_IFDIR ? "is a folder" : "is a device or socket, not a list of names";
+    return nullptr;
+  }
+  const int fd = reopen(walked, O_RDONLY | O_NOCTTY);
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    error = lastErrorWords();
+    if (fd >= 0) ::close(fd);
+  }
+  return file;
+#endif
+}
+
 void addList(std::vector<ListedFile>& files, const std::string& list) {
-  std::string text;
+  std::vector<std::string> names;
+  std::string error;
   const bool fromStandardInput = list == "-";
+  bool read = false;
   if (fromStandardInput) {
 #if defined(_WIN32)
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
-    if (!readAll(stdin, text)) {
-      files.push_back(listingFailure("standard input", "cannot read the list of files: " + lastErrorWords()));
-      return;
-    }
-  } else {
-    // A pipe is a list too (--files-from <(find ...)), as a file is; a folder is not.
-    const Expected<FileFacts> facts = fileFacts(list);
-    if (!facts || facts->kind == FileKind::Directory) {
-      files.push_back(listingFailure(list, "cannot read the list of files: " +
-                                               (facts ? std::string("is a folder") : facts.failure().words)));
-      return;
-    }
-    std::FILE* file = openFile(list, "rb");
-    if (file == nullptr) {
-      files.push_back(listingFailure(list, "cannot read the list of files: " + lastErrorWords()));
-      return;
-    }
-    const bool read = readAll(file, text);
+    read = readNames(stdin, names, error);
+  } else if (std::FILE* file = openList(list, error)) {
+    read = readNames(file, names, error);
     std::fclose(file);
-    if (!read) {
-      files.push_back(listingFailure(list, "cannot read the list of files: " + lastErrorWords()));
-      return;
-    }
   }
-  for (const std::string& name : namesFromLines(text)) {
+  if (!read) {
+    files.push_back(listingFailure(fromStandardInput ? "standard input" : list, "cannot read the list of files: " + error));
+    return;
+  }
+  for (const std::string& name : names) {
     // Standard input is read once: it gave the names.
     if (fromStandardInput && name == "-")
       files.push_back(listingFailure(name, "cannot read standard input: it gave the list of files"));

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include "tools/files/interrupt_cleanup.h"
+#include "tools/files/path_walk.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -117,6 +118,12 @@ std::size_t ReadOnlyFile::readAt(std::uint64_t offset, void* buffer, std::size_t
   return copied;
 }
 
+Expected<FileFacts> standardOutputFacts() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return failure("standard output", "no standard output");
+  return handleFacts(out);
+}
+
 std::FILE* openFile(const std::string& name, const char* mode) {
   return _wfopen(standin::wideName(name).c_str(), standin::wideName(mode).c_str());
 }
@@ -128,8 +135,6 @@ bool sameFile(const FileFacts& a, const FileFacts& b) {
 #else
 
 std::FILE* openFile(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
-
-namespace {
 
 FileFacts statFacts(const struct stat& info) {
   FileFacts facts;
@@ -143,7 +148,11 @@ FileFacts statFacts(const struct stat& info) {
   return facts;
 }
 
-}  // namespace
+Expected<FileFacts> standardOutputFacts() {
+  struct stat info;
+  if (::fstat(STDOUT_FILENO, &info) != 0) return failure("standard output", lastErrorWords());
+  return statFacts(info);
+}
 
 Expected<FileFacts> fileFacts(const std::string& name) {
   struct stat info;
@@ -157,23 +166,21 @@ ReadOnlyFile::~ReadOnlyFile() {
 
 Outcome ReadOnlyFile::open(const std::string& name) {
   // A device or FIFO is never opened: opening one runs its driver (a watchdog arms, a
-  // tape rewinds, a FIFO's writer is released), so the name is looked at first. What
-  // is read is then judged by what was opened, without blocking and without becoming
-  // a terminal's: a name swapped in between for anything but a regular file is not read.
-  struct stat named;
-  if (::stat(name.c_str(), &named) != 0) return failure(name, std::strerror(errno));
-  if (!S_ISREG(named.st_mode)) return failure(name, kindRefusal(statFacts(named).kind));
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return failure(name, std::strerror(errno));
-  struct stat info;
-  const bool known = ::fstat(fd, &info) == 0;
-  if (!known || !S_ISREG(info.st_mode)) {
-    const Failure refused = failure(name, !known ? lastErrorWords() : kindRefusal(statFacts(info).kind));
-    ::close(fd);
-    return refused;
+  // tape rewinds, a FIFO's writer is released). So the name is walked to what it is
+  // (O_PATH, which opens nothing), judged by fstat on that, and only a regular file is
+  // then opened, from that descriptor: a name swapped meanwhile changes nothing.
+  WalkedPath walked;
+  WalkStop stop;
+  if (!walkPath(name, false, walked, stop)) return failure(name, stop.words());
+  if (!walked.object) return failure(name, std::strerror(ENOENT));
+  const FileFacts found = statFacts(walked.facts);
+  if (found.kind != FileKind::Regular) return failure(name, kindRefusal(found.kind));
+  const int fd = reopen(walked, O_RDONLY | O_NOCTTY);
+  if (fd < 0) {
+    return failure(name, errno == ESTALE ? std::string("the file changed while it was opened") : lastErrorWords());
   }
   native_ = fd;
-  opened_ = statFacts(info);
+  opened_ = found;
   return {};
 }
 

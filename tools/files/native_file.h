@@ -9,6 +9,10 @@
 
 #include "tools/report/failure.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace wavhost {
 
 enum class FileKind { Regular, Directory, Other };  // Other: device, FIFO, socket
@@ -65,6 +69,14 @@ class ReadOnlyFile {
 // The facts of the file `name` leads to (links followed), or, when there is none, the
 // system's words about `name`.
 Expected<FileFacts> fileFacts(const std::string& name);
+
+// The facts of the tool's standard output, whatever it is.
+Expected<FileFacts> standardOutputFacts();
+
+#if !defined(_WIN32)
+// The facts in a stat record.
+FileFacts statFacts(const struct stat& info);
+#endif
 
 // Whether both are the same file.
 bool sameFile(const FileFacts& a, const FileFacts& b);

@@ -1,14 +1,13 @@
 // Writing through a temporary file and putting it in place; writing devices and
 // standard output in place.
 //
-// On POSIX every decision rests on descriptors: the name is opened once as the system
-// follows it (O_PATH: nothing is read, a FIFO does not block) and fstat on that says
-// what OUT is; the links on the way are checked first by the rule the kernel applies
-// to links in sticky, world-writable folders (so a link planted there by another user
-// is refused even where that protection is switched off), and the name the tool would
-// replace must still be the very file the system opened. The target's folder is held
-// open and the temporary file is made, named and renamed relative to it, so that a
-// name works however long its folder's path is.
+// On POSIX every decision rests on descriptors: OUT is walked one name at a time
+// (walkPath), each link judged by the rule the kernel applies in sticky,
+// world-writable folders (so a link planted there by another user is refused even
+// where that protection is switched off), and fstat on what the walk opened says what
+// OUT is; a device or FIFO is then opened from that descriptor, never by its name
+// again. The target's folder is held open and the temporary file is made, named and
+// renamed relative to it, so that a name works however long its folder's path is.
 #include "tools/files/output_file.h"
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 
 #include "tools/files/interrupt_cleanup.h"
 #include "tools/files/native_file.h"
+#include "tools/files/path_walk.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -25,7 +25,6 @@
 
 #include "standin/wide_names.h"
 #else
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +32,8 @@
 
 namespace wavhost {
 namespace {
+
+constexpr const char* kIsTheInput = "is the input file itself; give another output";
 
 bool isSeparator(char c) {
 #if defined(_WIN32)
@@ -42,6 +43,8 @@ bool isSeparator(char c) {
 #endif
 }
 
+#if defined(_WIN32)
+
 // The folder part of `path` with its separator ("dir/"), or "" for the current folder.
 std::string folderOf(const std::string& path) {
   for (std::size_t i = path.size(); i > 0; --i)
@@ -49,28 +52,9 @@ std::string folderOf(const std::string& path) {
   return std::string();
 }
 
-#if !defined(_WIN32)
+#else
 
 std::string temporaryLeaf() { return ".wavhost-" + randomNamePart(); }
-
-// Up to this many links on the way, as the kernel allows; more is a loop.
-constexpr int kMostLinks = 40;
-
-bool sameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// A folder where anyone may make entries but only their owners may remove them (/tmp).
-bool sharedFolder(const struct stat& folder) { return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0; }
-
-// The kernel's rule for following a link: always when the link is ours or its folder
-// is not shared; in a shared folder only when the link's owner owns the folder too.
-bool mayFollow(const struct stat& link, const struct stat& folder) {
-  return !sharedFolder(folder) || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
-}
-
-std::string folderName(const std::string& path) {
-  const std::string folder = folderOf(path);
-  return folder.empty() ? std::string(".") : folder;
-}
 
 #endif
 
@@ -100,14 +84,17 @@ Outcome OutputFile::check(const std::string& path) {
 
 #if defined(_WIN32)
 
-Outcome OutputFile::open() {
+Outcome OutputFile::open(const std::optional<FileFacts>& input) {
   if (path_ == "-") {
+    const Expected<FileFacts> out = standardOutputFacts();
+    if (input && out && sameFile(*out, *input)) return fail(kIsTheInput);
     _setmode(_fileno(stdout), _O_BINARY);
     file_ = stdout;
     return {};
   }
   const Expected<FileFacts> existing = fileFacts(path_);
   if (existing && existing->kind == FileKind::Directory) return fail("is a folder, not a file");
+  if (existing && input && sameFile(*existing, *input)) return fail(kIsTheInput);
   if (existing && existing->kind == FileKind::Other) {
     // A device (NUL, CON): written where it is.
     file_ = openFile(path_, "wb");
@@ -136,149 +123,63 @@ Outcome OutputFile::openTemporary() {
 
 #else
 
-Outcome OutputFile::open() {
+Outcome OutputFile::open(const std::optional<FileFacts>& input) {
   if (path_ == "-") {
+    const Expected<FileFacts> out = standardOutputFacts();
+    if (input && out && sameFile(*out, *input)) return fail(kIsTheInput);
     file_ = stdout;
     return {};
   }
-  std::string target;
-  if (Outcome resolved = resolveTarget(&target); !resolved) return resolved;
-  // What the name leads to, as the system itself follows it (also through links that
-  // name no path, as /dev/stdout does when it leads to a pipe).
-#if defined(O_PATH)
-  const int probe = ::open(path_.c_str(), O_PATH | O_CLOEXEC);
-#else
-  const int probe = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-#endif
-  struct stat opened {};
-  if (probe < 0 && errno != ENOENT) return fail("cannot open the output: " + lastErrorWords());
-  if (probe >= 0) {
-    const bool known = ::fstat(probe, &opened) == 0;
-    if (!known || !S_ISREG(opened.st_mode)) {
-      Outcome done = !known                    ? Outcome(fail("cannot open the output: " + lastErrorWords()))
-                     : S_ISDIR(opened.st_mode) ? Outcome(fail("is a folder, not a file"))
-                                               : openInPlace(probe);
-      ::close(probe);
-      return done;
-    }
-    ::close(probe);
+  WalkedPath walked;
+  WalkStop stop;
+  if (!walkPath(path_, true, walked, stop)) {
+    // A folder that is not there: the new file cannot be made.
+    if (!stop.refusal.empty()) return fail(stop.refusal);
+    return fail((stop.error == ENOENT ? "cannot create the output: " : "cannot open the output: ") + stop.words());
   }
-
-  // A regular file to replace, or a new one: its folder, held open from here on.
-  target_ = target;
-  const std::string folder = folderName(target_);
-  leaf_ = target_.substr(folderOf(target_).size());
-#if defined(O_PATH)
-  folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-#else
-  folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#endif
-  struct stat folderInfo {};
-  if (folder_ < 0 || ::fstat(folder_, &folderInfo) != 0) return fail("cannot create the output: " + lastErrorWords());
-  struct stat named {};
-  const bool exists = ::fstatat(folder_, leaf_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
-  // The name to be replaced must be the file the system opened, or still nothing.
-  if (exists != (probe >= 0) || (exists && !sameInode(named, opened)))
-    return fail("cannot open the output: it changed while it was opened");
   const mode_t mask = ::umask(0);
   ::umask(mask);
   finalMode_ = 0666 & ~mask;
-  if (exists) {
-    // Another user's file in a shared folder is not ours to replace, as the kernel's
-    // rule for creating over such files has it.
-    if (sharedFolder(folderInfo) && named.st_uid != ::geteuid() && named.st_uid != folderInfo.st_uid) {
-      return fail("is another user's file in a folder that everyone may write to; not replaced");
+  if (walked.object) {
+    const struct stat& opened = walked.facts;
+    if (S_ISDIR(opened.st_mode)) return fail("is a folder, not a file");
+    if (input && sameFile(statFacts(opened), *input)) return fail(kIsTheInput);
+    if (!walked.folderKnown && walked.folder && ::fstat(walked.folder.get(), &walked.folderFacts) == 0)
+      walked.folderKnown = true;
+    // Another user's entry in a shared folder is not ours to write or replace, as the
+    // kernel's rule for creating over such files has it.
+    const bool theirs = walked.folderKnown && plantedByAnother(opened, walked.folderFacts);
+    if (!S_ISREG(opened.st_mode)) {
+      if (theirs) return fail("is another user's FIFO or device in a folder that everyone may write to; not written");
+      return openInPlace(walked);
     }
+    if (walked.nameless) return fail("cannot open the output: it has no name in a folder to be replaced under");
+    if (theirs) return fail("is another user's file in a folder that everyone may write to; not replaced");
     // Only the permission bits carry over: never setuid, setgid or sticky.
-    finalMode_ = named.st_mode & 0777;
+    finalMode_ = opened.st_mode & 0777;
     keepOwner_ = ::geteuid() == 0;
-    owner_ = named.st_uid;
-    group_ = named.st_gid;
+    owner_ = opened.st_uid;
+    group_ = opened.st_gid;
   }
+  // A regular file to replace, or a new one: its folder, held open from here on.
+  folder_ = walked.folder.release();
+  leaf_ = walked.leaf;
   return openTemporary();
 }
 
-// Whether the link at `path` may be followed; says why not when it may not.
-Outcome OutputFile::mayFollowLink(const std::string& path, const struct stat& link) {
-  struct stat folder {};
-  if (::stat(folderName(path).c_str(), &folder) != 0) return fail("cannot open the output: " + lastErrorWords());
-  if (!mayFollow(link, folder)) {
-    return fail("is a symbolic link of another user in a folder that everyone may write to (" + folderName(path) +
-                "); not followed");
-  }
-  return {};
-}
-
-// Checks the links among the folders of `path` (all but its last part), and the
-// folders of what each leads to, by the same rule; `links` counts them toward the
-// system's limit.
-Outcome OutputFile::foldersMayBeFollowed(const std::string& path, int* links) {
-  std::string prefix = !path.empty() && path[0] == '/' ? "/" : "";
-  std::size_t from = prefix.size();
-  for (std::size_t slash; (slash = path.find('/', from)) != std::string::npos; from = slash + 1) {
-    const std::string part = path.substr(from, slash - from);
-    const std::string folder = prefix + part;
-    prefix = folder + "/";
-    if (part.empty() || part == "." || part == "..") continue;
-    struct stat link {};
-    if (::lstat(folder.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
-    if (++*links > kMostLinks) return fail("cannot open the output: " + std::string(std::strerror(ELOOP)));
-    if (Outcome followed = mayFollowLink(folder, link); !followed) return followed;
-    char buffer[PATH_MAX];
-    const ssize_t length = ::readlink(folder.c_str(), buffer, sizeof(buffer));
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof(buffer)) continue;  // the system tells below
-    const std::string leadsTo(buffer, static_cast<std::size_t>(length));
-    if (Outcome further = foldersMayBeFollowed((leadsTo[0] == '/' ? leadsTo : folderOf(folder) + leadsTo) + "/", links);
-        !further)
-      return further;
-  }
-  return {};
-}
-
-// Follows the links at OUT by name as far as they name files, each checked by the
-// kernel's rule (also links among the folders on the way); the last name is the file
-// to replace or make.
-Outcome OutputFile::resolveTarget(std::string* target) {
-  std::string at = path_;
-  int links = 0;
-  for (int hops = 0;; ++hops) {
-    if (Outcome folders = foldersMayBeFollowed(at, &links); !folders) return folders;
-    struct stat link {};
-    if (::lstat(at.c_str(), &link) != 0) {
-      if (errno == ENOENT) break;  // made new (a link that leads nowhere yet)
-      return fail("cannot open the output: " + lastErrorWords());
-    }
-    if (!S_ISLNK(link.st_mode)) break;
-    if (hops == kMostLinks || ++links > kMostLinks)
-      return fail("cannot open the output: " + std::string(std::strerror(ELOOP)));
-    if (Outcome followed = mayFollowLink(at, link); !followed) return followed;
-    char buffer[PATH_MAX];
-    const ssize_t length = ::readlink(at.c_str(), buffer, sizeof(buffer));
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof(buffer))
-      return fail("cannot open the output: " + std::string(std::strerror(length < 0 ? errno : ENAMETOOLONG)));
-    const std::string leadsTo(buffer, static_cast<std::size_t>(length));
-    at = leadsTo[0] == '/' ? leadsTo : folderOf(at) + leadsTo;
-  }
-  *target = at;
-  return {};
-}
-
-// A device, FIFO or socket: written where it is, and only if the name still leads to
-// what `probe` holds. Standard output itself is written as standard output.
-Outcome OutputFile::openInPlace(int probe) {
-  struct stat opened {};
-  struct stat ours {};
-  if (::fstat(probe, &opened) == 0 && ::fstat(STDOUT_FILENO, &ours) == 0 && sameInode(opened, ours)) {
+// A device, FIFO or socket, opened from what the walk found, never by its name again.
+// Standard output itself is written as standard output.
+Outcome OutputFile::openInPlace(const WalkedPath& walked) {
+  const Expected<FileFacts> ours = standardOutputFacts();
+  if (ours && sameFile(statFacts(walked.facts), *ours)) {
     standardOutput_ = true;
     file_ = stdout;
     return {};
   }
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail("cannot open the output: " + lastErrorWords());
-  struct stat now {};
-  if (::fstat(fd, &now) != 0 || !sameInode(now, opened)) {
-    ::close(fd);
-    return fail("cannot open the output: it changed while it was opened");
+  const int fd = reopen(walked, O_WRONLY | O_NOCTTY);
+  if (fd < 0) {
+    return fail(errno == ESTALE ? std::string("cannot open the output: it changed while it was opened")
+                                : "cannot open the output: " + lastErrorWords());
   }
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {

@@ -6,8 +6,9 @@
 // failure and on interruption. What OUT is, is decided once, from the descriptor the
 // system opened through the name. A symbolic link is followed only where the kernel's
 // own rule for links in shared folders would follow it. A device, FIFO or socket is
-// written in place, never replaced; "-", and any name that leads to the tool's own
-// standard output, is standard output.
+// written in place, never replaced, unless it is another user's in such a folder;
+// "-", and any name that leads to the tool's own standard output, is standard output.
+// An output that is the command's input, by any name or as standard output, is refused.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +16,12 @@
 #include <optional>
 #include <string>
 
+#include "tools/files/native_file.h"
 #include "tools/report/failure.h"
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
-
 namespace wavhost {
+
+struct WalkedPath;
 
 class OutputFile {
  public:
@@ -35,8 +35,9 @@ class OutputFile {
   static Outcome check(const std::string& path);
 
   // Creates the temporary file, or opens the device or standard output; a failure
-  // has touched nothing. Every failure of an OutputFile is about its path.
-  Outcome open();
+  // has touched nothing. Every failure of an OutputFile is about its path. With the
+  // `input`'s facts, an output that is that very file is refused.
+  Outcome open(const std::optional<FileFacts>& input = std::nullopt);
   // Appends bytes. After a failure nothing more is written: this and commit() answer
   // that first failure.
   Outcome write(const void* bytes, std::size_t count);
@@ -58,16 +59,15 @@ class OutputFile {
   Outcome outcome() const;
   Outcome openTemporary();
 #if !defined(_WIN32)
-  Outcome resolveTarget(std::string* target);
-  Outcome foldersMayBeFollowed(const std::string& path, int* links);
-  Outcome mayFollowLink(const std::string& path, const struct stat& link);
-  Outcome openInPlace(int probe);
+  Outcome openInPlace(const WalkedPath& walked);
   bool nameTemporary(std::string* reason);
   void closeFolder();
 #endif
 
   std::string path_;
-  std::string target_;  // path_ with symbolic links followed
+#if defined(_WIN32)
+  std::string target_;  // the file to replace
+#endif
   std::FILE* file_ = nullptr;
   bool standardOutput_ = false;
   bool inPlace_ = false;

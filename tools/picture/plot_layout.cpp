@@ -137,6 +137,8 @@ Expected<PlotLayout> layoutPlot(int width, int height, const std::vector<std::st
   const auto channels = static_cast<std::uint32_t>(lanes.size());
   if (width < smallestWidth())
     return failure("plot", "the picture is too narrow: --width must be at least " + std::to_string(smallestWidth()));
+  if (width > kLargestSide || height > kLargestSide)
+    return failure("plot", "the picture may be at most " + std::to_string(kLargestSide) + " pixels wide and high");
   if (channels == 0 || height < smallestHeight(channels)) {
     return failure("plot", "the picture is too low for " + std::to_string(channels) +
                                " channel lanes: --height must be at least " + std::to_string(smallestHeight(channels)));

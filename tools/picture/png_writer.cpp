@@ -1,82 +1,34 @@
-// Encoding the picture with libpng, into memory, so that the output file is written
-// the same way as every other output of the tool.
+// Encoding the picture into memory, so that the output file is written the same way
+// as every other output of the tool. The encoder's code is compiled here alone.
 #include "tools/picture/png_writer.h"
 
-#if defined(WAVHOST_HAVE_PNG)
-#include <csetjmp>
+#include <climits>
 
-#include <png.h>
-#endif
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO  // bytes to memory only: no file of its own
+#include <stb_image_write.h>
 
 namespace wavhost {
-
-#if defined(WAVHOST_HAVE_PNG)
 namespace {
 
-struct PngSink {
-  std::vector<std::uint8_t>* bytes;
-  std::string message;
-};
-
-void appendBytes(png_structp png, png_bytep data, png_size_t count) {
-  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-  sink->bytes->insert(sink->bytes->end(), data, data + count);
-}
-
-void noFlush(png_structp) {}
-
-void keepError(png_structp png, png_const_charp message) {
-  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
-  sink->message = message;
-  png_longjmp(png, 1);
-}
-
-void ignoreWarning(png_structp, png_const_charp) {}
-
-// Only plain values live in this frame, so the jump back from libpng's error
-// handler skips no destructor.
-bool writeRows(png_structp png, png_infop info, const RgbImage& image, png_bytep* rows) {
-  if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  return true;
+void appendBytes(void* context, void* data, int count) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+  const auto* from = static_cast<const std::uint8_t*>(data);
+  bytes->insert(bytes->end(), from, from + count);
 }
 
 }  // namespace
 
-bool pngAvailable() { return true; }
-
 Expected<std::vector<std::uint8_t>> encodePng(const RgbImage& image) {
+  if (image.width <= 0 || image.height <= 0 || image.width > INT_MAX / 3 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 3)
+    return failure("plot", "the picture has no pixels to write");
   std::vector<std::uint8_t> bytes;
-  PngSink sink{&bytes, {}};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, keepError, ignoreWarning);
-  if (png == nullptr) return failure("plot", "libpng could not start");
-  png_infop info = png_create_info_struct(png);
-  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y)
-    rows[static_cast<std::size_t>(y)] =
-        const_cast<png_bytep>(image.pixels.data() + static_cast<std::size_t>(y) * image.width * 3);
-  bool written = false;
-  if (info != nullptr) {
-    png_set_write_fn(png, &sink, appendBytes, noFlush);
-    written = writeRows(png, info, image, rows.data());
-  }
-  png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  if (!written) return failure("plot", "libpng failed: " + (sink.message.empty() ? std::string("no memory") : sink.message));
+  if (stbi_write_png_to_func(appendBytes, &bytes, image.width, image.height, 3, image.pixels.data(),
+                             image.width * 3) == 0)
+    return failure("plot", "the PNG encoder ran out of memory");
   return bytes;
 }
-
-#else
-
-bool pngAvailable() { return false; }
-
-Expected<std::vector<std::uint8_t>> encodePng(const RgbImage&) {
-  return failure("plot", "this build of wavhost writes no PNG");
-}
-
-#endif
 
 }  // namespace wavhost

@@ -1,5 +1,5 @@
-// PNG files through libpng. Builds without libpng (the Windows build: Debian has
-// no libpng for MinGW) write no PNG and say so.
+// PNG files through stb_image_write (Debian's libstb-dev), which is header-only and so
+// builds for every target alike: Linux 64 and 32 bits and MinGW.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,7 @@
 
 namespace wavhost {
 
-// Whether this build writes PNG.
-bool pngAvailable();
-
-// The image as PNG file bytes, or why libpng could not make them.
+// The image as PNG file bytes, or why they could not be made.
 Expected<std::vector<std::uint8_t>> encodePng(const RgbImage& image);
 
 }  // namespace wavhost

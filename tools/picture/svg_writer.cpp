@@ -82,8 +82,12 @@ std::string svgPicture(const PlotLayout& layout, const Envelope& envelope) {
     for (const PlotTick& tick : layout.timeTicks) {
       svg += "<path d=\"M" + number(tick.position + 0.5) + " " + number(below) + "v4\" stroke=\"" +
              colour(kTextColour) + "\"/>\n";
-      svg += "<text class=\"time\" x=\"" + number(tick.position + 0.5) + "\" y=\"" + number(below + 15) +
-             "\" text-anchor=\"middle\">" + tick.label + "</text>\n";
+      // Centred on its mark, unless that would cut it off at the right edge (the last
+      // mark stands at the end of the lanes, closer to the edge than half a label).
+      const double halfWidth = 6.5 * static_cast<double>(tick.label.size()) / 2;
+      const bool atEdge = tick.position + 0.5 + halfWidth > layout.width;
+      svg += "<text class=\"time\" x=\"" + number(atEdge ? layout.width - 1 : tick.position + 0.5) + "\" y=\"" +
+             number(below + 15) + "\" text-anchor=\"" + (atEdge ? "end" : "middle") + "\">" + tick.label + "</text>\n";
     }
   }
   svg += "</g>\n</svg>\n";

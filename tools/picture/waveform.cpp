@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "tools/report/count_words.h"
 #include "tools/wav/format_names.h"
 #include "tools/wav/frames.h"
 
@@ -114,28 +115,6 @@ void scan(const std::uint8_t* bytes, std::size_t frames, std::uint32_t channels,
   scanStrided<Load>(bytes, frames, channels, stride, lo, hi);
 }
 
-// How an integer coding's extremes become levels, (value - offset) / scale, and the
-// values at and beyond which a sample stands at full scale. Integers are divided by
-// their negative full scale, so that the lowest value is exactly -1; the compressed
-// codings by their 16-bit decoding, whose peaks are their own.
-struct LevelScale {
-  double offset = 0;
-  double scale = 32768;
-  long long lowest = -32768;
-  long long highest = 32767;
-};
-
-LevelScale levelScaleOf(SampleCoding coding) {
-  switch (coding) {
-    case SampleCoding::UnsignedPcm8: return {128, 128, 0, 255};
-    case SampleCoding::SignedPcm24: return {0, 8388608.0, -8388608, 8388607};
-    case SampleCoding::SignedPcm32: return {0, 2147483648.0, -2147483648LL, 2147483647};
-    case SampleCoding::ALaw: return {0, 32768, -kALawPeak, kALawPeak};
-    case SampleCoding::MuLaw: return {0, 32768, -kMuLawPeak, kMuLawPeak};
-    default: return {};  // 16-bit PCM and the ADPCM codings; floats have none
-  }
-}
-
 // Levels of a column's extremes and whether either stands at full scale.
 template <typename T>
 void integerLevels(const T* lo, const T* hi, std::uint32_t channels, const LevelScale& scale, double* low,
@@ -162,36 +141,19 @@ void floatLevels(const T* lo, const T* hi, std::uint32_t channels, double* low, 
   }
 }
 
-std::uint32_t sampleBytesOf(SampleCoding coding) {
-  switch (coding) {
-    case SampleCoding::UnsignedPcm8: return 1;
-    case SampleCoding::SignedPcm16: return 2;
-    case SampleCoding::SignedPcm24: return 3;
-    case SampleCoding::SignedPcm32: return 4;
-    case SampleCoding::Float32: return 4;
-    case SampleCoding::Float64: return 8;
-    case SampleCoding::ALaw: return 1;
-    case SampleCoding::MuLaw: return 1;
-    case SampleCoding::ImaAdpcm: return 0;
-    case SampleCoding::MsAdpcm: return 0;
-  }
-  return 0;
-}
-
-bool isBlockCoding(SampleCoding coding) { return coding == SampleCoding::ImaAdpcm || coding == SampleCoding::MsAdpcm; }
-
 const char* const kDrawnCodings =
-    "plot draws PCM of 8, 16, 24 or 32 bits, IEEE float of 32 or 64 bits, A-law and \xC2\xB5-law of 8 bits, "
+    "plot draws PCM of 1 to 32 bits, IEEE float of 32 or 64 bits, A-law and \xC2\xB5-law of 8 bits, "
     "and IMA and Microsoft ADPCM of 4 bits";
 
 std::optional<SampleCoding> codingFor(std::uint16_t tag, std::uint32_t bits) {
   switch (tag) {
     case kPcmTag:
-      switch (bits) {
-        case 8: return SampleCoding::UnsignedPcm8;
-        case 16: return SampleCoding::SignedPcm16;
-        case 24: return SampleCoding::SignedPcm24;
-        case 32: return SampleCoding::SignedPcm32;
+      // In its container of whole bytes: 12 bits are read as 16, with the valid bits on top.
+      switch ((bits + 7) / 8) {
+        case 1: return bits == 0 ? std::nullopt : std::optional(SampleCoding::UnsignedPcm8);
+        case 2: return SampleCoding::SignedPcm16;
+        case 3: return SampleCoding::SignedPcm24;
+        case 4: return SampleCoding::SignedPcm32;
         default: return std::nullopt;
       }
     case kFloatTag:
@@ -212,6 +174,41 @@ std::uint16_t read16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 
 }  // namespace
 
+LevelScale levelScaleOf(SampleCoding coding) {
+  switch (coding) {
+    case SampleCoding::UnsignedPcm8: return {128, 128, 0, 255};
+    case SampleCoding::SignedPcm24: return {0, 8388608.0, -8388608, 8388607};
+    case SampleCoding::SignedPcm32: return {0, 2147483648.0, -2147483648LL, 2147483647};
+    case SampleCoding::ALaw: return {0, 32768, -kALawPeak, kALawPeak};
+    case SampleCoding::MuLaw: return {0, 32768, -kMuLawPeak, kMuLawPeak};
+    default: return {};  // 16-bit PCM and the ADPCM codings; floats have none
+  }
+}
+
+std::uint32_t sampleBytesOf(SampleCoding coding) {
+  switch (coding) {
+    case SampleCoding::UnsignedPcm8: return 1;
+    case SampleCoding::SignedPcm16: return 2;
+    case SampleCoding::SignedPcm24: return 3;
+    case SampleCoding::SignedPcm32: return 4;
+    case SampleCoding::Float32: return 4;
+    case SampleCoding::Float64: return 8;
+    case SampleCoding::ALaw: return 1;
+    case SampleCoding::MuLaw: return 1;
+    case SampleCoding::ImaAdpcm: return 0;
+    case SampleCoding::MsAdpcm: return 0;
+  }
+  return 0;
+}
+
+LevelScale levelScaleOf(const SampleLayout& layout) {
+  LevelScale scale = levelScaleOf(layout.coding);
+  if (layout.paddingBits != 0 && layout.paddingBits < 32) scale.highest -= (1LL << layout.paddingBits) - 1;
+  return scale;
+}
+
+bool isBlockCoding(SampleCoding coding) { return coding == SampleCoding::ImaAdpcm || coding == SampleCoding::MsAdpcm; }
+
 Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
   const std::uint16_t tag = effectiveTag(format);
   const std::optional<SampleCoding> coding = codingFor(tag, format.bitsPerSample);
@@ -225,6 +222,13 @@ Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
   layout.coding = *coding;
   layout.channels = format.channels;
   if (!isBlockCoding(*coding)) {
+    if (tag == kPcmTag) {
+      const std::uint32_t container = sampleBytesOf(*coding) * 8;
+      const std::uint32_t valid = format.extensible && format.validBits != 0 && format.validBits < format.bitsPerSample
+                                      ? format.validBits
+                                      : format.bitsPerSample;
+      layout.paddingBits = valid < container ? container - valid : 0;
+    }
     const std::uint32_t packed = format.channels * sampleBytesOf(*coding);
     layout.unitBytes = format.blockAlign > packed ? format.blockAlign : packed;
     return layout;
@@ -234,8 +238,8 @@ Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
   const std::uint64_t perBlock = ima ? imaFramesIn(format.blockAlign, format.channels)
                                      : msFramesIn(format.blockAlign, format.channels);
   if (perBlock == 0) {
-    return failure("plot", "the block align of " + std::to_string(format.blockAlign) + " bytes is too small for " +
-                               std::to_string(format.channels) + " channels of " + formatTagName(tag));
+    return failure("plot", "the block align of " + plural(format.blockAlign, "byte") + " is too small for " +
+                               plural(format.channels, "channel") + " of " + formatTagName(tag));
   }
   layout.framesPerUnit = static_cast<std::uint32_t>(perBlock);
   // The extension's samples per block, where it names a count the block holds.
@@ -276,7 +280,7 @@ std::uint64_t framesToDraw(const SampleLayout& layout, std::uint64_t bytes, std:
 }
 
 EnvelopeBuilder::EnvelopeBuilder(SampleLayout layout, std::uint64_t frames, std::uint32_t columns)
-    : layout_(std::move(layout)), frames_(frames) {
+    : layout_(std::move(layout)), scale_(levelScaleOf(layout_)), frames_(frames) {
   envelope_.columns = columns;
   envelope_.channels.resize(layout_.channels);
   for (ChannelEnvelope& channel : envelope_.channels) {
@@ -323,7 +327,7 @@ namespace {
 // One run of frames of a stored coding through its scan, as levels.
 template <typename Load>
 void scanToLevels(const std::uint8_t* bytes, std::size_t frames, std::uint32_t channels, std::size_t stride,
-                  SampleCoding coding, double* low, double* high, bool* clipped) {
+                  const LevelScale& scale, double* low, double* high, bool* clipped) {
   using Sample = typename Load::Sample;
   Sample lo[256];
   Sample hi[256];
@@ -348,7 +352,7 @@ void scanToLevels(const std::uint8_t* bytes, std::size_t frames, std::uint32_t c
   }
   scan<Load>(bytes, frames, channels, stride, loAt, hiAt);
   if constexpr (std::numeric_limits<Sample>::is_integer)
-    integerLevels(loAt, hiAt, channels, levelScaleOf(coding), low, high, clipped);
+    integerLevels(loAt, hiAt, channels, scale, low, high, clipped);
   else
     floatLevels(loAt, hiAt, channels, low, high, clipped);
 }
@@ -363,7 +367,7 @@ void EnvelopeBuilder::addDecoded(const std::int16_t* samples, std::size_t frames
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples);
   forEachColumn(frames, [&](std::size_t offset, std::size_t count, std::uint32_t column) {
     scanToLevels<Plain<std::int16_t>>(bytes + offset * channels * 2, count, channels, std::size_t{channels} * 2,
-                                      layout_.coding, low.data(), high.data(), clipped.get());
+                                      scale_, low.data(), high.data(), clipped.get());
     mergeColumn(column, low.data(), high.data(), clipped.get());
   });
 }
@@ -422,19 +426,19 @@ void EnvelopeBuilder::addUnits(const std::uint8_t* bytes, std::size_t units) {
     double* hi = high.data();
     bool* clip = clipped.get();
     switch (layout_.coding) {
-      case SampleCoding::UnsignedPcm8: scanToLevels<Pcm8>(at, count, channels, stride, layout_.coding, lo, hi, clip); break;
+      case SampleCoding::UnsignedPcm8: scanToLevels<Pcm8>(at, count, channels, stride, scale_, lo, hi, clip); break;
       case SampleCoding::SignedPcm16:
-        scanToLevels<Plain<std::int16_t>>(at, count, channels, stride, layout_.coding, lo, hi, clip);
+        scanToLevels<Plain<std::int16_t>>(at, count, channels, stride, scale_, lo, hi, clip);
         break;
-      case SampleCoding::SignedPcm24: scanToLevels<Pcm24>(at, count, channels, stride, layout_.coding, lo, hi, clip); break;
+      case SampleCoding::SignedPcm24: scanToLevels<Pcm24>(at, count, channels, stride, scale_, lo, hi, clip); break;
       case SampleCoding::SignedPcm32:
-        scanToLevels<Plain<std::int32_t>>(at, count, channels, stride, layout_.coding, lo, hi, clip);
+        scanToLevels<Plain<std::int32_t>>(at, count, channels, stride, scale_, lo, hi, clip);
         break;
       case SampleCoding::Float32:
-        scanToLevels<Plain<float>>(at, count, channels, stride, layout_.coding, lo, hi, clip);
+        scanToLevels<Plain<float>>(at, count, channels, stride, scale_, lo, hi, clip);
         break;
       case SampleCoding::Float64:
-        scanToLevels<Plain<double>>(at, count, channels, stride, layout_.coding, lo, hi, clip);
+        scanToLevels<Plain<double>>(at, count, channels, stride, scale_, lo, hi, clip);
         break;
       default: break;
     }

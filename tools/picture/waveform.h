@@ -29,6 +29,26 @@ enum class SampleCoding : std::uint8_t {
   MsAdpcm,
 };
 
+struct SampleLayout;
+
+// How an integer coding's samples become levels, (value - offset) / scale, and the
+// values at and beyond which a sample stands at full scale. Integers are divided by
+// their negative full scale, so that the lowest value is exactly -1; the compressed
+// codings by their 16-bit decoding, whose peaks are their own. Floats have none.
+struct LevelScale {
+  double offset = 0;
+  double scale = 32768;
+  long long lowest = -32768;
+  long long highest = 32767;
+};
+LevelScale levelScaleOf(SampleCoding coding);
+// The same for samples of a layout: PCM's highest value without its padding bits.
+LevelScale levelScaleOf(const SampleLayout& layout);
+
+// The bytes of one stored sample; 0 for the block codings.
+std::uint32_t sampleBytesOf(SampleCoding coding);
+bool isBlockCoding(SampleCoding coding);
+
 // What the sample data is made of, as far as drawing it needs.
 struct SampleLayout {
   SampleCoding coding = SampleCoding::SignedPcm16;
@@ -36,11 +56,15 @@ struct SampleLayout {
   std::uint32_t unitBytes = 0;      // a frame's bytes, or an ADPCM block's
   std::uint32_t framesPerUnit = 1;  // 1, or the frames of a full block
   MsCoefficients coefficients;      // Microsoft ADPCM's predictor pairs
+  // PCM: the low bits of each sample below its valid bits (4 for 12 bits in 16, or an
+  // extensible file's 24 valid bits in 32), which lower its highest value.
+  std::uint32_t paddingBits = 0;
 };
 
 // The layout of the samples a format chunk describes, or a failure (about "plot")
 // that says why plot does not draw it. The coding is the sub-format's in an
-// extensible file.
+// extensible file; PCM of 1 to 32 bits is read in its container of whole bytes (12
+// bits as 16, 20 as 24, 5 as 8), where its valid bits stand at the top.
 Expected<SampleLayout> sampleLayoutFor(const FormatFields& format);
 
 // The frames that `bytes` of sample data decode to: whole frames, or the blocks'
@@ -86,6 +110,7 @@ class EnvelopeBuilder {
   void mergeColumn(std::uint32_t column, const double* low, const double* high, const bool* clipped);
 
   SampleLayout layout_;
+  LevelScale scale_;
   std::uint64_t frames_;
   Envelope envelope_;
   std::vector<std::uint8_t> partial_;  // a unit split between two pieces

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/json_string.h"
+
 namespace wavhost {
 
-// `text` as a quoted JSON string, with quotes, backslashes and control characters
-// escaped, and each byte that is not part of well-formed UTF-8 written as U+FFFD, so
-// that the output is always valid UTF-8.
-std::string jsonString(std::string_view text);
+// `text` as a quoted JSON string that is always valid UTF-8 (common/json_string.h).
+using common::jsonString;
 
 // Items that are already JSON, as an array.
 std::string jsonArray(const std::vector<std::string>& items);

@@ -1,5 +1,6 @@
 // UTF-8 is checked sequence by sequence: a valid sequence stands (unless it encodes a
-// C1 control), any other byte is escaped by itself.
+// C1 control or a control of the text's direction or lines), any other byte is
+// escaped by itself.
 #include "tools/report/printable_text.h"
 
 #include <cstdint>
@@ -48,6 +49,11 @@ std::size_t sequenceAt(const std::string& text, std::size_t at, std::uint32_t* c
 
 }  // namespace
 
+bool isLayoutControl(std::uint32_t codePoint) {
+  return codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F || (codePoint >= 0x2028 && codePoint <= 0x202E) ||
+         (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
 std::string printableText(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -68,6 +74,11 @@ std::string printableText(const std::string& text) {
       ++at;
     } else if (codePoint <= 0x9F) {
       escape(out, codePoint);  // a C1 control
+      at += length;
+    } else if (isLayoutControl(codePoint)) {
+      char digits[8];
+      std::snprintf(digits, sizeof(digits), "\\u%04X", static_cast<unsigned>(codePoint));
+      out += digits;
       at += length;
     } else {
       out.append(text, at, length);

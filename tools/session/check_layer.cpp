@@ -104,7 +104,11 @@ int runThroughCheckLayer(const std::string& modulePath, const std::function<int(
   const unsigned violations = sayReport(*report);
   removeFile(*report);
   forgetOnInterrupt(*report);
-  if (violations == 0) return status;
+  if (violations == 0) {
+    // Said also when nothing was found, so that a person sees the layer ran.
+    std::fprintf(stderr, "wavhost: check: no host mistakes found\n");
+    return status;
+  }
   std::fprintf(stderr, "wavhost: check: %u host %s found\n", violations, violations == 1 ? "mistake" : "mistakes");
   return kExitViolations;
 }

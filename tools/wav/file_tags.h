@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/report/file_text.h"
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
@@ -12,7 +13,7 @@ namespace wavhost {
 struct FileTag {
   std::string key;    // the JSON name: "title", "artist", ..., or the INFO id for one unknown here
   std::string label;  // for the text: "title", "originator reference", ...
-  std::string value;  // UTF-8
+  FileText value;
 };
 
 // The INFO texts in the order the file holds them (empty ones, and a key met before,
@@ -20,5 +21,10 @@ struct FileTag {
 // bext fields that are not empty: description, originator, originator reference,
 // date, time, and the time reference (in samples since midnight).
 std::vector<FileTag> fileTags(const RiffWalk& walk);
+
+// The bext chunk's coding history: the lines after its fixed fields that tell how the
+// sound was made, one step a line ("A=PCM,F=48000,W=24,M=stereo,T=..."), without
+// their line ends; none when there is no history.
+std::vector<FileText> codingHistory(const RiffWalk& walk);
 
 }  // namespace wavhost

@@ -1,6 +1,6 @@
 // What the file itself says of its sound's length, and what info warns about: where
-// the module's description and the file disagree, or where the description cannot
-// tell the sound's length.
+// the module's description and the file disagree, where the format disagrees with
+// itself, or where the description cannot tell the sound's length.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/records.h"
+#include "tools/wav/frames.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
 
@@ -17,26 +18,31 @@ namespace wavhost {
 // The sample data bytes the file holds for the data chunk the module takes.
 std::uint64_t dataBytesPresent(const RiffWalk& walk, const ScanVerdict& verdict);
 
+// The first fact chunk's count, where the file has one that holds a count.
+std::optional<std::uint32_t> firstFactFrames(const RiffWalk& walk);
+
 // The sound's length as the file holds it, for info's headline.
 struct SoundLength {
   std::uint64_t declaredBytes = 0;  // the data chunk's size as the file declares it
   std::uint64_t presentBytes = 0;   // the bytes of it the file holds
-  // The frames in the bytes present: decoded from the blocks for a block codec (the
-  // fact chunk's count where it is sound), else by channels x bits per sample.
+  // The frames in the bytes present (fileFrames).
   std::uint64_t frames = 0;
-  bool known = false;  // whether anything tells the frames (not so for 0 bits outside a block codec)
+  FramesFrom from = FramesFrom::Unknown;
+  bool known = false;  // whether anything tells the frames
   std::optional<std::uint64_t> decodedFrames;  // a block codec's blocks present, decoded
   std::optional<std::uint32_t> factFrames;     // the first fact chunk's count
-  bool fromFact = false;                       // `frames` is the fact chunk's count
 };
 
-SoundLength soundLength(const RiffWalk& walk, const ScanVerdict& verdict, const wavread::SoundDescription& sound);
+// The length of the sound in the format and data chunks of the verdict (nothing known
+// where either is missing).
+SoundLength soundLength(const RiffWalk& walk, const ScanVerdict& verdict);
 
-// The warnings for a file the module accepted, given its description: a data size
-// that runs past the end of the file (quoted as the file declares it), 0 bits per
-// sample, a block codec whose frame count from the bits per sample is not the count
-// its blocks decode to.
+// The warnings for a file, given the module's description where it read the file
+// (null where it refused it): a data size that runs past the end of the file (quoted
+// as the file declares it), a block align that disagrees with the format, and where
+// the module described the file, 0 bits per sample and a block codec whose frame
+// count from the bits per sample is not the count its blocks decode to.
 std::vector<std::string> fileWarnings(const RiffWalk& walk, const ScanVerdict& verdict,
-                                      const wavread::SoundDescription& sound);
+                                      const wavread::SoundDescription* module);
 
 }  // namespace wavhost

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "standin/registry.h"
+#include "common/guid_text.h"
 
 namespace wavhost {
 namespace {
@@ -17,20 +17,56 @@ const char* const kSpeakers[] = {"FL", "FR", "FC", "LFE", "BL", "BR", "FLC", "FR
 }  // namespace
 
 const char* formatTagName(std::uint16_t tag) {
-  switch (tag) {
-    case 0x0001: return "PCM";
-    case 0x0002: return "Microsoft ADPCM";
-    case 0x0003: return "IEEE float";
-    case 0x0006: return "A-law";
-    case 0x0007: return "\xC2\xB5-law";
-    case 0x0011: return "IMA ADPCM";
-    case 0x0031: return "GSM 6.10";
-    case 0x0040: return "G.721 ADPCM";
-    case 0x0050: return "MPEG";
-    case 0x0055: return "MPEG Layer 3";
-    case kExtensibleTag: return "extensible";
-    default: return nullptr;
-  }
+  // The tags writers of WAV files use, with the codings' common names.
+  static const struct {
+    std::uint16_t tag;
+    const char* name;
+  } kNames[] = {
+      {0x0001, "PCM"},
+      {0x0002, "Microsoft ADPCM"},
+      {0x0003, "IEEE float"},
+      {0x0005, "CVSD"},
+      {0x0006, "A-law"},
+      {0x0007, "\xC2\xB5-law"},
+      {0x0008, "DTS"},
+      {0x000A, "Windows Media Audio Voice"},
+      {0x0010, "OKI ADPCM"},
+      {0x0011, "IMA ADPCM"},
+      {0x0012, "Mediaspace ADPCM"},
+      {0x0013, "Sierra ADPCM"},
+      {0x0014, "G.723 ADPCM"},
+      {0x0017, "Dialogic OKI ADPCM"},
+      {0x0020, "Yamaha ADPCM"},
+      {0x0022, "TrueSpeech"},
+      {0x0031, "GSM 6.10"},
+      {0x0040, "G.721 ADPCM"},
+      {0x0041, "G.728 CELP"},
+      {0x0042, "G.723.1"},
+      {0x0044, "G.729"},
+      {0x0045, "G.726 ADPCM"},
+      {0x0050, "MPEG"},
+      {0x0055, "MPEG Layer 3"},
+      {0x0064, "G.726 ADPCM"},
+      {0x0065, "G.722 ADPCM"},
+      {0x0083, "G.729A"},
+      {0x0092, "AC-3 (S/PDIF)"},
+      {0x00FF, "AAC"},
+      {0x0160, "Windows Media Audio 1"},
+      {0x0161, "Windows Media Audio 2"},
+      {0x0162, "Windows Media Audio Pro"},
+      {0x0163, "Windows Media Audio Lossless"},
+      {0x0200, "Creative ADPCM"},
+      {0x028F, "G.722 ADPCM"},
+      {0x1600, "AAC (ADTS)"},
+      {0x1610, "HE-AAC"},
+      {0x2000, "AC-3"},
+      {0x2001, "DTS"},
+      {0xF1AC, "FLAC"},
+      {kExtensibleTag, "extensible"},
+  };
+  for (const auto& named : kNames)
+    if (named.tag == tag) return named.name;
+  return nullptr;
 }
 
 std::string formatTagText(std::uint16_t tag) {
@@ -58,7 +94,7 @@ std::string subFormatName(const wavread::Guid& subFormat) {
     if (name != nullptr) return name;
     return "tag " + formatTagText(*tag);
   }
-  return standin::registryForm(subFormat);
+  return common::guidText(subFormat);
 }
 
 std::string channelMaskNames(std::uint32_t mask) {
@@ -69,6 +105,12 @@ std::string channelMaskNames(std::uint32_t mask) {
     names += bit < sizeof(kSpeakers) / sizeof(kSpeakers[0]) ? kSpeakers[bit] : "bit" + std::to_string(bit);
   }
   return names.empty() ? "none" : names;
+}
+
+unsigned speakerCount(std::uint32_t mask) {
+  unsigned count = 0;
+  for (; mask != 0; mask &= mask - 1) ++count;
+  return count;
 }
 
 std::uint16_t effectiveTag(const FormatFields& format) {
@@ -82,6 +124,8 @@ std::uint16_t effectiveTag(const FormatFields& format) {
 std::string sampleFormatText(const FormatFields& format) {
   const std::uint16_t tag = effectiveTag(format);
   const std::string bits = std::to_string(format.bitsPerSample) + "-bit";
+  // A format chunk that ends before its bits tells the coding alone.
+  if (!format.hasBits && (tag == kPcmTag || tag == kFloatTag)) return std::string(formatTagName(tag)) + ", bits unknown";
   switch (tag) {
     case 0x0001: {
       std::string text = (format.bitsPerSample <= 8 ? "unsigned " : "signed ");
@@ -106,6 +150,13 @@ std::string layoutName(const FormatFields& format) {
       {0x60F, "5.1 (side)"},  {0x13F, "6.1"},    {0x70F, "6.1"},  {0x63F, "7.1"},         {0xFF, "7.1 (wide)"},
   };
   if (format.extensible && format.channelMask != 0) {
+    // A mask that names more or fewer speakers than there are channels says nothing
+    // sure of any of them.
+    if (speakerCount(format.channelMask) != format.channels) {
+      char text[48];
+      std::snprintf(text, sizeof(text), "unknown (mask 0x%X)", static_cast<unsigned>(format.channelMask));
+      return text;
+    }
     for (const auto& layout : kLayouts)
       if (layout.mask == format.channelMask) return layout.name;
     return {};

@@ -21,7 +21,8 @@ inline constexpr std::uint16_t kImaAdpcmTag = 0x0011;
 inline constexpr std::uint16_t kGsmTag = 0x0031;
 inline constexpr std::uint16_t kExtensibleTag = 0xFFFE;
 
-// "PCM", "IEEE float", "IMA ADPCM", ...; null for a tag unknown here.
+// "PCM", "IEEE float", "IMA ADPCM", "Yamaha ADPCM", "G.726 ADPCM", ... (the tags
+// writers of WAV files commonly use); null for a tag unknown here.
 const char* formatTagName(std::uint16_t tag);
 
 // The tag and its name: "3 (IEEE float)", "0xFFFE (extensible)", "0x1234 (unknown)".
@@ -47,9 +48,14 @@ std::uint16_t effectiveTag(const FormatFields& format);
 // "Âµ-law", "IMA ADPCM", "GSM 6.10"; the tag's text for a tag unknown here.
 std::string sampleFormatText(const FormatFields& format);
 
+// The speakers a channel mask names.
+unsigned speakerCount(std::uint32_t mask);
+
 // The channel layout: from an extensible file's channel mask where it is a layout
 // known here ("stereo", "5.1", "7.1"...), else from the channel count ("mono",
 // "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1"); empty when neither tells.
+// A mask that names another number of speakers than the channels gives "unknown
+// (mask 0x3)".
 std::string layoutName(const FormatFields& format);
 
 // The block align that channels x bytes per sample give for the codings stored a

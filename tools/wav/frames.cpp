@@ -1,4 +1,4 @@
-// The frame arithmetic of info's warnings and plot's decoding.
+// The frame arithmetic of info, plot and extract.
 #include "tools/wav/frames.h"
 
 #include "tools/wav/format_names.h"
@@ -12,15 +12,62 @@ constexpr std::uint32_t kGsmBlockFrames = 320;
 
 }  // namespace
 
-std::uint64_t framesByBits(std::uint64_t bytes, const wavread::SoundDescription& sound) {
-  const std::uint64_t frameBits = static_cast<std::uint64_t>(sound.channelCount) * sound.bitsPerSample;
+std::uint64_t framesByBits(std::uint64_t bytes, std::uint32_t channels, std::uint32_t bits) {
+  const std::uint64_t frameBits = static_cast<std::uint64_t>(channels) * bits;
   return frameBits == 0 ? 0 : bytes * 8 / frameBits;
 }
 
-std::uint32_t frameStride(const wavread::SoundDescription& sound) {
-  const std::uint32_t samples = sound.channelCount * (sound.bitsPerSample / 8);
+std::uint64_t framesByBits(std::uint64_t bytes, const wavread::SoundDescription& sound) {
+  return framesByBits(bytes, sound.channelCount, sound.bitsPerSample);
+}
+
+std::uint32_t frameStride(std::uint32_t channels, std::uint32_t bits, std::uint32_t blockAlign) {
+  const std::uint64_t samples = std::uint64_t{channels} * ((bits + 7u) / 8u);
   if (samples == 0) return 0;
-  return sound.blockAlign >= samples ? sound.blockAlign : samples;
+  return blockAlign >= samples ? blockAlign : static_cast<std::uint32_t>(samples);
+}
+
+std::uint32_t frameStride(const wavread::SoundDescription& sound) {
+  return frameStride(sound.channelCount, sound.bitsPerSample, sound.blockAlign);
+}
+
+bool storedByFrames(const FormatFields& format) {
+  const std::uint16_t tag = effectiveTag(format);
+  return tag == kPcmTag || tag == kFloatTag || tag == kALawTag || tag == kMuLawTag;
+}
+
+std::uint32_t frameBytes(const FormatFields& format) {
+  if (!storedByFrames(format) || format.channels == 0) return 0;
+  if (!format.hasBits) return format.blockAlign;
+  return frameStride(format.channels, format.bitsPerSample, format.blockAlign);
+}
+
+FileFrames fileFrames(const FormatFields& format, std::uint64_t dataBytes, std::optional<std::uint32_t> fact) {
+  FileFrames counted;
+  if (const std::uint32_t stride = frameBytes(format); stride != 0) {
+    counted.frames = dataBytes / stride;
+    counted.from = FramesFrom::Bytes;
+    return counted;
+  }
+  if (storedByFrames(format)) return counted;  // no channels, or nothing of a frame's size
+  if (const std::optional<std::uint64_t> perBlock = framesPerBlock(format)) {
+    counted.decoded = decodedFrames(format, dataBytes);
+    counted.frames = *counted.decoded;
+    counted.from = FramesFrom::Blocks;
+    if (fact && factIsSound(*fact, *counted.decoded, *perBlock)) {
+      counted.frames = *fact;
+      counted.from = FramesFrom::Fact;
+    }
+    return counted;
+  }
+  if (fact) {
+    counted.frames = *fact;
+    counted.from = FramesFrom::Fact;
+  } else if (format.hasBits && format.channels != 0 && format.bitsPerSample != 0) {
+    counted.frames = framesByBits(dataBytes, format.channels, format.bitsPerSample);
+    counted.from = FramesFrom::Bits;
+  }
+  return counted;
 }
 
 std::uint64_t wholeFrames(std::uint64_t bytes, std::uint32_t stride) { return stride == 0 ? 0 : bytes / stride; }

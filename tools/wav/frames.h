@@ -5,15 +5,19 @@
 //                   x 8 / (channels x bits per sample). info shows it as it is.
 //   framesByBits    the module's rule applied to another byte count (the bytes a file
 //                   cut short holds), for the warnings beside the frame count.
-//   frame stride    the bytes from one frame to the next where plot decodes samples:
-//                   the block alignment, or channels x bytes per sample when that is
-//                   more (a block alignment of 0 or too small for the samples).
+//   frame bytes     the bytes from one frame to the next for the codings stored a
+//                   frame at a time (PCM, float, A-law, mu-law): the block alignment,
+//                   or channels x whole bytes per sample when that is more (a block
+//                   alignment of 0 or too small for the samples). 12-bit samples take
+//                   2 bytes, 5-bit ones 1. info, plot and extract count frames so.
 //   decoded frames  what a block codec's data decodes to (IMA and Microsoft ADPCM,
 //                   GSM 6.10), from its block layout. The fact chunk's count stands
 //                   in its place where it is sound (factIsSound): the last block is
 //                   padded, and the fact chunk tells how much of it counts.
+//   fact frames     for the other codings (MPEG and the like, whose frames have no
+//                   fixed size in bytes), the fact chunk's count where there is one.
 //
-// extract counts no frames: it delivers bytes.
+// fileFrames puts these together: the frames a file's own data holds.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +31,20 @@ namespace wavhost {
 // `bytes` x 8 / (channels x bits per sample); 0 when either is 0.
 std::uint64_t framesByBits(std::uint64_t bytes, const wavread::SoundDescription& sound);
 
-// max(blockAlign, channels x bitsPerSample / 8); 0 for no channels or no bytes per sample.
+// `bytes` x 8 / (channels x bits per sample) for figures of the format chunk.
+std::uint64_t framesByBits(std::uint64_t bytes, std::uint32_t channels, std::uint32_t bits);
+
+// max(blockAlign, channels x whole bytes per sample); 0 for no channels or no bits.
 std::uint32_t frameStride(const wavread::SoundDescription& sound);
+std::uint32_t frameStride(std::uint32_t channels, std::uint32_t bits, std::uint32_t blockAlign);
+
+// Whether the format's coding stores its samples a frame at a time (PCM, float, A-law,
+// mu-law; directly or as an extensible file's sub-format).
+bool storedByFrames(const FormatFields& format);
+
+// The frame bytes of such a coding: frameStride of its figures (its block align alone
+// where the format chunk ends before the bits); 0 for the other codings.
+std::uint32_t frameBytes(const FormatFields& format);
 
 // The whole frames of `stride` bytes in `bytes`; 0 for a stride of 0.
 std::uint64_t wholeFrames(std::uint64_t bytes, std::uint32_t stride);
@@ -50,6 +66,27 @@ std::optional<std::uint64_t> framesPerBlock(const FormatFields& format);
 // frames per block, and a last partial block as far as it goes (no more than a whole
 // block's). Nothing where framesPerBlock gives nothing.
 std::optional<std::uint64_t> decodedFrames(const FormatFields& format, std::uint64_t dataBytes);
+
+// How a file's own frames were counted.
+enum class FramesFrom : std::uint8_t {
+  Bytes,    // whole frames of frameBytes
+  Blocks,   // a block codec's blocks, decoded
+  Fact,     // the fact chunk
+  Bits,     // channels x bits per sample, for a coding known no other way
+  Unknown,  // nothing tells (0 bits and no fact chunk)
+};
+
+struct FileFrames {
+  std::uint64_t frames = 0;
+  FramesFrom from = FramesFrom::Unknown;
+  std::optional<std::uint64_t> decoded;  // a block codec's count, before the fact chunk's
+};
+
+// The frames that `dataBytes` of sample data hold by the format, with the fact chunk's
+// count where there is one: frameBytes for the codings stored by frames, the blocks
+// (or the fact count where it is sound) for block codecs, else the fact count, else
+// the bits per sample.
+FileFrames fileFrames(const FormatFields& format, std::uint64_t dataBytes, std::optional<std::uint32_t> fact);
 
 // Whether a fact chunk's `fact` frames are sound for block data that decodes to
 // `decoded` frames of `perBlock` a block: no more than the blocks hold, and within

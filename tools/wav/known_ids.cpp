@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "host/ids.h"
-#include "standin/registry.h"
+#include "common/guid_text.h"
 
 namespace wavhost {
 namespace {
@@ -42,7 +42,7 @@ const char* receptorKindName(const wavread::Guid& id) {
 std::string describedId(const wavread::Guid& id) {
   const char* name = receptorKindName(id);
   if (name == nullptr) name = knownIdName(id);
-  const std::string text = standin::registryForm(id);
+  const std::string text = common::guidText(id);
   return name == nullptr ? text : text + " (" + name + ")";
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "standin/byte_stream.h"
 #include "tools/wav/format_names.h"
 #include "tools/report/status_words.h"
 

@@ -1,5 +1,5 @@
 // The RIFF walk: chunk headers are read where they stand, bodies are passed by
-// seeking, and only the format, fact and LIST chunks are read. Offsets are 64-bit so
+// seeking, and only the format, fact, cue, bext and LIST chunks are read. Offsets are 64-bit so
 // that files past 4 GiB walk as well as small ones.
 #if !defined(_WIN32)
 #define _FILE_OFFSET_BITS 64  // offsets past 2 GiB on 32-bit Linux
@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "tools/files/native_file.h"
-#include "tools/report/utf8_text.h"
 #include "tools/wav/little_endian.h"
 
 namespace wavhost {
@@ -22,9 +21,12 @@ namespace {
 // The format chunk of an extensible file is 40 bytes; more is never decoded.
 constexpr std::uint32_t kLargestKeptBody = 18 + 256;
 constexpr std::uint32_t kLargestInfoText = 4096;
-// A bext chunk's fields up to the time reference: description, originator, its
-// reference, date, time, and the 64-bit time reference.
-constexpr std::uint32_t kBextFieldsBytes = 256 + 32 + 32 + 10 + 8 + 8;
+// A bext chunk's fixed fields (602 bytes: description, originator, its reference,
+// date, time, the 64-bit time reference, version, UMID, loudness, reserved) and the
+// first bytes of the coding history after them.
+constexpr std::uint32_t kBextFieldsBytes = 602 + kLargestInfoText;
+// A cue chunk's count and its first 1000 points of 24 bytes.
+constexpr std::uint32_t kCueBytes = 4 + 24 * 1000;
 // A chunk that declares this size in an RF64 file has its size in the ds64 chunk.
 constexpr std::uint32_t kSizeInDs64 = 0xFFFFFFFFu;
 // The head of a file, read at once when it is opened: the chunks of most files stand
@@ -122,12 +124,12 @@ std::uint64_t presentOf(std::uint64_t body, std::uint64_t size, std::uint64_t fi
   return left < size ? left : size;
 }
 
-// An INFO text: the bytes up to the first zero, as UTF-8 (bytes that are not UTF-8
-// are taken as Latin-1), so that what is shown is always UTF-8.
-std::string infoText(const std::vector<std::uint8_t>& bytes) {
-  std::size_t end = 0;
+// An INFO text or a label: the bytes from `from` up to the first zero.
+FileText textOf(const std::vector<std::uint8_t>& bytes, std::size_t from = 0) {
+  if (from >= bytes.size()) return {};
+  std::size_t end = from;
   while (end < bytes.size() && bytes[end] != 0) ++end;
-  return utf8OrLatin1(std::string_view(reinterpret_cast<const char*>(bytes.data()), end));
+  return FileText::fromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()) + from, end - from));
 }
 
 // The sub-chunks of a LIST chunk, laid out as RIFF lays out chunks: each padded to an
@@ -151,10 +153,17 @@ std::vector<RiffChunk> listEntries(FileBytes& file, const RiffChunk& list, RiffW
     entry.bigEndian = list.bigEndian;
     entry.depth = list.depth + 1;
     entry.present = presentOf(entry.bodyOffset(), entry.size, end);
+    const std::uint64_t shown = entry.present < kLargestInfoText ? entry.present : kLargestInfoText;
     if (list.form == "INFO") {
       entry.infoEntry = true;
-      const std::uint64_t shown = entry.present < kLargestInfoText ? entry.present : kLargestInfoText;
-      entry.text = infoText(file.readBytes(entry.bodyOffset(), shown));
+      entry.text = textOf(file.readBytes(entry.bodyOffset(), shown));
+    }
+    // A label or note: the cue point's id, then its text; a labelled text (ltxt)
+    // holds 16 bytes of figures before its text.
+    if (list.form == "adtl" && (entry.is("labl") || entry.is("note") || entry.is("ltxt")) && entry.present >= 4) {
+      const std::vector<std::uint8_t> body = file.readBytes(entry.bodyOffset(), shown);
+      entry.cuePoint = list.bigEndian ? be32(body.data()) : le32(body.data());
+      entry.text = textOf(body, entry.is("ltxt") ? 20 : 4);
     }
     if ((entry.size & 1) != 0) entry.pad = entry.declaredEnd() < end ? PadByte::Present : PadByte::AtEnd;
     entries.push_back(entry);
@@ -226,6 +235,8 @@ void walkBytes(FileBytes& file, RiffWalk& walk) {
       chunk.body = file.readBytes(chunk.bodyOffset(), chunk.present < kLargestKeptBody ? chunk.present : kLargestKeptBody);
     if (chunk.is("bext"))
       chunk.body = file.readBytes(chunk.bodyOffset(), chunk.present < kBextFieldsBytes ? chunk.present : kBextFieldsBytes);
+    if (chunk.is("cue "))
+      chunk.body = file.readBytes(chunk.bodyOffset(), chunk.present < kCueBytes ? chunk.present : kCueBytes);
     // An RF64 file's ds64 chunk, first inside the header, gives the 64-bit sizes.
     if (walk.form == RiffForm::Rf64 && chunk.is("ds64") && !ds64 && walk.chunks.size() == 1) {
       ds64 = readDs64(file, chunk);

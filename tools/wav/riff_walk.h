@@ -11,6 +11,7 @@
 
 #include "host/guid.h"
 #include "tools/files/native_file.h"
+#include "tools/report/file_text.h"
 
 namespace wavhost {
 
@@ -51,9 +52,12 @@ struct RiffChunk {
   int depth = 0;               // 1 inside a RIFF chunk, 2 inside a LIST in it
   PadByte pad = PadByte::NotNeeded;
   std::uint64_t present = 0;   // body bytes the file holds
-  std::vector<std::uint8_t> body;  // the format, fact and bext chunks' first bytes
+  std::vector<std::uint8_t> body;  // the format, fact, cue and bext chunks' first bytes
   bool infoEntry = false;      // an entry of a LIST INFO chunk
-  std::string text;            // its text
+  // An entry of a LIST adtl chunk that labels a cue point (labl, note, ltxt), with
+  // the cue point's id.
+  std::optional<std::uint32_t> cuePoint;
+  FileText text;               // the text of an INFO entry or a cue point's label
   std::vector<RiffChunk> entries;  // a LIST chunk's sub-chunks
   // Inside a RIFF chunk, and runs past the end that RIFF chunk declares.
   bool pastRiffEnd = false;
@@ -61,7 +65,10 @@ struct RiffChunk {
   std::uint64_t bodyOffset() const { return offset + 8; }
   // The size that counts: the ds64 chunk's where it gives one, else the header's.
   std::uint64_t bodySize() const { return size64 ? *size64 : size; }
-  std::uint64_t declaredEnd() const { return bodyOffset() + bodySize(); }
+  // A size of up to 2^64 - 1 (from a ds64 chunk) ends no earlier than it begins.
+  std::uint64_t declaredEnd() const {
+    return bodySize() > UINT64_MAX - bodyOffset() ? UINT64_MAX : bodyOffset() + bodySize();
+  }
   bool pastEnd() const { return present < bodySize(); }
   bool pastLastPosition() const { return declaredEnd() > kLastPosition32; }
   bool is(const char* fourBytes) const { return id == fourBytes; }

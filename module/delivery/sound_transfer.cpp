@@ -1,0 +1,211 @@
+// The reader's transfer operations: ReadSound prepares the receptor (a host stream
+// and a view over the source, the scan, the negotiation, the description) and then
+// pushes one piece per call or hands over the view; CreateDataView and
+// TransferPiece are its two steps that the host can also call through the table.
+#include "module/delivery/sound_transfer.h"
+
+#include "host/format_id_service.h"
+#include "host/host_callback.h"
+#include "host/host_stream_service.h"
+#include "host/ids.h"
+
+namespace wavread {
+namespace {
+
+// The plain values of the negotiation belong to the host; only the addressed
+// values are the reader's proposal.
+constexpr std::uint32_t kNegotiateArg1 = 1;
+constexpr std::uint32_t kNegotiateArg3 = 0;
+constexpr std::uint32_t kNegotiateArg4 = 1;
+constexpr std::uint32_t kNegotiateArg6 = 2;
+constexpr std::uint32_t kNegotiateArg8 = 1;
+// The word passed with every commit.
+constexpr std::uint32_t kCommitWord = 0;
+
+// Steps 3 to 6 of CreateDataView, with both services at hand: the caller releases them.
+Status openViewOverSource(IWavReader& reader, IHostStreamService& streams,
+                          IFormatIdService& formatIds, IComponent* source,
+                          ISoundDataStream** view, IHostStream** stream) {
+  StreamFormatSpec spec = sourceStreamSpec();
+  WAVR_RETURN_IF_FAILED(formatIds.LookupFormatId(kWaveFormatName, &spec));
+  WAVR_RETURN_IF_FAILED(streams.OpenSourceStream(source, &spec, stream));
+  const Status status = reader.QueryInterface(&kISoundDataStreamId, reinterpret_cast<void**>(view));
+  if (status != kStatusOk) {
+    // The stream was made for a view that did not come; nobody else would give it back.
+    (*stream)->Release();
+    *stream = nullptr;
+    *view = nullptr;
+    return status;
+  }
+  (*view)->SetInnerStream(*stream);  // the view takes its own reference
+  return kStatusOk;
+}
+
+void setWholeFileMode(ReaderInstance& state, bool wholeFile) {
+  if (wholeFile)
+    state.modeFlags |= kModeWholeFile;
+  else
+    state.modeFlags &= ~kModeWholeFile;
+}
+
+}  // namespace
+
+StreamFormatSpec sourceStreamSpec() {
+  StreamFormatSpec spec{};  // the alignment bytes too, so no stack bytes reach the host
+  spec.formatId = 0;
+  spec.field4 = 0;
+  spec.field8 = 1;
+  spec.field12 = 0xFFFFFFFF;
+  spec.field16 = 0x7FFFFFFF;
+  return spec;
+}
+
+// A receptor may call back into the reader from inside any of its operations (a
+// host cancelling with SetSource, say), so every step that calls a receptor marks the
+// view it works with as in use (a view dropped meanwhile lives until the step is
+// over), and after each callback goes on only while that view is still the reader's
+// and the reader still prepared: a callback that replaced them has left the reader as
+// it wants it, and nothing of that is touched again. The call still answers the
+// step's status.
+Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
+  if (!prepared_) {
+    bool preparedHere = false;
+    WAVR_RETURN_IF_FAILED(prepare(*receptor, &preparedHere));
+    // A callback of the preparation replaced the view: nothing is left to serve.
+    if (!preparedHere) return kStatusOk;
+  }
+
+  if (sameGuid(*kind, kSoundReceptorKind)) {
+    // TransferPiece keeps the view in use while it runs. Afterwards the view is
+    // touched again only if no callback dropped it, which the count of dropped views
+    // tells even when a new view took the old one's address.
+    ISoundDataStream* const view = dataView_;
+    const std::uint32_t dropsBefore = viewsDropped_;
+    std::uint32_t position = transferPosition_;
+    const Status status = self().TransferPiece(view, static_cast<ISoundReceptor*>(receptor),
+                                               state().fileDataLength, &position);
+    const bool stillOurs = prepared_ && viewsDropped_ == dropsBefore;
+    if (stillOurs) transferPosition_ = position;
+    if (status == kErrEndOfStream) {
+      // The last piece is in: the next call starts over with a new scan.
+      if (stillOurs) {
+        view->Close();
+        dropView();
+        prepared_ = false;
+      }
+      return kStatusOk;
+    }
+    return status == kStatusOk ? kStatusContinue : status;
+  }
+  const ViewInUse view(*this, dataView_);
+  if (sameGuid(*kind, kStreamReceptorKind)) {
+    // The receptor reads at its own pace; the reader keeps the view and stays prepared.
+    view->SetPosition(0);
+    view->SetOwner(static_cast<IWavReader*>(this));
+    static_cast<IStreamReceptor*>(receptor)->TakeStream(view.get());
+    return kStatusOk;
+  }
+  return kErrNotSupported;
+}
+
+// A view left by a preparation that failed after the view was made has lost the
+// stream it was made with, so it is given back and everything is made afresh.
+Status WavReader::prepare(IReceptor& receptor, bool* preparedHere) {
+  dropView();
+  IHostStream* scanStream = nullptr;
+  WAVR_RETURN_IF_FAILED(self().CreateDataView(source_, &dataView_, &scanStream));
+  const ViewInUse view(*this, dataView_);
+  const Status status = describeToReceptor(receptor, view.get(), *scanStream);
+  if (status == kStatusOk && dataView_ == view.get()) {
+    prepared_ = true;
+    transferPosition_ = 0;
+    *preparedHere = true;
+  }
+  scanStream->Release();
+  return status;
+}
+
+// Opens the view, scans the file, agrees the mode with the receptor and describes
+// the sound to it. Whatever fails, what was done before stays done. A negotiation
+// that replaced the reader's view ends the preparation with its status.
+Status WavReader::describeToReceptor(IReceptor& receptor, ISoundDataStream* view,
+                                     IHostStream& scanStream) {
+  WAVR_RETURN_IF_FAILED(view->Open(kViewOpenFirst, kViewOpenSecond));
+
+  ReaderInstance& instance = state();
+  SoundDescription& sound = instance.sound;
+  const Status scanned = self().ScanWaveChunks(&scanStream, &sound);
+  instance.fileDataOffset = sound.dataOffset;
+  instance.fileDataLength = sound.dataLength;
+  WAVR_RETURN_IF_FAILED(scanned);
+
+  // The receptor may rewrite any of these copies; only the first transfer format id
+  // and the encoding id are read back.
+  std::uint32_t sampleRate = sound.sampleRate;
+  std::uint32_t bitsPerSample = sound.bitsPerSample;
+  Guid transferFormats[2] = {kTransferProposalId, kNullGuid};
+  Guid encoding = instance.compressionId;
+  WAVR_RETURN_IF_FAILED(receptor.NegotiateFormat(kNegotiateArg1, &sampleRate, kNegotiateArg3,
+                                                 kNegotiateArg4, &bitsPerSample, kNegotiateArg6,
+                                                 transferFormats, kNegotiateArg8, &encoding));
+  if (dataView_ != view) return kStatusOk;
+
+  // A null transfer format asks for the sample data alone; anything else for the
+  // whole file, recorded as the proposal whatever id came back.
+  const bool wholeFile = !isNullGuid(transferFormats[0]);
+  setWholeFileMode(instance, wholeFile);
+  sound.encodingId = encoding;
+  sound.transferFormatId = wholeFile ? kTransferProposalId : kNullGuid;
+  if (!wholeFile) {
+    sound.dataOffset -= instance.fileDataOffset;
+    sound.soundStart -= instance.fileDataOffset;
+    sound.soundEnd -= instance.fileDataOffset;
+  }
+  return receptor.SetDescription(&sound);
+}
+
+Status WAVR_CALL WavReader::CreateDataView(IComponent* source, ISoundDataStream** view,
+                                           IHostStream** stream) {
+  IHostCallback& callback = *state().header.hostCallback;
+  IHostStreamService* streams = nullptr;
+  WAVR_RETURN_IF_FAILED(callback.CreateInstance(&kHostServicesClassId, &kIHostStreamServiceId,
+                                                reinterpret_cast<void**>(&streams)));
+  IFormatIdService* formatIds = nullptr;
+  Status status = callback.CreateInstance(&kHostServicesClassId, &kIFormatIdServiceId,
+                                          reinterpret_cast<void**>(&formatIds));
+  if (status != kStatusOk) {
+    streams->Release();
+    return status;
+  }
+  status = openViewOverSource(self(), *streams, *formatIds, source, view, stream);
+  formatIds->Release();
+  streams->Release();
+  return status;
+}
+
+// One piece: the receptor lends a buffer, the view reads into it from the position,
+// the position moves on and the receptor is told the count. The receptor's capacity
+// decides the size of the piece; the view cuts the last one at the end.
+Status WAVR_CALL WavReader::TransferPiece(ISoundDataStream* viewGiven, ISoundReceptor* receptor,
+                                          std::uint32_t size, std::uint32_t* position) {
+  // The receptor may drop the reader's reference on the view from GetBuffer.
+  const ViewInUse view(*this, viewGiven);
+  void* buffer = nullptr;
+  std::uint32_t capacity = 0;
+  WAVR_RETURN_IF_FAILED(receptor->GetBuffer(size, &buffer, &capacity));
+  WAVR_RETURN_IF_FAILED(view->SetPosition(*position));
+
+  std::uint32_t delivered = 0;
+  const Status read = view->Read(buffer, capacity, &delivered);
+  const bool endReached = read == kErrEndOfStream || delivered != capacity;
+  // Moved before the commit and kept whatever the commit answers, so bytes once
+  // read are never pushed twice.
+  *position += delivered;
+  WAVR_RETURN_IF_FAILED(receptor->CommitBuffer(kCommitWord, delivered));
+  // A failing read is reported once the bytes it delivered are in; the transfer
+  // stays where it is, and a later call goes on from there.
+  if (read != kStatusOk && read != kErrEndOfStream) return read;
+  return endReached ? kErrEndOfStream : kStatusOk;
+}
+
+}  // namespace wavread

@@ -1,0 +1,431 @@
+// info's record of a file, field by field, made through the real module: what the
+// module reads, what the tool reads of files the module refuses (RIFX, RF64, BW64,
+// 48 kHz extensible PCM), the frames of every kind of coding, cue points and the
+// coding history; and that no text of a file reaches the text, JSON or --field
+// output with a control in it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "rf64_file.h"
+#include "scratch_files.h"
+#include "tests/support/module_test.h"
+#include "tests/support/wav_fixture.h"
+#include "tools/commands/info_output.h"
+#include "tools/commands/info_record.h"
+#include "tools/picture/waveform.h"
+#include "tools/report/utf8_text.h"
+
+namespace wavtools_test {
+namespace {
+
+using namespace wavread_test;
+using wavhost::FramesFrom;
+using wavhost::InfoRecord;
+
+Bytes text(const std::string& value) { return Bytes(value.begin(), value.end()); }
+
+// A LIST chunk's body of form `form` with the entries, each padded to an even size.
+Bytes listBody(const char* form, const std::vector<std::pair<std::string, Bytes>>& entries) {
+  Bytes body = text(form);
+  for (const auto& [id, bytes] : entries) {
+    body.insert(body.end(), id.begin(), id.end());
+    putLe32(body, static_cast<std::uint32_t>(bytes.size()));
+    body.insert(body.end(), bytes.begin(), bytes.end());
+    if (bytes.size() % 2 != 0) body.push_back(0);
+  }
+  return body;
+}
+
+// A label or note of an adtl list: the cue point's id, then the text and its zero.
+Bytes cueText(std::uint32_t id, const std::string& words) {
+  Bytes body;
+  putLe32(body, id);
+  body.insert(body.end(), words.begin(), words.end());
+  body.push_back(0);
+  return body;
+}
+
+// A cue chunk's body: each point's id and sample offset.
+Bytes cueBody(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& points) {
+  Bytes body;
+  putLe32(body, static_cast<std::uint32_t>(points.size()));
+  for (const auto& [id, frame] : points) {
+    putLe32(body, id);
+    putLe32(body, 0);
+    body.insert(body.end(), {'d', 'a', 't', 'a'});
+    putLe32(body, 0);
+    putLe32(body, 0);
+    putLe32(body, frame);
+  }
+  return body;
+}
+
+// A bext chunk: the description, the originator and the coding history.
+Bytes bextBody(const std::string& description, const std::string& originator, const std::string& history) {
+  Bytes body(602, 0);
+  std::memcpy(body.data(), description.data(), std::min<std::size_t>(description.size(), 256));
+  std::memcpy(body.data() + 256, originator.data(), std::min<std::size_t>(originator.size(), 32));
+  body.insert(body.end(), history.begin(), history.end());
+  return body;
+}
+
+// The canonical file's RIFX form: the head and every size and field big-endian.
+Bytes rifxOf(Bytes file) {
+  file[3] = 'X';
+  const auto swap = [&](std::size_t at, std::size_t width) { std::reverse(file.begin() + at, file.begin() + at + width); };
+  for (const std::size_t at : {4, 16, 24, 28, 40}) swap(at, 4);
+  for (const std::size_t at : {20, 22, 32, 34}) swap(at, 2);
+  return file;
+}
+
+Bytes rf64Of(const char* head, const Bytes& samples, std::uint64_t dataSize) {
+  Rf64Layout layout;
+  layout.head = head;
+  layout.dataSize = dataSize;
+  return rf64File(layout, samples);
+}
+
+class InfoRecordTest : public ModuleTest {
+ protected:
+  InfoRecord record(const Bytes& file) { return wavhost::infoRecord(host, folder.file("record.wav", file)); }
+  ScratchFolder folder;
+};
+
+TEST_F(InfoRecordTest, AFileTheModuleReadsHasBothReadingsFieldByField) {
+  const Bytes file = WavBuilder().riff().fmt(pcm(2, 44100, 16)).data(pattern(400)).bytes();
+  const InfoRecord r = record(file);
+  ASSERT_FALSE(r.failed()) << r.failure->message();
+  ASSERT_TRUE(r.module && r.own && r.own->format);
+  EXPECT_EQ(r.module->sound.frameCount, 100u);
+  EXPECT_EQ(r.module->sound.sampleRate, 44100u);
+  EXPECT_EQ(r.own->form, wavhost::RiffForm::Riff);
+  EXPECT_EQ(r.own->format->channels, 2u);
+  EXPECT_EQ(r.own->dataOffset, 44u);
+  EXPECT_EQ(r.own->length.declaredBytes, 400u);
+  EXPECT_EQ(r.own->length.presentBytes, 400u);
+  EXPECT_EQ(r.own->length.frames, 100u);
+  EXPECT_EQ(r.own->length.from, FramesFrom::Bytes);
+  EXPECT_EQ(r.own->fileSize, file.size());
+  EXPECT_TRUE(r.own->tags.empty());
+  EXPECT_TRUE(r.own->warnings.empty());
+  EXPECT_EQ(r.frames(), 100u);
+  EXPECT_FALSE(r.framesDiffer());
+  EXPECT_DOUBLE_EQ(r.seconds(), 100.0 / 44100);
+  EXPECT_EQ(wavhost::infoField(r, "presentFrames"), "100");
+  EXPECT_EQ(wavhost::infoField(r, "frameCount"), "100");
+  EXPECT_EQ(wavhost::infoField(r, "layout"), "stereo");
+  EXPECT_EQ(wavhost::infoField(r, "presentSeconds"), "0.002268");
+  EXPECT_EQ(wavhost::infoField(r, "warnings"), "[]");
+  EXPECT_EQ(wavhost::infoField(r, "error"), std::nullopt);
+}
+
+// The module refuses these; the tool still tells what they hold, and the record
+// carries the refusal and its reason.
+TEST_F(InfoRecordTest, AWaveFileTheModuleRefusesIsDescribedFromTheToolsOwnReading) {
+  const Bytes samples = pattern(600);
+  const struct {
+    const char* name;
+    Bytes file;
+    wavhost::RiffForm form;
+    std::uint32_t rate;
+    std::uint64_t frames;
+    const char* reason;
+  } cases[] = {
+      {"48 kHz 24-bit extensible PCM", WavBuilder().riff().fmt(extensibleFormat(2, 48000, 24, 24, 3)).data(samples).bytes(),
+       wavhost::RiffForm::Riff, 48000, 100, "the samples are PCM, but this module takes every format tag other than 1"},
+      {"RIFX", rifxOf(canonicalWav(pcm(2, 22050, 16), samples)), wavhost::RiffForm::Rifx, 22050, 150,
+       "the file is RIFX"},
+      {"RF64", rf64Of("RF64", samples, samples.size()), wavhost::RiffForm::Rf64, 22050, 300, "the file is RF64"},
+      {"BW64", rf64Of("BW64", samples, samples.size()), wavhost::RiffForm::Rf64, 22050, 300, "the file is BW64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InfoRecord r = record(c.file);
+    ASSERT_TRUE(r.failed());
+    EXPECT_EQ(r.failure->status, wavread::kErrBadWaveFile);
+    EXPECT_NE(r.failure->reason.find(c.reason), std::string::npos) << r.failure->reason;
+    EXPECT_FALSE(r.module);
+    ASSERT_TRUE(r.own && r.own->format);
+    EXPECT_EQ(r.own->form, c.form);
+    EXPECT_EQ(r.own->format->sampleRate, c.rate);
+    EXPECT_EQ(r.own->length.presentBytes, samples.size());
+    EXPECT_EQ(r.own->length.frames, c.frames);
+    EXPECT_EQ(r.frames(), c.frames);
+    EXPECT_EQ(wavhost::infoField(r, "sampleRate"), std::to_string(c.rate));
+    EXPECT_EQ(wavhost::infoField(r, "presentFrames"), std::to_string(c.frames));
+    EXPECT_EQ(wavhost::infoField(r, "statusName"), "badWaveFile");
+    EXPECT_EQ(wavhost::infoField(r, "frameCount"), std::nullopt);  // the module's, and it read nothing
+    const std::string shown = wavhost::infoText(r);
+    EXPECT_NE(shown.find("  module           refuses the file: not a usable WAV file: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  frames           " + std::to_string(c.frames) + "\n"), std::string::npos) << shown;
+  }
+  // What is not WAVE gets the refusal alone.
+  const InfoRecord text = record(Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'});
+  ASSERT_TRUE(text.failed());
+  EXPECT_FALSE(text.own);
+  EXPECT_EQ(wavhost::infoText(text), "");
+  const InfoRecord avi = record(WavBuilder().riff("AVI ").fmt(pcm(1, 8000, 8)).data(samples).bytes());
+  EXPECT_FALSE(avi.own);
+}
+
+// RF64 sizes come from the ds64 chunk, also past 4 GiB and up to 2^64 - 1, without
+// wrapping the end they declare.
+TEST_F(InfoRecordTest, AnRf64DataSizeOfTheDs64ChunkStandsWhereverItReaches) {
+  const Bytes samples = pattern(600);
+  for (const std::uint64_t declared : {std::uint64_t{600}, std::uint64_t{1} << 33, UINT64_MAX}) {
+    SCOPED_TRACE(declared);
+    const InfoRecord r = record(rf64Of("RF64", samples, declared));
+    ASSERT_TRUE(r.own && r.own->format);
+    EXPECT_EQ(r.own->length.declaredBytes, declared);
+    EXPECT_EQ(r.own->length.presentBytes, samples.size());
+    EXPECT_EQ(r.own->length.frames, 300u);
+    const bool cut = declared != samples.size();
+    EXPECT_EQ(r.own->warnings.size(), cut ? 1u : 0u);
+    if (cut) {
+      EXPECT_EQ(r.own->warnings[0], "the data chunk declares " + std::to_string(declared) +
+                                        " bytes and the file holds 600 of them: frames and duration count the bytes present");
+    }
+  }
+}
+
+TEST_F(InfoRecordTest, FramesAreCountedAsEachCodingStoresThem) {
+  WaveFormat twelve = pcm(4, 8000, 12);  // scipy's test file: 2 bytes a sample, 8 a frame
+  WaveFormat oddAlign = pcm(2, 22050, 16);
+  oddAlign.blockAlign = 6;
+  WaveFormat smallAlign = pcm(2, 22050, 16);
+  smallAlign.blockAlign = 2;
+  WaveFormat mp3 = withTag(pcm(2, 44100, 0), 0x0055);
+  mp3.blockAlign = 1;
+  mp3.bytesPerSecond = 16000;
+  Bytes fact;
+  putLe32(fact, 23155);
+  const struct {
+    const char* name;
+    Bytes file;
+    std::uint64_t frames;
+    FramesFrom from;
+    std::uint32_t moduleFrames;
+    const char* warning;  // the start of a warning the record must carry, or null for none
+  } cases[] = {
+      {"12-bit, 4 channels", canonicalWav(twelve, pattern(72)), 9, FramesFrom::Bytes, 12, nullptr},
+      {"20-bit mono", canonicalWav(pcm(1, 8000, 20), pattern(30)), 10, FramesFrom::Bytes, 12, nullptr},
+      {"5-bit mono", canonicalWav(pcm(1, 8000, 5), pattern(10)), 10, FramesFrom::Bytes, 16, nullptr},
+      {"a block align that disagrees", canonicalWav(oddAlign, pattern(400)), 66, FramesFrom::Bytes, 100,
+       "the block align is 6 bytes, but 2 channels of 16 bits make 4: frames count 6 bytes each"},
+      {"a block align too small for the samples", canonicalWav(smallAlign, pattern(400)), 100, FramesFrom::Bytes, 100,
+       "the block align is 2 bytes, but 2 channels of 16 bits make 4: frames count 4 bytes each"},
+      {"MPEG Layer 3 with a fact chunk",
+       WavBuilder().riff().fmt(formatWithExtension(mp3, pattern(12))).chunk("fact", fact).data(pattern(1000)).bytes(),
+       23155, FramesFrom::Fact, 0, "0 bits per sample"},
+      {"an unknown coding by its bits", canonicalWav(withTag(pcm(1, 8000, 4), 0x1234), pattern(100)), 200,
+       FramesFrom::Bits, 200, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InfoRecord r = record(c.file);
+    ASSERT_FALSE(r.failed()) << r.failure->message();
+    ASSERT_TRUE(r.own && r.module);
+    EXPECT_EQ(r.own->length.frames, c.frames);
+    EXPECT_EQ(r.own->length.from, c.from);
+    EXPECT_EQ(r.module->sound.frameCount, c.moduleFrames);
+    EXPECT_EQ(r.frames(), c.frames);
+    EXPECT_EQ(r.framesDiffer(), c.frames != c.moduleFrames);
+    if (c.warning != nullptr) {
+      ASSERT_EQ(r.own->warnings.size(), 1u);
+      EXPECT_EQ(r.own->warnings[0].rfind(c.warning, 0), 0u) << r.own->warnings[0];
+    } else {
+      EXPECT_TRUE(r.own->warnings.empty()) << r.own->warnings[0];
+    }
+  }
+}
+
+// plot draws as many frames as info counts, from the one frame arithmetic.
+TEST_F(InfoRecordTest, InfoCountsTheFramesPlotDraws) {
+  WaveFormat oddAlign = pcm(2, 22050, 16);
+  oddAlign.blockAlign = 6;
+  WaveFormat wide = pcm(1, 22050, 24);
+  wide.blockAlign = 4;
+  for (const Bytes& file : {canonicalWav(oddAlign, pattern(400)), canonicalWav(wide, pattern(401)),
+                            canonicalWav(pcm(3, 8000, 8), pattern(100))}) {
+    const InfoRecord r = record(file);
+    ASSERT_TRUE(r.own && r.own->format);
+    const wavhost::Expected<wavhost::SampleLayout> layout = wavhost::sampleLayoutFor(*r.own->format);
+    ASSERT_TRUE(layout) << layout.failure().words;
+    EXPECT_EQ(wavhost::framesToDraw(*layout, r.own->length.presentBytes, std::nullopt), r.own->length.frames);
+    EXPECT_EQ(layout->unitBytes, wavhost::frameBytes(*r.own->format));
+  }
+}
+
+TEST_F(InfoRecordTest, AMaskThatNamesFewerSpeakersThanChannelsGivesNoLayout) {
+  const InfoRecord r = record(WavBuilder().riff().fmt(extensibleFormat(4, 44100, 16, 16, 0x3)).data(pattern(80)).bytes());
+  ASSERT_TRUE(r.own && r.own->format);
+  EXPECT_EQ(wavhost::infoField(r, "layout"), "unknown (mask 0x3)");
+  EXPECT_NE(wavhost::infoText(r).find("  channels         4 (unknown (mask 0x3))\n"), std::string::npos);
+}
+
+TEST_F(InfoRecordTest, TagsCuePointsAndTheCodingHistory) {
+  const Bytes info = listBody("INFO", {{"INAM", text("First")}, {"INAM", text("Second")}, {"ICMT", text("It\x92s \x93" "done\x94")},
+                                       {"IPRT", text("7")}, {"ITRK", text("8")}});
+  const Bytes adtl = listBody("adtl", {{"labl", cueText(1, "Verse")}, {"note", cueText(2, "Loud here")},
+                                       {"labl", cueText(1, "Not the first")}, {"labl", cueText(9, "No such point")}});
+  const Bytes file = WavBuilder()
+                         .riff()
+                         .fmt(pcm(1, 8000, 8))
+                         .chunk("LIST", info)
+                         .chunk("bext", bextBody("Take 3", "Desk", "A=PCM,F=48000,W=24\r\nA=PCM,F=8000,W=8\r\n"))
+                         .data(pattern(8000))
+                         .chunk("cue ", cueBody({{1, 0}, {2, 4000}}))
+                         .chunk("LIST", adtl)
+                         .bytes();
+  const InfoRecord r = record(file);
+  ASSERT_TRUE(r.own);
+  // One value a key: the first title, the first of the two track ids.
+  ASSERT_EQ(r.own->tags.size(), 6u);
+  EXPECT_EQ(r.own->tags[0].key, "title");
+  EXPECT_EQ(r.own->tags[0].value, "First");
+  EXPECT_EQ(r.own->tags[1].key, "comment");
+  EXPECT_EQ(r.own->tags[1].value, "It\xE2\x80\x99s \xE2\x80\x9C" "done\xE2\x80\x9D");  // Windows-1252
+  EXPECT_EQ(r.own->tags[2].key, "track");
+  EXPECT_EQ(r.own->tags[2].value, "7");
+  EXPECT_EQ(r.own->tags[3].key, "description");
+  EXPECT_EQ(r.own->tags[4].key, "originator");
+  EXPECT_EQ(r.own->tags[5].key, "timeReference");
+  ASSERT_EQ(r.own->cuePoints.size(), 2u);
+  EXPECT_EQ(r.own->cuePoints[0].id, 1u);
+  EXPECT_EQ(r.own->cuePoints[0].frame, 0u);
+  EXPECT_EQ(r.own->cuePoints[0].label, "Verse");
+  EXPECT_TRUE(r.own->cuePoints[0].note.empty());
+  EXPECT_EQ(r.own->cuePoints[1].frame, 4000u);
+  EXPECT_EQ(r.own->cuePoints[1].note, "Loud here");
+  ASSERT_EQ(r.own->codingHistory.size(), 2u);
+  EXPECT_EQ(r.own->codingHistory[0], "A=PCM,F=48000,W=24");
+  EXPECT_EQ(r.own->codingHistory[1], "A=PCM,F=8000,W=8");
+
+  // Each key once in JSON, and Windows-1252 text as the characters it means.
+  const std::string json = wavhost::infoJson(r);
+  EXPECT_EQ(json.find("\"title\""), json.rfind("\"title\""));
+  EXPECT_EQ(json.find("\"track\""), json.rfind("\"track\""));
+  EXPECT_EQ(wavhost::infoField(r, "tags"),
+            "{\"title\":\"First\",\"comment\":\"It\xE2\x80\x99s \xE2\x80\x9C" "done\xE2\x80\x9D\",\"track\":\"7\","
+            "\"description\":\"Take 3\",\"originator\":\"Desk\",\"timeReference\":\"0\"}");
+  EXPECT_EQ(wavhost::infoField(r, "cuePoints"),
+            "[{\"id\":1,\"frame\":0,\"label\":\"Verse\"},{\"id\":2,\"frame\":4000,\"note\":\"Loud here\"}]");
+  EXPECT_EQ(wavhost::infoField(r, "codingHistory"), "[\"A=PCM,F=48000,W=24\",\"A=PCM,F=8000,W=8\"]");
+  const std::string shown = wavhost::infoText(r);
+  EXPECT_NE(shown.find("\n  cue point        1 at frame 0 (0.000 s): Verse\n"
+                       "  cue point        2 at frame 4000 (0.500 s) (note: Loud here)\n"
+                       "  coding history   A=PCM,F=48000,W=24\n"
+                       "                   A=PCM,F=8000,W=8\n"),
+            std::string::npos)
+      << shown;
+}
+
+// What may reach a terminal or a JSON reader from a file's text: no C0 control but the
+// line ends the tool writes, no DEL, no C1 control, no control of direction or lines,
+// and valid UTF-8.
+void expectNoControls(const std::string& out, bool lineEnds, const std::string& what) {
+  EXPECT_TRUE(wavhost::isUtf8(out)) << what << ": " << out;
+  for (std::size_t at = 0; at < out.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(out[at]);
+    const auto next = at + 1 < out.size() ? static_cast<unsigned char>(out[at + 1]) : 0;
+    const auto third = at + 2 < out.size() ? static_cast<unsigned char>(out[at + 2]) : 0;
+    const bool control = (byte < 0x20 && !(lineEnds && byte == '\n')) || byte == 0x7F ||
+                         (byte == 0xC2 && next >= 0x80 && next <= 0x9F) ||  // C1
+                         (byte == 0xD8 && next == 0x9C) ||                  // U+061C
+                         (byte == 0xE2 && next == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xA8 && third <= 0xAE))) ||
+                         (byte == 0xE2 && next == 0x81 && third >= 0xA6 && third <= 0xA9);  // the isolates
+    if (control) {
+      ADD_FAILURE() << what << ": a control at byte " << at << " of " << out;
+      return;
+    }
+  }
+}
+
+// Controls in every text a file can carry into info's record: every INFO name, an id
+// of controls, the bext fields and coding history, labels and notes.
+TEST_F(InfoRecordTest, NoTextOfAFileReachesAnyOutputWithAControl) {
+  // Well-formed UTF-8 with ESC sequences, BEL, CR LF, a C1 CSI, U+202E and U+2066; and
+  // bytes that are not UTF-8 around the same controls.
+  const std::string utf8 = "\x1B[2J\x1B]0;t\x07\r\n\xC2\x9B" "1m\xE2\x80\xAE" "evil\xE2\x81\xA6\xE2\x80\xA8\xD8\x9C" "x";
+  const std::string eightBit = "\x1B[31m\x9B" "2J\r\n\x85\xFF";
+  std::vector<std::pair<std::string, Bytes>> entries;
+  int i = 0;
+  for (const char* id : {"INAM", "IART", "IPRD", "ITRK", "ICRD", "IGNR", "ICMT", "ICOP", "ISFT", "IENG", "ITCH", "IKEY",
+                         "ISBJ", "ISRC", "ICMS", "ILNG", "IMED", "I\x1B[m", "\x9B\x1B]\x07"})
+    entries.push_back({id, text(i++ % 2 == 0 ? utf8 : eightBit)});
+  const std::string bextFields = utf8 + std::string(256 - utf8.size(), 'a') + eightBit;
+  const Bytes file = WavBuilder()
+                         .riff()
+                         .fmt(pcm(1, 8000, 8))
+                         .chunk("LIST", listBody("INFO", entries))
+                         .chunk("bext", bextBody(bextFields, eightBit, utf8 + "\r\n" + eightBit))
+                         .chunk("\x1B[2J", pattern(2))
+                         .data(pattern(100))
+                         .chunk("cue ", cueBody({{1, 10}, {2, 20}}))
+                         .chunk("LIST", listBody("adtl", {{"labl", cueText(1, utf8)}, {"note", cueText(1, eightBit)},
+                                                         {"ltxt", cueText(2, std::string(16, 'x') + utf8)}}))
+                         .bytes();
+  const InfoRecord r = record(file);
+  ASSERT_TRUE(r.own);
+  ASSERT_EQ(r.own->tags.size(), entries.size() + 3);  // description, originator, time reference
+  ASSERT_EQ(r.own->cuePoints.size(), 2u);
+  EXPECT_FALSE(r.own->cuePoints[1].label.empty());  // ltxt's text
+  ASSERT_EQ(r.own->codingHistory.size(), 4u);  // the CR LF inside each text ends a line
+
+  const std::string shown = wavhost::infoText(r);
+  expectNoControls(shown, true, "the text report");
+  // The file's texts add no line: the report has its fixed lines and one a tag, point
+  // and history line.
+  const std::size_t lines = static_cast<std::size_t>(std::count(shown.begin(), shown.end(), '\n'));
+  EXPECT_EQ(lines, 15 + r.own->tags.size() + 2 + 4) << shown;
+  const std::string json = wavhost::infoJson(r);
+  ASSERT_FALSE(json.empty());
+  EXPECT_EQ(json.find('\n'), json.size() - 1);
+  expectNoControls(json.substr(0, json.size() - 1), false, "the JSON line");
+  for (const std::string_view name : wavhost::infoFieldNames())
+    if (const std::optional<std::string> value = wavhost::infoField(r, name))
+      expectNoControls(*value, false, "--field " + std::string(name));
+  expectNoControls(wavhost::infoFailureLine(wavhost::failedRecord(utf8, wavhost::failure(utf8, eightBit))), true,
+                   "a failure's line");
+}
+
+// The names --field accepts and the unknown-name message lists are the names the JSON
+// writes: each one written is listed, and each one listed is written for some file.
+TEST_F(InfoRecordTest, TheFieldNamesAreTheNamesTheJsonWrites) {
+  struct Keys final : wavhost::InfoMembers {
+    void number(std::string_view key, std::uint64_t) override { seen.insert(std::string(key)); }
+    void seconds(std::string_view key, double) override { seen.insert(std::string(key)); }
+    void word(std::string_view key, std::string_view) override { seen.insert(std::string(key)); }
+    void name(std::string_view key, const std::string&) override {
+      seen.insert(std::string(key));
+      seen.insert(std::string(key) + "Hex");
+    }
+    void text(std::string_view key, const wavhost::FileText&) override { seen.insert(std::string(key)); }
+    void json(std::string_view key, const std::string&) override { seen.insert(std::string(key)); }
+    std::set<std::string> seen;
+  } keys;
+  Bytes fact;
+  putLe32(fact, 1000);
+  WaveFormat ima = withTag(pcm(1, 22050, 4), 0x11);
+  ima.blockAlign = 256;
+  const Bytes files[] = {
+      WavBuilder().riff().fmt(extensibleFormat(2, 44100, 24, 24, 3)).chunk("fact", fact).data(pattern(60))
+          .chunk("LIST", listBody("INFO", {{"INAM", text("t")}})).chunk("bext", bextBody("d", "o", "A=PCM"))
+          .chunk("cue ", cueBody({{1, 0}})).bytes(),
+      WavBuilder().riff().fmt(formatWithExtension(ima, {0xF9, 0x01})).chunk("fact", fact).data(pattern(512)).bytes(),
+      Bytes{'n', 'o', 'p', 'e', 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Bytes& file : files) wavhost::writeMembers(record(file), keys);
+  const std::vector<std::string_view>& names = wavhost::infoFieldNames();
+  for (const std::string& key : keys.seen)
+    EXPECT_NE(std::find(names.begin(), names.end(), key), names.end()) << key << " is written but not listed";
+  for (const std::string_view name : names)
+    EXPECT_EQ(keys.seen.count(std::string(name)), 1u) << name << " is listed but never written";
+}
+
+}  // namespace
+}  // namespace wavtools_test

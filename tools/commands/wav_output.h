@@ -1,0 +1,28 @@
+// The header that makes a range of sample data a WAV file of its own: the source's
+// format chunk as it stands (extensible included), a fact chunk where the coding
+// needs one, and the data chunk's size.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "tools/report/failure.h"
+
+namespace wavhost {
+
+struct WavOutputFormat {
+  std::vector<std::uint8_t> formatBody;  // the format chunk's body, byte for byte
+  std::uint16_t tag = 0;                 // the coding's tag (the sub-format's when extensible)
+  // The frames to put into a fact chunk; nothing writes no fact chunk (PCM needs none).
+  std::optional<std::uint32_t> factFrames;
+};
+
+// The bytes that come before `dataBytes` of sample data: RIFF header, format chunk,
+// fact chunk, data chunk header. A failure when the file would pass 32-bit sizes.
+Expected<std::vector<std::uint8_t>> wavHeader(const WavOutputFormat& format, std::uint64_t dataBytes);
+
+// The pad byte that ends a data chunk of odd size: empty, or one zero byte.
+std::vector<std::uint8_t> wavTrailer(std::uint64_t dataBytes);
+
+}  // namespace wavhost
