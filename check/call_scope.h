@@ -24,35 +24,40 @@ class CallScope {
   // The trace line of the call, with its result.
   template <class Describe>
   void trace(const std::string& result, Describe&& describe) {
-    if (!tracing()) return;
+    if (!tracing_) return;
     Args args;
     describe(args);
     traceCall(fromHost_, objectLabel(), operation_, args.str(), result, depth_);
   }
   template <class Describe>
   wavread::Status done(wavread::Status status, Describe&& describe) {
-    if (tracing()) trace(statusText(status), describe);
+    if (tracing_) trace(statusText(status), describe);
     return status;
   }
   wavread::Status done(wavread::Status status) {
-    if (tracing()) trace(statusText(status), [](Args&) {});
+    if (tracing_) trace(statusText(status), [](Args&) {});
     return status;
   }
 
  protected:
+  // The trace switch is read once a call: a boundary call is a few dozen
+  // instructions, and the switch's guarded look-up would be several of them each time.
   CallScope(bool fromHost, const char* operation)
-      : operation_(operation), depth_(tracing() ? callDepth()++ : 0), fromHost_(fromHost) {}
+      : operation_(operation), tracing_(tracing()), depth_(tracing_ ? callDepth()++ : 0), fromHost_(fromHost) {}
   ~CallScope() {
-    if (tracing()) --callDepth();
+    if (tracing_) --callDepth();
   }
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;
 
-  virtual std::string objectLabel() const = 0;
+  // The called object's label: chosen by the kind of call, without a table of
+  // virtual functions to set up and tear down on every call.
+  std::string objectLabel() const;
 
   const char* operation_;
 
  private:
+  bool tracing_;
   int depth_;
   bool fromHost_;
 };
@@ -61,22 +66,49 @@ class CallScope {
 class HostCall final : public CallScope {
  public:
   // On a module object: refused when the host gave its last reference back.
-  HostCall(Shown& object, const char* operation);
+  // Every host call passes here, so what a correct host meets is written inline and
+  // each refusal out of line.
+  HostCall(Shown& object, const char* operation)
+      : CallScope(true, operation), object_(&object), instance_(object.instance) {
+    if (object.released.load(std::memory_order_relaxed) && object.hostRefs.load(std::memory_order_relaxed) == 0) {
+      refuseAfterRelease();
+      return;
+    }
+    enter();
+  }
   // On the module itself (an export), with the instance it concerns, if any.
-  HostCall(InstanceRecord* instance, const char* operation);
-  ~HostCall();
+  HostCall(InstanceRecord* instance, const char* operation) : CallScope(true, operation), instance_(instance) {
+    enter();
+  }
+  ~HostCall() {
+    if (entered_) {
+      bodyToHost(instance_);
+      leaveInstance(instance_);
+    }
+  }
 
   bool admitted() const { return admitted_; }
   // A pointer the module needs: a null one is reported and refuses the call.
-  bool needs(const void* pointer, const char* name);
+  bool needs(const void* pointer, const char* name) { return pointer != nullptr || refuseNull(name); }
   // Reports a breach by this call; `refuse` keeps the call from the module.
   void breach(Rule rule, const std::string& message, bool refuse, const std::string& key = {});
 
  private:
-  std::string objectLabel() const override;
+  friend class CallScope;
+  std::string label() const;
   // Enters the instance the call concerns, if any; a call made while another thread
   // is inside it is reported and refused.
-  void enter();
+  void enter() {
+    if (instance_ == nullptr) return;
+    if (!enterInstance(instance_)) {
+      refuseConcurrent();
+      return;
+    }
+    entered_ = true;
+  }
+  void refuseAfterRelease();
+  void refuseConcurrent();
+  bool refuseNull(const char* name);  // false
 
   Shown* object_ = nullptr;
   InstanceRecord* instance_ = nullptr;
@@ -89,15 +121,22 @@ class ModuleCall final : public CallScope {
  public:
   // `showsBody`: the host may look at its block during the call. A stream or the
   // allocator has no way to the instance; a receptor holds the description in it.
-  ModuleCall(Lent& object, const char* operation, bool showsBody = true);
+  ModuleCall(Lent& object, const char* operation, bool showsBody = true)
+      : CallScope(false, operation), object_(&object), instance_(object.instance) {
+    if (showsBody) bodyToHost(instance_);
+  }
   // On the instance's base table. `showsBody`: the host may look at its block during
   // the call (not so for AddRef and Release, which only count).
-  ModuleCall(InstanceRecord* instance, const char* operation, bool showsBody = true);
+  ModuleCall(InstanceRecord* instance, const char* operation, bool showsBody = true)
+      : CallScope(false, operation), instance_(instance) {
+    if (showsBody) bodyToHost(instance_);
+  }
 
   void breach(Rule rule, const std::string& message, bool refuse, const std::string& key = {});
 
  private:
-  std::string objectLabel() const override;
+  friend class CallScope;
+  std::string label() const;
 
   Lent* object_ = nullptr;
   InstanceRecord* instance_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "check/call_arguments.h"
 #include "check/call_scope.h"
 #include "check/receptor_kind.h"
 #include "host/host_services.h"
@@ -51,6 +52,18 @@ class LentObject : public Interface, public Lent {
  protected:
   Interface* real() const { return static_cast<Interface*>(raw); }
 
+  // A stream and the allocator have no way to the instance: the host's block need not
+  // be brought up to date for their calls.
+  static constexpr bool kShowsBody = K != Kind::Stream && K != Kind::Allocator;
+
+  // An operation passed on, each argument crossing and traced as its description says.
+  template <class Operation, class... Arguments>
+  Status pass(const char* name, Operation operation, const Arguments&... arguments) {
+    ModuleCall call(*this, name, kShowsBody);
+    const Status status = (real()->*operation)(arg::pass(arguments, instance)...);
+    return call.done(status, [&](Args& a) { arg::describe(a, arguments...); });
+  }
+
   // An out argument that must come with an object when the host answers 0. `out` is
   // the module's variable, `answer` what the host stored in a copy of it.
   template <class T>
@@ -86,8 +99,7 @@ class LentAllocator final : public LentObject<IHostAllocator, Kind::Allocator> {
     return block;
   }
   Status WAVR_CALL Free(void* block) override {
-    ModuleCall call(*this, "Free", false);
-    return call.done(real()->Free(block), [&](Args& a) { a.pointer("block", block); });
+    return pass("Free", &IHostAllocator::Free, arg::pointer("block", block));
   }
 };
 
@@ -107,12 +119,12 @@ class LentCallback final : public LentObject<IHostCallback, Kind::Callback> {
 class LentStreamService final : public LentObject<IHostStreamService, Kind::StreamService> {
  public:
   using LentObject::LentObject;
-  Status WAVR_CALL ServiceOp1() override { return passOn("ServiceOp1", &IHostStreamService::ServiceOp1); }
-  Status WAVR_CALL ServiceOp2() override { return passOn("ServiceOp2", &IHostStreamService::ServiceOp2); }
-  Status WAVR_CALL ServiceOp3() override { return passOn("ServiceOp3", &IHostStreamService::ServiceOp3); }
-  Status WAVR_CALL ServiceOp4() override { return passOn("ServiceOp4", &IHostStreamService::ServiceOp4); }
-  Status WAVR_CALL ServiceOp5() override { return passOn("ServiceOp5", &IHostStreamService::ServiceOp5); }
-  Status WAVR_CALL ServiceOp6() override { return passOn("ServiceOp6", &IHostStreamService::ServiceOp6); }
+  Status WAVR_CALL ServiceOp1() override { return pass("ServiceOp1", &IHostStreamService::ServiceOp1); }
+  Status WAVR_CALL ServiceOp2() override { return pass("ServiceOp2", &IHostStreamService::ServiceOp2); }
+  Status WAVR_CALL ServiceOp3() override { return pass("ServiceOp3", &IHostStreamService::ServiceOp3); }
+  Status WAVR_CALL ServiceOp4() override { return pass("ServiceOp4", &IHostStreamService::ServiceOp4); }
+  Status WAVR_CALL ServiceOp5() override { return pass("ServiceOp5", &IHostStreamService::ServiceOp5); }
+  Status WAVR_CALL ServiceOp6() override { return pass("ServiceOp6", &IHostStreamService::ServiceOp6); }
   Status WAVR_CALL OpenSourceStream(IComponent* source, StreamFormatSpec* spec, IHostStream** stream) override {
     ModuleCall call(*this, "OpenSourceStream");
     IHostStream* const before = *stream;
@@ -129,12 +141,6 @@ class LentStreamService final : public LentObject<IHostStreamService, Kind::Stre
     Status status = real()->OpenTargetStream(target, &answer);
     status = objectAnswer(call, status, stream, before, answer, Kind::Stream, true);
     return call.done(status, [&](Args& a) { a.number("target", target).returned().pointer("stream", *stream); });
-  }
-
- private:
-  Status passOn(const char* name, Status (WAVR_CALL IHostStreamService::*operation)()) {
-    ModuleCall call(*this, name);
-    return call.done((real()->*operation)());
   }
 };
 
@@ -169,14 +175,12 @@ class LentStream final : public LentObject<IHostStream, Kind::Stream> {
   void handedOut() override { known_ = false; }
 
   Status WAVR_CALL Open(std::uint32_t first, std::uint32_t second) override {
-    ModuleCall call(*this, "Open", false);
     known_ = false;
-    return call.done(real()->Open(first, second), [&](Args& a) { a.number("first", first).number("second", second); });
+    return pass("Open", &IHostStream::Open, arg::number("first", first), arg::number("second", second));
   }
   Status WAVR_CALL Close() override {
-    ModuleCall call(*this, "Close", false);
     known_ = false;
-    return call.done(real()->Close());
+    return pass("Close", &IHostStream::Close);
   }
   Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) override {
     ModuleCall call(*this, "Read", false);
@@ -199,15 +203,13 @@ class LentStream final : public LentObject<IHostStream, Kind::Stream> {
     if (status == kStatusOk && got < count) shortOfEnd(call, count, got);
     return call.done(status, [&](Args& a) { a.buffer("buffer", buffer, count).returned().number("delivered", got); });
   }
-  Status WAVR_CALL StreamOp4(std::uint32_t a1, std::uint32_t b, std::uint32_t c) override {
-    ModuleCall call(*this, "StreamOp4", false);
+  Status WAVR_CALL StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) override {
     known_ = false;
-    return call.done(real()->StreamOp4(a1, b, c), [&](Args& a) { a.hex("a", a1).hex("b", b).hex("c", c); });
+    return pass("StreamOp4", &IHostStream::StreamOp4, arg::hex("a", a), arg::hex("b", b), arg::hex("c", c));
   }
-  Status WAVR_CALL StreamOp5(std::uint32_t a1, std::uint32_t b, std::uint32_t c) override {
-    ModuleCall call(*this, "StreamOp5", false);
+  Status WAVR_CALL StreamOp5(std::uint32_t a, std::uint32_t b, std::uint32_t c) override {
     known_ = false;
-    return call.done(real()->StreamOp5(a1, b, c), [&](Args& a) { a.hex("a", a1).hex("b", b).hex("c", c); });
+    return pass("StreamOp5", &IHostStream::StreamOp5, arg::hex("a", a), arg::hex("b", b), arg::hex("c", c));
   }
   Status WAVR_CALL GetPosition(std::uint32_t* position) override {
     ModuleCall call(*this, "GetPosition", false);
@@ -231,17 +233,12 @@ class LentStream final : public LentObject<IHostStream, Kind::Stream> {
     return call.done(status, [&](Args& a) { a.number("position", position); });
   }
   Status WAVR_CALL GetEnd(std::uint32_t* end) override {
-    ModuleCall call(*this, "GetEnd", false);
-    return call.done(real()->GetEnd(end), [&](Args& a) { a.pointer("end", end); });
+    return pass("GetEnd", &IHostStream::GetEnd, arg::pointer("end", end));
   }
-  Status WAVR_CALL Flush() override {
-    ModuleCall call(*this, "Flush", false);
-    return call.done(real()->Flush());
-  }
-  Status WAVR_CALL StreamOp10(std::uint32_t a1, std::uint32_t b) override {
-    ModuleCall call(*this, "StreamOp10", false);
+  Status WAVR_CALL Flush() override { return pass("Flush", &IHostStream::Flush); }
+  Status WAVR_CALL StreamOp10(std::uint32_t a, std::uint32_t b) override {
     known_ = false;
-    return call.done(real()->StreamOp10(a1, b), [&](Args& a) { a.hex("a", a1).hex("b", b); });
+    return pass("StreamOp10", &IHostStream::StreamOp10, arg::hex("a", a), arg::hex("b", b));
   }
 
  private:
@@ -271,15 +268,13 @@ class LentReceptor : public LentObject<Interface, K> {
   using LentObject<Interface, K>::LentObject;
   using LentObject<Interface, K>::real;
   using LentObject<Interface, K>::instance;
+  using LentObject<Interface, K>::pass;
 
   Status WAVR_CALL AttachStream(IHostStream* stream) override {
-    ModuleCall call(*this, "AttachStream");
-    return call.done(real()->AttachStream(static_cast<IHostStream*>(showToHost(stream, Kind::Opaque, instance, false, ""))),
-                     [&](Args& a) { a.pointer("stream", stream); });
+    return pass("AttachStream", &Interface::AttachStream, arg::shown("stream", stream));
   }
   Status WAVR_CALL AcceptValue(std::uint32_t value) override {
-    ModuleCall call(*this, "AcceptValue");
-    return call.done(real()->AcceptValue(value), [&](Args& a) { a.hex("value", value); });
+    return pass("AcceptValue", &Interface::AcceptValue, arg::hex("value", value));
   }
   Status WAVR_CALL NegotiateFormat(std::uint32_t arg1, std::uint32_t* sampleRate, std::uint32_t arg3, std::uint32_t arg4,
                                    std::uint32_t* bitsPerSample, std::uint32_t arg6, Guid* transferFormatIds,
@@ -293,9 +288,9 @@ class LentReceptor : public LentObject<Interface, K> {
     });
   }
   Status WAVR_CALL SetDescription(SoundDescription* description) override {
-    ModuleCall call(*this, "SetDescription");
+    // The host reads the description in its own block.
     auto* const shown = static_cast<SoundDescription*>(shadowToHost(instance, description));
-    return call.done(real()->SetDescription(shown), [&](Args& a) { a.pointer("description", shown); });
+    return pass("SetDescription", &Interface::SetDescription, arg::pointer("description", shown));
   }
 };
 
@@ -326,8 +321,7 @@ class LentSoundReceptor final : public LentReceptor<ISoundReceptor, Kind::SoundR
     return call.done(status, [&](Args& a) { a.number("size", size).returned().buffer("buffer", *buffer, *capacity); });
   }
   Status WAVR_CALL CommitBuffer(std::uint32_t word, std::uint32_t count) override {
-    ModuleCall call(*this, "CommitBuffer");
-    return call.done(real()->CommitBuffer(word, count), [&](Args& a) { a.hex("word", word).number("count", count); });
+    return pass("CommitBuffer", &ISoundReceptor::CommitBuffer, arg::hex("word", word), arg::number("count", count));
   }
 
  private:
@@ -350,10 +344,10 @@ class LentStreamReceptor final : public LentReceptor<IStreamReceptor, Kind::Stre
 class LentRegistry final : public LentObject<IHostRegistry, Kind::Registry> {
  public:
   using LentObject::LentObject;
-  Status WAVR_CALL RegistryOp1() override { return passOn("RegistryOp1", &IHostRegistry::RegistryOp1); }
-  Status WAVR_CALL RegistryOp2() override { return passOn("RegistryOp2", &IHostRegistry::RegistryOp2); }
-  Status WAVR_CALL RegistryOp3() override { return passOn("RegistryOp3", &IHostRegistry::RegistryOp3); }
-  Status WAVR_CALL RegistryOp4() override { return passOn("RegistryOp4", &IHostRegistry::RegistryOp4); }
+  Status WAVR_CALL RegistryOp1() override { return pass("RegistryOp1", &IHostRegistry::RegistryOp1); }
+  Status WAVR_CALL RegistryOp2() override { return pass("RegistryOp2", &IHostRegistry::RegistryOp2); }
+  Status WAVR_CALL RegistryOp3() override { return pass("RegistryOp3", &IHostRegistry::RegistryOp3); }
+  Status WAVR_CALL RegistryOp4() override { return pass("RegistryOp4", &IHostRegistry::RegistryOp4); }
   Status WAVR_CALL GetEntryDictionary(std::uint32_t context, const Guid* classId, const Guid* interfaceId,
                                       IHostDictionary** dictionary) override {
     ModuleCall call(*this, "GetEntryDictionary");
@@ -365,31 +359,17 @@ class LentRegistry final : public LentObject<IHostRegistry, Kind::Registry> {
       a.hex("context", context).guid("classId", classId).guid("interfaceId", interfaceId).returned().pointer("dictionary", *dictionary);
     });
   }
-
- private:
-  Status passOn(const char* name, Status (WAVR_CALL IHostRegistry::*operation)()) {
-    ModuleCall call(*this, name);
-    return call.done((real()->*operation)());
-  }
 };
 
 class LentDictionary final : public LentObject<IHostDictionary, Kind::Dictionary> {
  public:
   using LentObject::LentObject;
-  Status WAVR_CALL DictionaryOp1() override { return passOn("DictionaryOp1", &IHostDictionary::DictionaryOp1); }
-  Status WAVR_CALL DictionaryOp2() override { return passOn("DictionaryOp2", &IHostDictionary::DictionaryOp2); }
-  Status WAVR_CALL DictionaryOp3() override { return passOn("DictionaryOp3", &IHostDictionary::DictionaryOp3); }
+  Status WAVR_CALL DictionaryOp1() override { return pass("DictionaryOp1", &IHostDictionary::DictionaryOp1); }
+  Status WAVR_CALL DictionaryOp2() override { return pass("DictionaryOp2", &IHostDictionary::DictionaryOp2); }
+  Status WAVR_CALL DictionaryOp3() override { return pass("DictionaryOp3", &IHostDictionary::DictionaryOp3); }
   Status WAVR_CALL Put(std::uint32_t typeCode, const void* valueData, std::uint32_t valueSize, const char* keyName) override {
-    ModuleCall call(*this, "Put");
-    return call.done(real()->Put(typeCode, valueData, valueSize, keyName), [&](Args& a) {
-      a.number("type", typeCode).buffer("value", valueData, valueSize).text("key", keyName);
-    });
-  }
-
- private:
-  Status passOn(const char* name, Status (WAVR_CALL IHostDictionary::*operation)()) {
-    ModuleCall call(*this, name);
-    return call.done((real()->*operation)());
+    return pass("Put", &IHostDictionary::Put, arg::number("type", typeCode), arg::bytes("value", valueData, valueSize),
+                valueSize, arg::text("key", keyName));
   }
 };
 

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "check/call_arguments.h"
 #include "check/call_scope.h"
 #include "check/receptor_kind.h"
 #include "host/ids.h"
@@ -79,6 +80,17 @@ class ShownObject : public Interface, public Shown {
 
  protected:
   Interface* real() const { return static_cast<Interface*>(raw); }
+
+  // An operation passed on: refused when the call is not admitted or an argument the
+  // module needs is null; each argument crosses and is traced as its description says.
+  template <class Operation, class... Arguments>
+  Status pass(const char* name, Operation operation, const Arguments&... arguments) {
+    HostCall call(*this, name);
+    if (!call.admitted() || !(arg::admit(call, arguments) && ...)) return kErrNotSupported;
+    const Status status = (real()->*operation)(arg::pass(arguments, instance)...);
+    return call.done(status, [&](Args& a) { arg::describe(a, arguments...); });
+  }
+
   // A receptor for the module; the kind decides the table the module calls.
   IReceptor* lendReceptor(IReceptor* receptor, const Guid* kindId) {
     const Kind lentKind = kindId != nullptr && sameGuid(*kindId, kStreamReceptorKind) ? Kind::StreamReceptor : Kind::SoundReceptor;
@@ -90,11 +102,8 @@ class ShownRegistrar final : public ShownObject<IRegistrar, Kind::Registrar> {
  public:
   using ShownObject::ShownObject;
   Status WAVR_CALL Register(IHostRegistry* registry, std::uint32_t context) override {
-    HostCall call(*this, "Register");
-    if (!call.admitted() || !call.needs(registry, "registry")) return kErrNotSupported;
-    const Status status = real()->Register(
-        static_cast<IHostRegistry*>(lendToModule(registry, Kind::Registry, instance)), context);
-    return call.done(status, [&](Args& a) { a.pointer("registry", registry).hex("context", context); });
+    return pass("Register", &IRegistrar::Register, arg::needed(arg::lent("registry", registry, Kind::Registry)),
+                arg::hex("context", context));
   }
 };
 
@@ -103,72 +112,61 @@ class ShownFormatDescriptor final : public ShownObject<IFormatDescriptor, Kind::
   using ShownObject::ShownObject;
 };
 
-class ShownReader final : public ShownObject<IWavReader, Kind::Reader> {
+// The operations IWavReader and IWavWriter share (the first seven of each table after
+// the base): `Source` is what each takes as its source, `kReceptorKinds` how many
+// receptor kinds each reads or writes through.
+template <class Interface, Kind K, class Source, std::uint32_t kReceptorKinds>
+class ShownSoundObject : public ShownObject<Interface, K> {
  public:
-  using ShownObject::ShownObject;
+  using ShownObject<Interface, K>::ShownObject;
+  using ShownObject<Interface, K>::pass;
+  using ShownObject<Interface, K>::real;
 
   Status WAVR_CALL GetReceptorKindCount(std::int32_t* count) override {
-    HostCall call(*this, "GetReceptorKindCount");
-    if (!call.admitted() || !call.needs(count, "count")) return kErrNotSupported;
-    const Status status = real()->GetReceptorKindCount(count);
-    return call.done(status, [&](Args& a) { a.returned().number("count", static_cast<std::uint32_t>(*count)); });
+    return pass("GetReceptorKindCount", &Interface::GetReceptorKindCount, arg::outNumber("count", count));
   }
   Status WAVR_CALL GetReceptorKind(std::uint32_t index, Guid* kindId) override {
+    // An index past the kinds may come with no place for an answer: the module refuses it.
     HostCall call(*this, "GetReceptorKind");
-    if (!call.admitted() || (index < 2 && !call.needs(kindId, "kindId"))) return kErrNotSupported;
+    if (!call.admitted() || (index < kReceptorKinds && !call.needs(kindId, "kindId"))) return kErrNotSupported;
     const Status status = real()->GetReceptorKind(index, kindId);
     return call.done(status, [&](Args& a) {
       a.number("index", index).returned().guid("kindId", status == kStatusOk ? kindId : nullptr);
     });
   }
-  Status WAVR_CALL SetSource(IComponent* source) override {
-    HostCall call(*this, "SetSource");
-    if (!call.admitted()) return kErrNotSupported;
-    const Status status = real()->SetSource(static_cast<IComponent*>(backToModule(source)));
-    return call.done(status, [&](Args& a) { a.pointer("source", source); });
+  Status WAVR_CALL SetSource(Source* source) override {
+    return pass("SetSource", &Interface::SetSource, arg::moduleObject("source", source));
   }
   Status WAVR_CALL SetAuxObject(IComponent* object) override {
-    HostCall call(*this, "SetAuxObject");
-    if (!call.admitted()) return kErrNotSupported;
-    const Status status = real()->SetAuxObject(static_cast<IComponent*>(backToModule(object)));
-    return call.done(status, [&](Args& a) { a.pointer("object", object); });
+    return pass("SetAuxObject", &Interface::SetAuxObject, arg::moduleObject("object", object));
   }
   Status WAVR_CALL GetAuxObject(IComponent** object) override {
-    HostCall call(*this, "GetAuxObject");
-    if (!call.admitted() || !call.needs(object, "object")) return kErrNotSupported;
-    const Status status = real()->GetAuxObject(object);
-    return call.done(status, [&](Args& a) { a.returned().pointer("object", *object); });
+    return pass("GetAuxObject", &Interface::GetAuxObject, arg::outPointer("object", object));
   }
   Status WAVR_CALL GetDefaultAuxObject(IComponent** object) override {
-    HostCall call(*this, "GetDefaultAuxObject");
-    if (!call.admitted() || !call.needs(object, "object")) return kErrNotSupported;
-    const Status status = real()->GetDefaultAuxObject(object);
-    return call.done(status, [&](Args& a) { a.returned().pointer("object", *object); });
+    return pass("GetDefaultAuxObject", &Interface::GetDefaultAuxObject, arg::outPointer("object", object));
   }
   Status WAVR_CALL QueryValue(std::uint32_t key, std::uint32_t* value) override {
-    HostCall call(*this, "QueryValue");
-    if (!call.admitted() || !call.needs(value, "value")) return kErrNotSupported;
-    return call.done(real()->QueryValue(key, value), [&](Args& a) { a.hex("key", key).returned().number("value", *value); });
+    return pass("QueryValue", &Interface::QueryValue, arg::hex("key", key), arg::outNumber("value", value));
   }
+};
+
+class ShownReader final : public ShownSoundObject<IWavReader, Kind::Reader, IComponent, 2> {
+ public:
+  using ShownSoundObject::ShownSoundObject;
+
   Status WAVR_CALL PutValue(std::uint32_t key, std::uint32_t value) override {
-    HostCall call(*this, "PutValue");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->PutValue(key, value), [&](Args& a) { a.hex("key", key).number("value", value); });
+    return pass("PutValue", &IWavReader::PutValue, arg::hex("key", key), arg::number("value", value));
   }
   Status WAVR_CALL QueryState(std::uint32_t* value) override {
-    HostCall call(*this, "QueryState");
-    if (!call.admitted() || !call.needs(value, "value")) return kErrNotSupported;
-    return call.done(real()->QueryState(value), [&](Args& a) { a.returned().number("value", *value); });
+    return pass("QueryState", &IWavReader::QueryState, arg::outNumber("value", value));
   }
   Status WAVR_CALL QueryText(std::uint32_t key, char* text, std::uint32_t* value) override {
-    HostCall call(*this, "QueryText");
-    if (!call.admitted() || !call.needs(text, "text") || !call.needs(value, "value")) return kErrNotSupported;
-    return call.done(real()->QueryText(key, text, value), [&](Args& a) { a.hex("key", key).pointer("text", text); });
+    return pass("QueryText", &IWavReader::QueryText, arg::hex("key", key), arg::needed(arg::pointer("text", text)),
+                arg::neededQuietly("value", value));
   }
   Status WAVR_CALL Perform(std::uint32_t key) override {
-    HostCall call(*this, "Perform");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->Perform(key), [&](Args& a) { a.hex("key", key); });
+    return pass("Perform", &IWavReader::Perform, arg::hex("key", key));
   }
   Status WAVR_CALL ReadSound(IReceptor* receptor, const Guid* kindId) override {
     HostCall call(*this, "ReadSound");
@@ -197,12 +195,8 @@ class ShownReader final : public ShownObject<IWavReader, Kind::Reader> {
     return call.done(status, [&](Args& a) { a.pointer("receptor", receptor).guid("kind", kindId); });
   }
   Status WAVR_CALL ScanWaveChunks(IHostStream* stream, SoundDescription* description) override {
-    HostCall call(*this, "ScanWaveChunks");
-    if (!call.admitted()) return kErrNotSupported;
-    const Status status = real()->ScanWaveChunks(
-        static_cast<IHostStream*>(lendToModule(stream, Kind::Stream, instance)),
-        static_cast<SoundDescription*>(hostToShadow(instance, description)));
-    return call.done(status, [&](Args& a) { a.pointer("stream", stream).pointer("description", description); });
+    return pass("ScanWaveChunks", &IWavReader::ScanWaveChunks, arg::lent("stream", stream, Kind::Stream),
+                arg::intoShadow("description", description));
   }
   Status WAVR_CALL CreateDataView(IComponent* source, ISoundDataStream** view, IHostStream** stream) override {
     HostCall call(*this, "CreateDataView");
@@ -221,14 +215,9 @@ class ShownReader final : public ShownObject<IWavReader, Kind::Reader> {
   }
   Status WAVR_CALL TransferPiece(ISoundDataStream* view, ISoundReceptor* receptor, std::uint32_t size,
                                  std::uint32_t* position) override {
-    HostCall call(*this, "TransferPiece");
-    if (!call.admitted() || !call.needs(view, "view") || !call.needs(receptor, "receptor") ||
-        !call.needs(position, "position"))
-      return kErrNotSupported;
-    const Status status = real()->TransferPiece(
-        static_cast<ISoundDataStream*>(backToModule(view)),
-        static_cast<ISoundReceptor*>(lendToModule(receptor, Kind::SoundReceptor, instance)), size, position);
-    return call.done(status, [&](Args& a) { a.pointer("view", view).pointer("receptor", receptor).number("size", size).returned().number("position", *position); });
+    return pass("TransferPiece", &IWavReader::TransferPiece, arg::needed(arg::moduleObject("view", view)),
+                arg::needed(arg::lent("receptor", receptor, Kind::SoundReceptor)), arg::number("size", size),
+                arg::outNumber("position", position));
   }
 
  private:
@@ -246,190 +235,89 @@ class ShownView final : public ShownObject<ISoundDataStream, Kind::View> {
   using ShownObject::ShownObject;
 
   Status WAVR_CALL Open(std::uint32_t first, std::uint32_t second) override {
-    HostCall call(*this, "Open");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->Open(first, second), [&](Args& a) { a.number("first", first).number("second", second); });
+    return pass("Open", &ISoundDataStream::Open, arg::number("first", first), arg::number("second", second));
   }
-  Status WAVR_CALL Close() override {
-    HostCall call(*this, "Close");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->Close());
-  }
+  Status WAVR_CALL Close() override { return pass("Close", &ISoundDataStream::Close); }
   Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) override {
-    HostCall call(*this, "Read");
-    if (!call.admitted() || !call.needs(delivered, "delivered") || (count > 0 && !call.needs(buffer, "buffer")))
-      return kErrNotSupported;
-    const Status status = real()->Read(buffer, count, delivered);
-    return call.done(status, [&](Args& a) { a.buffer("buffer", buffer, count).returned().number("delivered", *delivered); });
+    return pass("Read", &ISoundDataStream::Read, arg::bytes("buffer", buffer, count), count,
+                arg::outNumber("delivered", delivered));
   }
-  Status WAVR_CALL StreamOp4(std::uint32_t a1, std::uint32_t b, std::uint32_t c) override {
-    HostCall call(*this, "StreamOp4");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->StreamOp4(a1, b, c), [&](Args& a) { a.hex("a", a1).hex("b", b).hex("c", c); });
+  Status WAVR_CALL StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) override {
+    return pass("StreamOp4", &ISoundDataStream::StreamOp4, arg::hex("a", a), arg::hex("b", b), arg::hex("c", c));
   }
-  Status WAVR_CALL StreamOp5(std::uint32_t a1, std::uint32_t b, std::uint32_t c) override {
-    HostCall call(*this, "StreamOp5");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->StreamOp5(a1, b, c), [&](Args& a) { a.hex("a", a1).hex("b", b).hex("c", c); });
+  Status WAVR_CALL StreamOp5(std::uint32_t a, std::uint32_t b, std::uint32_t c) override {
+    return pass("StreamOp5", &ISoundDataStream::StreamOp5, arg::hex("a", a), arg::hex("b", b), arg::hex("c", c));
   }
   Status WAVR_CALL GetPosition(std::uint32_t* position) override {
-    HostCall call(*this, "GetPosition");
-    if (!call.admitted() || !call.needs(position, "position")) return kErrNotSupported;
-    const Status status = real()->GetPosition(position);
-    return call.done(status, [&](Args& a) { a.returned().number("position", *position); });
+    return pass("GetPosition", &ISoundDataStream::GetPosition, arg::outNumber("position", position));
   }
   Status WAVR_CALL SetPosition(std::uint32_t position) override {
-    HostCall call(*this, "SetPosition");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->SetPosition(position), [&](Args& a) { a.number("position", position); });
+    return pass("SetPosition", &ISoundDataStream::SetPosition, arg::number("position", position));
   }
   Status WAVR_CALL GetEnd(std::uint32_t* end) override {
-    HostCall call(*this, "GetEnd");
-    if (!call.admitted() || !call.needs(end, "end")) return kErrNotSupported;
-    const Status status = real()->GetEnd(end);
-    return call.done(status, [&](Args& a) { a.returned().number("end", *end); });
+    return pass("GetEnd", &ISoundDataStream::GetEnd, arg::outNumber("end", end));
   }
-  Status WAVR_CALL Flush() override {
-    HostCall call(*this, "Flush");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->Flush());
-  }
-  Status WAVR_CALL StreamOp10(std::uint32_t a1, std::uint32_t b) override {
-    HostCall call(*this, "StreamOp10");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->StreamOp10(a1, b), [&](Args& a) { a.hex("a", a1).hex("b", b); });
+  Status WAVR_CALL Flush() override { return pass("Flush", &ISoundDataStream::Flush); }
+  Status WAVR_CALL StreamOp10(std::uint32_t a, std::uint32_t b) override {
+    return pass("StreamOp10", &ISoundDataStream::StreamOp10, arg::hex("a", a), arg::hex("b", b));
   }
   Status WAVR_CALL SetInnerStream(IHostStream* stream) override {
-    HostCall call(*this, "SetInnerStream");
-    if (!call.admitted()) return kErrNotSupported;
-    const Status status =
-        real()->SetInnerStream(static_cast<IHostStream*>(lendToModule(stream, Kind::Stream, instance)));
-    return call.done(status, [&](Args& a) { a.pointer("stream", stream); });
+    return pass("SetInnerStream", &ISoundDataStream::SetInnerStream, arg::lent("stream", stream, Kind::Stream));
   }
   Status WAVR_CALL SetOwner(void* owner) override {
-    HostCall call(*this, "SetOwner");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->SetOwner(backToModule(owner)), [&](Args& a) { a.pointer("owner", owner); });
+    return pass("SetOwner", &ISoundDataStream::SetOwner, arg::moduleObject("owner", owner));
   }
   Status WAVR_CALL StreamOp13(std::uint32_t value) override {
-    HostCall call(*this, "StreamOp13");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->StreamOp13(value), [&](Args& a) { a.hex("value", value); });
+    return pass("StreamOp13", &ISoundDataStream::StreamOp13, arg::hex("value", value));
   }
   Status WAVR_CALL StreamOp14(std::uint32_t value) override {
-    HostCall call(*this, "StreamOp14");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->StreamOp14(value), [&](Args& a) { a.hex("value", value); });
+    return pass("StreamOp14", &ISoundDataStream::StreamOp14, arg::hex("value", value));
   }
   Status WAVR_CALL StreamOp15(std::uint32_t* value) override {
-    HostCall call(*this, "StreamOp15");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->StreamOp15(value), [&](Args& a) { a.pointer("value", value); });
+    return pass("StreamOp15", &ISoundDataStream::StreamOp15, arg::pointer("value", value));
   }
 };
 
-class ShownWriter final : public ShownObject<IWavWriter, Kind::Writer> {
+class ShownWriter final : public ShownSoundObject<IWavWriter, Kind::Writer, IWavReader, 1> {
  public:
-  using ShownObject::ShownObject;
+  using ShownSoundObject::ShownSoundObject;
 
-  Status WAVR_CALL GetReceptorKindCount(std::int32_t* count) override {
-    HostCall call(*this, "GetReceptorKindCount");
-    if (!call.admitted() || !call.needs(count, "count")) return kErrNotSupported;
-    const Status status = real()->GetReceptorKindCount(count);
-    return call.done(status, [&](Args& a) { a.returned().number("count", static_cast<std::uint32_t>(*count)); });
-  }
-  Status WAVR_CALL GetReceptorKind(std::uint32_t index, Guid* kindId) override {
-    HostCall call(*this, "GetReceptorKind");
-    if (!call.admitted() || (index == 0 && !call.needs(kindId, "kindId"))) return kErrNotSupported;
-    const Status status = real()->GetReceptorKind(index, kindId);
-    return call.done(status, [&](Args& a) {
-      a.number("index", index).returned().guid("kindId", status == kStatusOk ? kindId : nullptr);
-    });
-  }
-  Status WAVR_CALL SetSource(IWavReader* source) override {
-    HostCall call(*this, "SetSource");
-    if (!call.admitted()) return kErrNotSupported;
-    const Status status = real()->SetSource(static_cast<IWavReader*>(backToModule(source)));
-    return call.done(status, [&](Args& a) { a.pointer("source", source); });
-  }
-  Status WAVR_CALL SetAuxObject(IComponent* object) override {
-    HostCall call(*this, "SetAuxObject");
-    if (!call.admitted()) return kErrNotSupported;
-    const Status status = real()->SetAuxObject(static_cast<IComponent*>(backToModule(object)));
-    return call.done(status, [&](Args& a) { a.pointer("object", object); });
-  }
-  Status WAVR_CALL GetAuxObject(IComponent** object) override {
-    HostCall call(*this, "GetAuxObject");
-    if (!call.admitted() || !call.needs(object, "object")) return kErrNotSupported;
-    const Status status = real()->GetAuxObject(object);
-    return call.done(status, [&](Args& a) { a.returned().pointer("object", *object); });
-  }
-  Status WAVR_CALL GetDefaultAuxObject(IComponent** object) override {
-    HostCall call(*this, "GetDefaultAuxObject");
-    if (!call.admitted() || !call.needs(object, "object")) return kErrNotSupported;
-    const Status status = real()->GetDefaultAuxObject(object);
-    return call.done(status, [&](Args& a) { a.returned().pointer("object", *object); });
-  }
-  Status WAVR_CALL QueryValue(std::uint32_t key, std::uint32_t* value) override {
-    HostCall call(*this, "QueryValue");
-    if (!call.admitted() || !call.needs(value, "value")) return kErrNotSupported;
-    return call.done(real()->QueryValue(key, value), [&](Args& a) { a.hex("key", key).returned().number("value", *value); });
-  }
   Status WAVR_CALL QueryExtent(std::uint32_t* extent) override {
-    HostCall call(*this, "QueryExtent");
-    if (!call.admitted() || !call.needs(extent, "extent")) return kErrNotSupported;
-    return call.done(real()->QueryExtent(extent), [&](Args& a) { a.pointer("extent", extent); });
+    return pass("QueryExtent", &IWavWriter::QueryExtent, arg::needed(arg::pointer("extent", extent)));
   }
   Status WAVR_CALL WriteTarget(std::uint32_t target) override {
-    HostCall call(*this, "WriteTarget");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->WriteTarget(target), [&](Args& a) { a.number("target", target); });
+    return pass("WriteTarget", &IWavWriter::WriteTarget, arg::number("target", target));
   }
   Status WAVR_CALL WriteStream(IHostStream* stream) override {
-    HostCall call(*this, "WriteStream");
-    if (!call.admitted()) return kErrNotSupported;
-    const Status status = real()->WriteStream(static_cast<IHostStream*>(lendToModule(stream, Kind::Stream, instance)));
-    return call.done(status, [&](Args& a) { a.pointer("stream", stream); });
+    return pass("WriteStream", &IWavWriter::WriteStream, arg::lent("stream", stream, Kind::Stream));
   }
 };
 
+// The class's own receptor, which a host may call as any other.
 class ShownClassReceptor final : public ShownObject<ISoundReceptor, Kind::ClassReceptor> {
  public:
   using ShownObject::ShownObject;
 
   Status WAVR_CALL AttachStream(IHostStream* stream) override {
-    HostCall call(*this, "AttachStream");
-    if (!call.admitted()) return kErrNotSupported;
-    const Status status = real()->AttachStream(static_cast<IHostStream*>(lendToModule(stream, Kind::Stream, instance)));
-    return call.done(status, [&](Args& a) { a.pointer("stream", stream); });
+    return pass("AttachStream", &ISoundReceptor::AttachStream, arg::lent("stream", stream, Kind::Stream));
   }
   Status WAVR_CALL AcceptValue(std::uint32_t value) override {
-    HostCall call(*this, "AcceptValue");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->AcceptValue(value), [&](Args& a) { a.hex("value", value); });
+    return pass("AcceptValue", &ISoundReceptor::AcceptValue, arg::hex("value", value));
   }
   Status WAVR_CALL NegotiateFormat(std::uint32_t arg1, std::uint32_t* sampleRate, std::uint32_t arg3,
                                    std::uint32_t arg4, std::uint32_t* bitsPerSample, std::uint32_t arg6,
                                    Guid* transferFormatIds, std::uint32_t arg8, Guid* encodingId) override {
-    HostCall call(*this, "NegotiateFormat");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->NegotiateFormat(arg1, sampleRate, arg3, arg4, bitsPerSample, arg6, transferFormatIds, arg8,
-                                             encodingId));
+    return pass("NegotiateFormat", &ISoundReceptor::NegotiateFormat, arg1, sampleRate, arg3, arg4, bitsPerSample, arg6,
+                transferFormatIds, arg8, encodingId);
   }
   Status WAVR_CALL SetDescription(SoundDescription* description) override {
-    HostCall call(*this, "SetDescription");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->SetDescription(description), [&](Args& a) { a.pointer("description", description); });
+    return pass("SetDescription", &ISoundReceptor::SetDescription, arg::pointer("description", description));
   }
   Status WAVR_CALL GetBuffer(std::uint32_t size, void** buffer, std::uint32_t* capacity) override {
-    HostCall call(*this, "GetBuffer");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->GetBuffer(size, buffer, capacity), [&](Args& a) { a.number("size", size); });
+    return pass("GetBuffer", &ISoundReceptor::GetBuffer, arg::number("size", size), buffer, capacity);
   }
   Status WAVR_CALL CommitBuffer(std::uint32_t word, std::uint32_t count) override {
-    HostCall call(*this, "CommitBuffer");
-    if (!call.admitted()) return kErrNotSupported;
-    return call.done(real()->CommitBuffer(word, count), [&](Args& a) { a.hex("word", word).number("count", count); });
+    return pass("CommitBuffer", &ISoundReceptor::CommitBuffer, arg::hex("word", word), arg::number("count", count));
   }
 };
 

@@ -872,5 +872,41 @@ TEST_F(CorrectHost, QueryInterfaceThatPassesItsReferenceOn) {
   expectSilence();
 }
 
+// The host scans into the description inside its own instance record, which the
+// layer moves to the module's copy of the record: the host reads what the scan found.
+TEST_F(CorrectHost, AScanIntoTheInstancesOwnDescription) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    auto* const record = reinterpret_cast<ReaderInstance*>(instance->bytes());
+    auto stream = Ref<FaultyStream>::adopt(new FaultyStream(waveFile(1000), FaultyStream::Fault::None));
+    ASSERT_EQ(reader->ScanWaveChunks(stream.get(), &record->sound), kStatusOk);
+    EXPECT_EQ(record->sound.sampleRate, 8000u);
+    EXPECT_EQ(record->sound.channelCount, 1u);
+    EXPECT_EQ(record->sound.dataLength, 1000u);
+  }
+  expectSilence();
+}
+
+// The writer keeps the reader the host gave it as its source, through the module's
+// own pointer: once the host gave its reference back, the layer counts none for it.
+TEST_F(CorrectHost, AReaderGivenToTheWriterIsTheWritersOnceTheHostLetsGo) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    Ref<IWavWriter> writer;
+    ASSERT_EQ(instance->get(kIWavWriterId, writer), kStatusOk);
+    ASSERT_EQ(writer->SetSource(reader.get()), kStatusOk);
+    reader.reset();
+    EXPECT_EQ(host->module().canUnloadNow(), kErrStillInUse);
+    std::string summary;
+    for (const std::string& line : checkLogLines())
+      if (line.find("\"call\":\"module.DllCanUnloadNow\"") != std::string::npos) summary = line;
+    EXPECT_NE(summary.find("IWavWriter#"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("IWavReader#"), std::string::npos) << summary;
+  }
+  expectSilence();
+}
+
 }  // namespace
 }  // namespace wavread_test

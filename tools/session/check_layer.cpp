@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 
 #include "tools/files/interrupt_cleanup.h"
 #include "tools/files/native_file.h"
 #include "tools/report/exit_codes.h"
 #include "tools/report/failure.h"
+#include "tools/session/report_field.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -62,46 +62,21 @@ Expected<std::string> createReportFile() {
   return made->name;
 }
 
-// The text of "key":"..." in one JSON line, unescaped; empty when absent.
-std::string field(const std::string& line, const std::string& key) {
-  const std::string start = "\"" + key + "\":\"";
-  std::size_t at = line.find(start);
-  if (at == std::string::npos) return {};
-  std::string text;
-  for (at += start.size(); at < line.size() && line[at] != '"'; ++at) {
-    if (line[at] != '\\' || at + 1 == line.size()) {
-      text += line[at];
-      continue;
-    }
-    const char escaped = line[++at];
-    if (escaped == 'u' && at + 4 < line.size()) {
-      const unsigned code = static_cast<unsigned>(std::strtoul(line.substr(at + 1, 4).c_str(), nullptr, 16));
-      at += 4;
-      text += code < 0x20 || code == 0x7F ? '?' : static_cast<char>(code);  // the layer escapes only controls
-    } else {
-      text += escaped;
-    }
-  }
-  return text;
-}
-
 // Says the report on stderr; the number of violations in it.
 unsigned sayReport(const std::string& path) {
   unsigned violations = 0;
   std::ifstream in(path, std::ios::binary);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string message = field(line, "message");
+    const std::string message = reportField(line, "message");
     if (line.find("\"event\":\"violation\"") != std::string::npos) {
       ++violations;
-      std::fprintf(stderr, "wavhost: check: %s: %s (see %s)\n", field(line, "rule").c_str(), message.c_str(),
-                   field(line, "guide").c_str());
+      std::fprintf(stderr, "wavhost: check: %s: %s (see %s)\n", reportField(line, "rule").c_str(), message.c_str(),
+                   reportField(line, "guide").c_str());
     } else if (line.find("\"event\":\"call\"") != std::string::npos) {
       std::fprintf(stderr, "wavhost: trace: %s\n", message.c_str());
     } else if (!message.empty()) {
       std::fprintf(stderr, "wavhost: check: %s\n", message.c_str());
-    } else if (!line.empty()) {
-      std::fprintf(stderr, "wavhost: trace: %s\n", line.c_str());  // a trace line for people
     }
   }
   return violations;
