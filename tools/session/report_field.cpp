@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "tools/report/utf8_text.h"
+
 namespace wavhost {
 namespace {
 
@@ -25,24 +27,12 @@ std::optional<std::uint32_t> hexQuad(std::string_view line, std::size_t at) {
 
 bool isControl(std::uint32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
 
-void appendUtf8(std::string& text, std::uint32_t code) {
-  if (isControl(code)) {
+// A code point of the report as UTF-8; a control character as '?'.
+void appendShown(std::string& text, std::uint32_t code) {
+  if (isControl(code))
     text += '?';
-  } else if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (code >> 18));
-    text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  else
+    appendUtf8(text, static_cast<char32_t>(code));
 }
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
@@ -93,7 +83,7 @@ std::string reportField(std::string_view line, std::string_view key) {
       text += '?';  // not an escape JSON knows; the digits that follow stay text
       continue;
     }
-    appendUtf8(text, *code);
+    appendShown(text, *code);
     at = digits;
   }
   return text;
