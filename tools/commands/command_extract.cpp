@@ -28,6 +28,7 @@
 #include "tools/report/printable_text.h"
 #include "tools/report/progress_bar.h"
 #include "tools/wav/format_names.h"
+#include "tools/wav/frames.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
 #include "tools/session/sound_delivery.h"
@@ -46,17 +47,6 @@ using standin::Ref;
 using standin::ReceptorMode;
 
 constexpr std::uint64_t kLargestPiece = 1u << 28;
-
-// The bytes of a whole frame, for the codings stored a frame at a time (PCM, float,
-// A-law, µ-law) whose block align holds a frame's samples; nothing for the others
-// (ADPCM, GSM), whose blocks are no frames.
-std::optional<std::uint32_t> wholeFrameBytes(const std::optional<FormatFields>& format,
-                                             const wavread::SoundDescription& sound) {
-  if (!format) return std::nullopt;
-  const std::optional<std::uint32_t> packed = expectedBlockAlign(*format);
-  if (!packed || *packed == 0 || sound.blockAlign < *packed || sound.channelCount == 0) return std::nullopt;
-  return sound.blockAlign;
-}
 
 std::string rangeRefusal(const wavread::SoundDescription& sound) {
   return "a range is cut at whole frames, and this coding has none (" + std::to_string(sound.bitsPerSample) +
@@ -167,8 +157,9 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
           // The copy ends with the sample data: chunks after it are not in it, nor in its size.
           if (walk.form == RiffForm::Riff && total >= 8 && total - 8 <= 0xFFFFFFFFu)
             riffSize = static_cast<std::uint32_t>(total - 8);
-        } else if (const std::optional<std::uint32_t> frame = wholeFrameBytes(format, state.sound)) {
-          frameBytes = *frame;
+        } else if (format && wavhost::frameBytes(*format) != 0) {
+          // Frames as info counts them: ranges are cut, and a partial last frame left out, by them.
+          frameBytes = wavhost::frameBytes(*format);
           partialFrame = total % frameBytes;
           total -= partialFrame;
         }
@@ -200,13 +191,17 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
           Expected<WavOutputFormat> wav = wavOutputFormat(input, walk, verdict, format);
           if (wav && frameBytes == 0 && request.range.given()) wav = failure(request.file, rangeRefusal(state.sound));
           if (wav && wav->tag != kPcmTag) {
-            // A block coding's frames are the file's own fact count; a cut range's are counted.
+            // A cut range's frames are counted; the whole data of another coding has the
+            // frames info counts in the file (its blocks, or its fact chunk's count),
+            // where anything but the bits per sample tells them.
+            std::optional<std::uint64_t> frames;
             if (frameBytes != 0) {
-              wav->factFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(toWrite / frameBytes, 0xFFFFFFFFu));
+              frames = toWrite / frameBytes;
             } else {
-              for (const RiffChunk& chunk : walk.chunks)
-                if (chunk.depth == 1 && chunk.is("fact")) wav->factFrames = factFrames(chunk);
+              const FileFrames counted = fileFrames(*format, toWrite, firstFactFrames(walk));
+              if (counted.from == FramesFrom::Blocks || counted.from == FramesFrom::Fact) frames = counted.frames;
             }
+            if (frames) wav->factFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(*frames, 0xFFFFFFFFu));
           }
           Expected<std::vector<std::uint8_t>> header =
               wav ? wavHeader(*wav, toWrite) : Expected<std::vector<std::uint8_t>>(wav.failure());
