@@ -47,6 +47,11 @@ using standin::Ref;
 using standin::ReceptorMode;
 
 constexpr std::uint64_t kLargestPiece = 1u << 28;
+// The default piece: a copy of 512 MiB from the page cache took 0.89 of cp's time
+// in pieces of 1 MiB, 1.40 in pieces of 64 KiB (each piece is a write of its own, and
+// the output's stream splits each into two), and slowed again from 4 MiB on (writes
+// that large stall at times); a piece costs its buffer only (peak memory 4.9 MiB).
+constexpr std::uint32_t kExtractPiece = 1u << 20;
 
 std::string rangeRefusal(const wavread::SoundDescription& sound) {
   return "a range is cut at whole frames, and this coding has none (" + std::to_string(sound.bitsPerSample) +
@@ -309,6 +314,7 @@ int runExtract(const Invocation& invocation) {
   const Expected<std::vector<ListedFile>> files = filesToWork(arguments, "extract");
   if (!files) return files.failure().report();
   ExtractRequest request;
+  request.plan.piece = kExtractPiece;
   if (arguments.has("--whole-file")) request.plan.mode = ReceptorMode::WholeFile;
   if (arguments.has("--stream")) request.plan.road = DeliveryRoad::Stream;
   request.quiet = arguments.has("--quiet");
@@ -411,7 +417,7 @@ const Command& extractCommand() {
        {"--whole-file", nullptr, nullptr, "the whole file up to the end of the sample data, headers included"},
        {"--stream", nullptr, nullptr, "read the bytes from a stream instead of having them pushed"},
        {"--piece", nullptr, "BYTES", "the size of each pushed piece, or of each read from the\n"
-        "stream (default 65536)"},
+        "stream (default 1048576, 1 MiB)"},
        fileListOptions()[0],
        fileListOptions()[1],
        {"--quiet", "-q", nullptr, "no progress bar and no summary"}},
