@@ -196,17 +196,13 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
           Expected<WavOutputFormat> wav = wavOutputFormat(input, walk, verdict, format);
           if (wav && frameBytes == 0 && request.range.given()) wav = failure(request.file, rangeRefusal(state.sound));
           if (wav && wav->tag != kPcmTag) {
-            // A cut range's frames are counted; the whole data of another coding has the
-            // frames info counts in the file (its blocks, or its fact chunk's count),
-            // where anything but the bits per sample tells them.
-            std::optional<std::uint64_t> frames;
-            if (frameBytes != 0) {
-              frames = toWrite / frameBytes;
-            } else {
-              const FileFrames counted = fileFrames(*format, toWrite, firstFactFrames(walk));
-              if (counted.from == FramesFrom::Blocks || counted.from == FramesFrom::Fact) frames = counted.frames;
-            }
-            if (frames) wav->factFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(*frames, 0xFFFFFFFFu));
+            // A cut range's frames are counted; the whole data of another coding keeps
+            // the fact chunk info counts by (the first), so that info counts the same
+            // frames in both files.
+            if (frameBytes != 0)
+              wav->factFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(toWrite / frameBytes, 0xFFFFFFFFu));
+            else
+              wav->factFrames = firstFactFrames(walk);
           }
           Expected<std::vector<std::uint8_t>> header =
               wav ? wavHeader(*wav, toWrite) : Expected<std::vector<std::uint8_t>>(wav.failure());
