@@ -48,7 +48,7 @@ void drawSamples(const std::uint8_t* data, std::size_t held, const RiffWalk& wal
   const std::uint64_t begin = chunk.bodyOffset() < held ? chunk.bodyOffset() : held;
   const std::uint64_t present = dataBytesPresent(walk, verdict);
   const std::uint64_t inMemory = held - begin < present ? held - begin : present;
-  const std::uint64_t frames = framesInData(*layout, present);
+  const std::uint64_t frames = deliveredFrames(walk, verdict).frames;
   EnvelopeBuilder builder(std::move(*layout), frames, 1 + data[0] % 200u);
   // In pieces of a size the input chooses, so that frames and blocks split between pieces.
   const std::size_t piece = 1 + (held > 1 ? data[1] : 0);

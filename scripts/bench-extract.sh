@@ -34,10 +34,14 @@ with open(path, "wb") as out:
 PY
 cat "$folder/large.wav" >/dev/null  # in the page cache
 
-# "seconds peak-KiB" of one run.
+# "seconds peak-KiB" of one run: the wall clock to the microsecond (time's own %e
+# counts hundredths, too coarse beside cp's 0.1 s), the peak from /usr/bin/time.
 measure() {
-  /usr/bin/time -f '%e %M' -o "$folder/time.txt" "$@" >/dev/null 2>&1 || { echo "bench-extract: $* failed" >&2; exit 1; }
-  cat "$folder/time.txt"
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$folder/time.txt" "$@" >/dev/null 2>&1 || { echo "bench-extract: $* failed" >&2; exit 1; }
+  end=$(date +%s%N)
+  echo "$(awk -v ns=$((end - start)) 'BEGIN { printf "%.6f", ns / 1e9 }') $(cat "$folder/time.txt")"
 }
 extract_times=() extract_peaks=() cp_times=() cp_peaks=()
 for ((run = 1; run <= runs; run++)); do

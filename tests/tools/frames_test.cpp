@@ -1,8 +1,10 @@
-// Frame arithmetic: the module's rule by bits, plot's stride, and what block codecs
-// decode to (a partial last block included).
+// Frame arithmetic: the module's rule by bits, the frame stride, what block codecs
+// decode to (a partial last block included), and a file's frames as every command
+// counts them (the bytes present, the first fact chunk).
 #include <gtest/gtest.h>
 
 #include "host/records.h"
+#include "tests/support/wav_fixture.h"
 #include "tools/wav/frames.h"
 
 namespace wavtools_test {
@@ -94,6 +96,76 @@ TEST(Frames, AFactChunkIsSoundWithinTheLastBlock) {
   EXPECT_FALSE(wavhost::factIsSound(22375, 22374, 1017));  // more than the blocks hold
   EXPECT_FALSE(wavhost::factIsSound(21357, 22374, 1017));  // a whole block short
   EXPECT_FALSE(wavhost::factIsSound(0, 22374, 1017));
+}
+
+wavhost::FormatFields coded(std::uint16_t tag, std::uint16_t channels, std::uint16_t blockAlign, std::uint16_t bits) {
+  wavhost::FormatFields format = block(tag, channels, blockAlign);
+  format.bitsPerSample = bits;
+  format.hasBits = true;
+  return format;
+}
+
+TEST(Frames, AFilesFramesByItsCodingAndTheFactChunk) {
+  using wavhost::FramesFrom;
+  const wavhost::FormatFields ima = coded(0x11, 1, 256, 4);  // 505 frames a block
+  const wavhost::FormatFields mp3 = coded(0x55, 2, 1, 0);
+  const struct {
+    const char* name;
+    wavhost::FormatFields format;
+    std::uint64_t bytes;
+    std::optional<std::uint32_t> fact;
+    std::uint64_t frames;
+    FramesFrom from;
+  } cases[] = {
+      // Two blocks and 100 bytes of a third: its header sample and 24 groups of 8.
+      {"IMA, a block cut short", ima, 2 * 256 + 100, std::nullopt, 2 * 505 + 1 + 24 * 8, FramesFrom::Blocks},
+      // The fact chunk counts where it lies within the last block, and not beyond the data.
+      {"IMA, a fact count in the last block", ima, 3 * 256, 1100, 1100, FramesFrom::Fact},
+      {"IMA, all the blocks' frames", ima, 3 * 256, 3 * 505, 3 * 505, FramesFrom::Fact},
+      {"IMA, a fact count short of the last block", ima, 3 * 256, 1000, 3 * 505, FramesFrom::Blocks},
+      {"IMA, a fact count past the data", ima, 3 * 256, 5000, 3 * 505, FramesFrom::Blocks},
+      {"Microsoft ADPCM, a block and a header", coded(0x02, 2, 512, 4), 512 + 14 + 4, std::nullopt, 500 + 2 + 4,
+       FramesFrom::Blocks},
+      // The codings stored by frames count whole frames and never the fact chunk.
+      {"PCM", coded(0x01, 2, 4, 16), 4003, 10, 1000, FramesFrom::Bytes},
+      {"PCM of 12 bits in 2 bytes", coded(0x01, 4, 6, 12), 800, std::nullopt, 100, FramesFrom::Bytes},
+      {"float with a block align of 6", coded(0x03, 1, 6, 32), 600, 7, 100, FramesFrom::Bytes},
+      {"MPEG by its fact chunk", mp3, 1000, 23155, 23155, FramesFrom::Fact},
+      {"MPEG without one", mp3, 1000, std::nullopt, 0, FramesFrom::Unknown},
+      {"an unknown coding by its bits", coded(0x1234, 1, 1, 4), 100, std::nullopt, 200, FramesFrom::Bits},
+  };
+  for (const auto& c : cases) {
+    const wavhost::FileFrames counted = wavhost::fileFrames(c.format, c.bytes, c.fact);
+    EXPECT_EQ(counted.frames, c.frames) << c.name;
+    EXPECT_EQ(counted.from, c.from) << c.name;
+  }
+}
+
+// The frames that the commands which receive the sample data count: the bytes the
+// file holds of the data chunk, and the first fact chunk, wherever it stands.
+TEST(Frames, DeliveredFramesCountTheBytesPresentAndTheFirstFactChunk) {
+  using namespace wavread_test;
+  wavread_test::WaveFormat ima = withTag(pcm(1, 8000, 4), 0x11);
+  ima.blockAlign = 256;
+  const Bytes format = formatWithExtension(ima, Bytes{0xF9, 0x01});  // 505 frames a block
+  const auto fact = [](std::uint32_t frames) {
+    Bytes body;
+    putLe32(body, frames);
+    return body;
+  };
+  const auto framesOf = [](const Bytes& file) {
+    const wavhost::RiffWalk walk = wavhost::walkRiffBytes(file.data(), file.size(), file.size(), "frames.wav");
+    return wavhost::deliveredFrames(walk, wavhost::judgeScan(walk));
+  };
+  const Bytes twoFacts =
+      WavBuilder().riff().fmt(format).chunk("fact", fact(1500)).data(pattern(768)).chunk("fact", fact(1400)).bytes();
+  EXPECT_EQ(framesOf(twoFacts).frames, 1500u);
+  const Bytes factAfterData = WavBuilder().riff().fmt(format).data(pattern(768)).chunk("fact", fact(1400)).bytes();
+  EXPECT_EQ(framesOf(factAfterData).frames, 1400u);
+  // Cut short: 300 of 400 bytes of 4-byte frames.
+  const Bytes cut = firstBytes(canonicalWav(pcm(2, 8000, 16), pattern(400)), 44 + 300);
+  EXPECT_EQ(framesOf(cut).frames, 75u);
+  EXPECT_EQ(framesOf(WavBuilder().riff().data(pattern(400)).bytes()).from, wavhost::FramesFrom::Unknown);
 }
 
 }  // namespace

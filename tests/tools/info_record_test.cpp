@@ -243,20 +243,43 @@ TEST_F(InfoRecordTest, FramesAreCountedAsEachCodingStoresThem) {
   }
 }
 
-// plot draws as many frames as info counts, from the one frame arithmetic.
+// plot and levels read as many frames as info counts, by the same unit, from the one
+// frame arithmetic: also where the block align disagrees with the format, and where
+// a block codec has two fact chunks.
 TEST_F(InfoRecordTest, InfoCountsTheFramesPlotDraws) {
   WaveFormat oddAlign = pcm(2, 22050, 16);
   oddAlign.blockAlign = 6;
+  WaveFormat smallAlign = pcm(2, 22050, 16);
+  smallAlign.blockAlign = 2;
   WaveFormat wide = pcm(1, 22050, 24);
   wide.blockAlign = 4;
-  for (const Bytes& file : {canonicalWav(oddAlign, pattern(400)), canonicalWav(wide, pattern(401)),
-                            canonicalWav(pcm(3, 8000, 8), pattern(100))}) {
-    const InfoRecord r = record(file);
+  WaveFormat packedTwelve = pcm(4, 8000, 12);
+  packedTwelve.blockAlign = 6;
+  WaveFormat ima = withTag(pcm(1, 8000, 4), 0x11);
+  ima.blockAlign = 256;
+  Bytes fact1500, fact1400;
+  putLe32(fact1500, 1500);
+  putLe32(fact1400, 1400);
+  const Bytes twoFacts = WavBuilder()
+                             .riff()
+                             .fmt(formatWithExtension(ima, Bytes{0xF9, 0x01}))
+                             .chunk("fact", fact1500)
+                             .data(pattern(768))
+                             .chunk("fact", fact1400)
+                             .bytes();
+  for (const Bytes& file : {canonicalWav(oddAlign, pattern(400)), canonicalWav(smallAlign, pattern(402)),
+                            canonicalWav(wide, pattern(401)), canonicalWav(packedTwelve, pattern(800)),
+                            canonicalWav(pcm(3, 8000, 8), pattern(100)), twoFacts}) {
+    const std::string path = folder.file("record.wav", file);
+    const InfoRecord r = wavhost::infoRecord(host, path);
     ASSERT_TRUE(r.own && r.own->format);
-    const wavhost::Expected<wavhost::SampleLayout> layout = wavhost::sampleLayoutFor(*r.own->format);
-    ASSERT_TRUE(layout) << layout.failure().words;
-    EXPECT_EQ(wavhost::framesToDraw(*layout, r.own->length.presentBytes, std::nullopt), r.own->length.frames);
-    EXPECT_EQ(layout->unitBytes, wavhost::frameBytes(*r.own->format));
+    const wavhost::RiffWalk walk = wavhost::walkRiff(path);
+    const wavhost::Expected<wavhost::FileSamples> samples = wavhost::fileSamples(walk, wavhost::judgeScan(walk));
+    ASSERT_TRUE(samples) << samples.failure().words;
+    EXPECT_EQ(samples->frames, r.own->length.frames);
+    if (r.own->format->tag == 1) {
+      EXPECT_EQ(samples->layout.unitBytes, wavhost::frameBytes(*r.own->format));
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "tools/picture/sample_decoders.h"
 #include "tools/picture/sample_levels.h"
 #include "tools/picture/waveform.h"
+#include "tools/wav/frames.h"
 
 namespace wavhost {
 namespace {
@@ -231,25 +232,20 @@ TEST(SampleLayout, CodingsUnitsAndRefusals) {
   }
 }
 
-TEST(SampleLayout, FramesOfBlocksAndTheFactChunk) {
-  const SampleLayout ima = *sampleLayoutFor(format(0x11, 1, 256, 4));
-  // Two blocks and 100 bytes of a third: its header sample and 24 groups of 8.
-  const std::uint64_t bytes = 2 * 256 + 100;
-  EXPECT_EQ(framesInData(ima, bytes), 2 * 505 + 1 + 24 * 8u);
-  // The fact chunk counts where it lies within the last block, and not beyond the data.
-  EXPECT_EQ(framesToDraw(ima, 3 * 256, 1100u), 1100u);
-  EXPECT_EQ(framesToDraw(ima, 3 * 256, 1000u), 3 * 505u);  // less than the first two blocks
-  EXPECT_EQ(framesToDraw(ima, 3 * 256, 3 * 505u), 3 * 505u);
-  EXPECT_EQ(framesToDraw(ima, 3 * 256, 5000u), 3 * 505u);
-  EXPECT_EQ(framesToDraw(ima, 3 * 256, 100u), 3 * 505u);
-  EXPECT_EQ(framesToDraw(ima, 3 * 256, std::nullopt), 3 * 505u);
-  const SampleLayout ms = *sampleLayoutFor(format(2, 2, 512, 4));
-  EXPECT_EQ(ms.framesPerUnit, 500u);
-  EXPECT_EQ(framesInData(ms, 512 + 14 + 4), 500 + 2 + 4u);
-  // PCM: whole frames; the fact chunk is for the block codings.
-  const SampleLayout pcm = *sampleLayoutFor(format(1, 2, 4, 16));
-  EXPECT_EQ(framesInData(pcm, 4003), 1000u);
-  EXPECT_EQ(framesToDraw(pcm, 4003, 10u), 1000u);
+// The units and frames of a block the layout reads by are the frame arithmetic's.
+TEST(SampleLayout, UnitsAreTheFrameArithmetics) {
+  for (const FormatFields& fields : {format(1, 2, 2, 16), format(1, 4, 6, 12), format(1, 2, 6, 20), format(3, 2, 12, 32),
+                                     format(1, 1, 1, 5), format(6, 2, 3, 8)}) {
+    SCOPED_TRACE(fields.bitsPerSample);
+    EXPECT_EQ(sampleLayoutFor(fields)->unitBytes, frameBytes(fields));
+  }
+  for (const FormatFields& fields : {format(0x11, 1, 256, 4), format(0x11, 2, 2048, 4, {0xF9, 0x07}),
+                                     format(2, 2, 512, 4), format(2, 1, 256, 4, {0xF4, 0x01, 0, 0})}) {
+    SCOPED_TRACE(fields.blockAlign);
+    const SampleLayout layout = *sampleLayoutFor(fields);
+    EXPECT_EQ(layout.unitBytes, fields.blockAlign);
+    EXPECT_EQ(layout.framesPerUnit, framesPerBlock(fields));
+  }
 }
 
 // --- The envelope.
@@ -559,7 +555,7 @@ TEST(Envelope, BlockCodingsStopAtTheFramesToDrawAndDecodeABlockCutShort) {
   std::vector<std::uint8_t> data;
   for (int b = 0; b < 3; ++b) data.insert(data.end(), block, block + 8);
   // 20 frames drawn of the 27: the fact chunk's count.
-  EnvelopeBuilder limited(ima, framesToDraw(ima, data.size(), 20u), 20);
+  EnvelopeBuilder limited(ima, fileFrames(format(0x11, 1, 8, 4), data.size(), 20u).frames, 20);
   limited.add(data.data(), data.size());
   EXPECT_EQ(limited.framesSeen(), 20u);
   EXPECT_EQ(limited.finish().filled, 20u);
@@ -567,7 +563,7 @@ TEST(Envelope, BlockCodingsStopAtTheFramesToDrawAndDecodeABlockCutShort) {
   data.resize(2 * 8 + 4);
   data[16] = 0x00;
   data[17] = 0xC0;  // -16384
-  EnvelopeBuilder cut(ima, framesToDraw(ima, data.size(), std::nullopt), 19);
+  EnvelopeBuilder cut(ima, fileFrames(format(0x11, 1, 8, 4), data.size(), std::nullopt).frames, 19);
   cut.add(data.data(), data.size());
   const Envelope envelope = cut.finish();
   EXPECT_EQ(cut.framesSeen(), 19u);

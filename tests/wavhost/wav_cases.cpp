@@ -44,6 +44,18 @@ Bytes rf64File(const wavread_test::WaveFormat& format, const Bytes& samples) {
   return bytes;
 }
 
+// `format` with another block align.
+wavread_test::WaveFormat aligned(wavread_test::WaveFormat format, std::uint16_t blockAlign) {
+  format.blockAlign = blockAlign;
+  return format;
+}
+
+Bytes factBody(std::uint32_t frames) {
+  Bytes body;
+  wavread_test::putLe32(body, frames);
+  return body;
+}
+
 // A bext chunk: description, originator, its reference, date, time, the time reference
 // (88200 samples), version 1, and the rest of its 602 bytes zero.
 Bytes bextBody() {
@@ -212,6 +224,28 @@ int main(int argc, char** argv) {
       // (629), and just as many.
       // 12-bit PCM of 4 channels: frames of 8 bytes by its block align.
       {"pcm12_quad.wav", WavBuilder().riff().fmt(pcm(4, 8000, 12)).data(pattern(8 * 100)).bytes()},
+      // Frames that only the block align, the whole bytes of a sample or the first fact
+      // chunk tell, which every command counts alike: 12 bits packed in a block align
+      // too small for 2 bytes a sample, 20 and 5 bits, a block align of 16-bit stereo
+      // too small for its samples (data ending inside a frame), IMA ADPCM with two fact
+      // chunks (the first, 1500, counts) and MPEG whose fact chunk alone tells its frames.
+      {"pcm12_packed.wav", WavBuilder().riff().fmt(aligned(pcm(4, 8000, 12), 6)).data(pattern(800)).bytes()},
+      {"pcm20_stereo.wav", WavBuilder().riff().fmt(pcm(2, 8000, 20)).data(pattern(600)).bytes()},
+      {"pcm5_mono.wav", WavBuilder().riff().fmt(pcm(1, 8000, 5)).data(pattern(301)).bytes()},
+      {"small_block_align.wav", WavBuilder().riff().fmt(aligned(pcm(2, 8000, 16), 2)).data(pattern(402)).bytes()},
+      {"ima_two_facts.wav", WavBuilder()
+                                .riff()
+                                .fmt(formatWithExtension(aligned(withTag(pcm(1, 8000, 4), 0x11), 256), Bytes{0xF9, 0x01}))
+                                .chunk("fact", factBody(1500))
+                                .data(pattern(768))
+                                .chunk("fact", factBody(1400))
+                                .bytes()},
+      {"mp3_fact.wav", WavBuilder()
+                           .riff()
+                           .fmt(formatWithExtension(aligned(withTag(pcm(2, 44100, 0), 0x55), 1), pattern(12)))
+                           .chunk("fact", factBody(23155))
+                           .data(pattern(1000))
+                           .bytes()},
       {"channels_700.wav", WavBuilder().riff().fmt(pcm(700, 8000, 8)).data(pattern(700 * 4)).bytes()},
       {"channels_629.wav", WavBuilder().riff().fmt(pcm(629, 8000, 8)).data(pattern(629 * 4)).bytes()},
   };

@@ -27,6 +27,7 @@
 #include "tools/report/printable_text.h"
 #include "tools/report/progress_bar.h"
 #include "tools/wav/format_names.h"
+#include "tools/wav/frames.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
 #include "tools/session/sound_delivery.h"
@@ -45,17 +46,11 @@ using standin::Ref;
 using standin::ReceptorMode;
 
 constexpr std::uint64_t kLargestPiece = 1u << 28;
-
-// The bytes of a whole frame, for the codings stored a frame at a time (PCM, float,
-// A-law, µ-law) whose block align holds a frame's samples; nothing for the others
-// (ADPCM, GSM), whose blocks are no frames.
-std::optional<std::uint32_t> wholeFrameBytes(const std::optional<FormatFields>& format,
-                                             const wavread::SoundDescription& sound) {
-  if (!format) return std::nullopt;
-  const std::optional<std::uint32_t> packed = expectedBlockAlign(*format);
-  if (!packed || *packed == 0 || sound.blockAlign < *packed || sound.channelCount == 0) return std::nullopt;
-  return sound.blockAlign;
-}
+// The default piece: a copy of 512 MiB from the page cache took 0.89 of cp's time
+// in pieces of 1 MiB, 1.40 in pieces of 64 KiB (each piece is a write of its own, and
+// the output's stream splits each into two), and slowed again from 4 MiB on (writes
+// that large stall at times); a piece costs its buffer only (peak memory 4.9 MiB).
+constexpr std::uint32_t kExtractPiece = 1u << 20;
 
 std::string rangeRefusal(const wavread::SoundDescription& sound) {
   return "a range is cut at whole frames, and this coding has none (" + std::to_string(sound.bitsPerSample) +
@@ -166,8 +161,9 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
           // The copy ends with the sample data: chunks after it are not in it, nor in its size.
           if (walk.form == RiffForm::Riff && total >= 8 && total - 8 <= 0xFFFFFFFFu)
             riffSize = static_cast<std::uint32_t>(total - 8);
-        } else if (const std::optional<std::uint32_t> frame = wholeFrameBytes(format, state.sound)) {
-          frameBytes = *frame;
+        } else if (format && wavhost::frameBytes(*format) != 0) {
+          // Frames as info counts them: ranges are cut, and a partial last frame left out, by them.
+          frameBytes = wavhost::frameBytes(*format);
           partialFrame = total % frameBytes;
           total -= partialFrame;
         }
@@ -199,13 +195,13 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
           Expected<WavOutputFormat> wav = wavOutputFormat(input, walk, verdict, format);
           if (wav && frameBytes == 0 && request.range.given()) wav = failure(request.file, rangeRefusal(state.sound));
           if (wav && wav->tag != kPcmTag) {
-            // A block coding's frames are the file's own fact count; a cut range's are counted.
-            if (frameBytes != 0) {
+            // A cut range's frames are counted; the whole data of another coding keeps
+            // the fact chunk info counts by (the first), so that info counts the same
+            // frames in both files.
+            if (frameBytes != 0)
               wav->factFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(toWrite / frameBytes, 0xFFFFFFFFu));
-            } else {
-              for (const RiffChunk& chunk : walk.chunks)
-                if (chunk.depth == 1 && chunk.is("fact")) wav->factFrames = factFrames(chunk);
-            }
+            else
+              wav->factFrames = firstFactFrames(walk);
           }
           Expected<std::vector<std::uint8_t>> header =
               wav ? wavHeader(*wav, toWrite) : Expected<std::vector<std::uint8_t>>(wav.failure());
@@ -313,6 +309,7 @@ int runExtract(const Invocation& invocation) {
   const Expected<std::vector<ListedFile>> files = filesToWork(arguments, "extract");
   if (!files) return files.failure().report();
   ExtractRequest request;
+  request.plan.piece = kExtractPiece;
   if (arguments.has("--whole-file")) request.plan.mode = ReceptorMode::WholeFile;
   if (arguments.has("--stream")) request.plan.road = DeliveryRoad::Stream;
   request.quiet = arguments.has("--quiet");
@@ -415,7 +412,7 @@ const Command& extractCommand() {
        {"--whole-file", nullptr, nullptr, "the whole file up to the end of the sample data, headers included"},
        {"--stream", nullptr, nullptr, "read the bytes from a stream instead of having them pushed"},
        {"--piece", nullptr, "BYTES", "the size of each pushed piece, or of each read from the\n"
-        "stream (default 65536)"},
+        "stream (default 1048576, 1 MiB)"},
        fileListOptions()[0],
        fileListOptions()[1],
        {"--quiet", "-q", nullptr, "no progress bar and no summary"}},

@@ -20,7 +20,6 @@
 #include "tools/report/printable_text.h"
 #include "tools/session/module_session.h"
 #include "tools/session/sound_delivery.h"
-#include "tools/wav/file_warnings.h"
 #include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
 
@@ -39,23 +38,17 @@ struct FileLevels {
 // The meter for a described sound, or why its coding is not measured.
 Expected<LevelMeter> meterFor(const std::string& file, const RiffWalk& walk, const ScanVerdict& verdict,
                               std::vector<std::string>* names) {
-  if (!verdict.format)
-    return failure(file, "wavhost's own reading of the file finds no format chunk, so the encoding is unknown");
-  const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
-  Expected<SampleLayout> samples = sampleLayoutFor(format);
+  Expected<FileSamples> samples = fileSamples(walk, verdict);
   if (!samples) {
     std::string words = samples.failure().words;
     if (words.find("is not drawn: plot draws") != std::string::npos)
       words.replace(words.find("is not drawn: plot draws"), 24, "is not measured: levels measures");
     return failure(file, words);
   }
-  std::optional<std::uint32_t> fact;
-  for (const RiffChunk& chunk : walk.chunks)
-    if (chunk.depth == 1 && chunk.is("fact")) fact = factFrames(chunk);
-  const std::uint64_t frames = framesToDraw(*samples, dataBytesPresent(walk, verdict), fact);
-  *names = laneNames(samples->channels, format.extensible ? format.channelMask : 0);
+  const FormatFields& format = samples->format;
+  *names = laneNames(samples->layout.channels, format.extensible ? format.channelMask : 0);
   if (names->size() == 1 && names->front().empty()) names->front() = "ch1";
-  return LevelMeter(std::move(*samples), frames);
+  return LevelMeter(std::move(samples->layout), samples->frames);
 }
 
 Expected<FileLevels> measure(const std::string& file, standin::StandinHost& host) {

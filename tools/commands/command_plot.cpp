@@ -13,7 +13,6 @@
 #include "tools/report/printable_text.h"
 #include "tools/report/count_words.h"
 #include "tools/report/exit_codes.h"
-#include "tools/wav/file_warnings.h"
 #include "tools/wav/format_names.h"
 #include "tools/files/input_file.h"
 #include "tools/report/failure.h"
@@ -73,17 +72,12 @@ struct Drawing {
 // height too low for the file's channels is a usage error that only the file shows.
 Outcome prepareDrawing(const PlotRequest& request, const RiffWalk& walk, const ScanVerdict& verdict,
                        const wavread::SoundDescription& sound, Drawing& drawing) {
-  if (!verdict.format)
-    return failure(request.file, "wavhost's own reading of the file finds no format chunk, so the encoding is unknown");
-  const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
-  Expected<SampleLayout> samples = sampleLayoutFor(format);
+  Expected<FileSamples> samples = fileSamples(walk, verdict);
   if (!samples) return failure(request.file, samples.failure().words);
-  std::optional<std::uint32_t> fact;
-  for (const RiffChunk& chunk : walk.chunks)
-    if (chunk.depth == 1 && chunk.is("fact")) fact = factFrames(chunk);
-  const std::uint64_t frames = framesToDraw(*samples, dataBytesPresent(walk, verdict), fact);
+  const FormatFields& format = samples->format;
+  const std::uint64_t frames = samples->frames;
   const double seconds = sound.sampleRate == 0 ? 0.0 : static_cast<double>(frames) / sound.sampleRate;
-  const std::uint32_t channels = samples->channels;
+  const std::uint32_t channels = samples->layout.channels;
   const int width = request.width.value_or(kDefaultWidth);
   // Lanes of the smallest size must fit into the largest picture.
   if (smallestHeight(channels) > kLargestSide) {
@@ -105,7 +99,7 @@ Outcome prepareDrawing(const PlotRequest& request, const RiffWalk& walk, const S
       layoutPlot(width, height, laneNames(channels, format.extensible ? format.channelMask : 0), seconds);
   if (!layout) return failure(request.file, layout.failure().words);
   drawing.layout = *layout;
-  drawing.builder.emplace(std::move(*samples), frames,
+  drawing.builder.emplace(std::move(samples->layout), frames,
                           static_cast<std::uint32_t>(drawing.layout->lanes.front().innerWidth));
   return {};
 }

@@ -229,25 +229,18 @@ Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
                                       : format.bitsPerSample;
       layout.paddingBits = valid < container ? container - valid : 0;
     }
-    const std::uint32_t packed = format.channels * sampleBytesOf(*coding);
-    layout.unitBytes = format.blockAlign > packed ? format.blockAlign : packed;
+    // The frames of info's count: its unit is the one frame arithmetic's.
+    layout.unitBytes = frameBytes(format);
     return layout;
   }
   layout.unitBytes = format.blockAlign;
-  const bool ima = *coding == SampleCoding::ImaAdpcm;
-  const std::uint64_t perBlock = ima ? imaFramesIn(format.blockAlign, format.channels)
-                                     : msFramesIn(format.blockAlign, format.channels);
-  if (perBlock == 0) {
+  const std::optional<std::uint64_t> perBlock = framesPerBlock(format);
+  if (!perBlock) {
     return failure("plot", "the block align of " + plural(format.blockAlign, "byte") + " is too small for " +
                                plural(format.channels, "channel") + " of " + formatTagName(tag));
   }
-  layout.framesPerUnit = static_cast<std::uint32_t>(perBlock);
-  // The extension's samples per block, where it names a count the block holds.
-  if (format.extension.size() >= 2) {
-    const std::uint16_t named = read16(format.extension, 0);
-    if (named != 0 && named < layout.framesPerUnit) layout.framesPerUnit = named;
-  }
-  if (!ima) {
+  layout.framesPerUnit = static_cast<std::uint32_t>(*perBlock);
+  if (*coding == SampleCoding::MsAdpcm) {
     // The predictor pairs follow the samples per block and their count.
     if (format.extension.size() >= 4) {
       const std::size_t count = read16(format.extension, 2);
@@ -260,23 +253,16 @@ Expected<SampleLayout> sampleLayoutFor(const FormatFields& format) {
   return layout;
 }
 
-std::uint64_t framesInData(const SampleLayout& layout, std::uint64_t bytes) {
-  if (layout.unitBytes == 0) return 0;
-  const std::uint64_t units = bytes / layout.unitBytes;
-  if (!isBlockCoding(layout.coding)) return units;
-  const std::uint64_t rest = bytes % layout.unitBytes;
-  std::uint64_t restFrames = layout.coding == SampleCoding::ImaAdpcm ? imaFramesIn(rest, layout.channels)
-                                                                     : msFramesIn(rest, layout.channels);
-  if (restFrames > layout.framesPerUnit) restFrames = layout.framesPerUnit;
-  return units * layout.framesPerUnit + restFrames;
-}
-
-std::uint64_t framesToDraw(const SampleLayout& layout, std::uint64_t bytes, std::optional<std::uint32_t> factFrames) {
-  const std::uint64_t frames = framesInData(layout, bytes);
-  // Sound: no more than the blocks hold, and within the last of them.
-  if (isBlockCoding(layout.coding) && factFrames && factIsSound(*factFrames, frames, layout.framesPerUnit))
-    return *factFrames;
-  return frames;
+Expected<FileSamples> fileSamples(const RiffWalk& walk, const ScanVerdict& verdict) {
+  if (!verdict.format)
+    return failure("plot", "wavhost's own reading of the file finds no format chunk, so the encoding is unknown");
+  FileSamples samples;
+  samples.format = decodeFormat(walk.chunks[*verdict.format]);
+  Expected<SampleLayout> layout = sampleLayoutFor(samples.format);
+  if (!layout) return layout.failure();
+  samples.layout = std::move(*layout);
+  samples.frames = deliveredFrames(walk, verdict).frames;
+  return samples;
 }
 
 EnvelopeBuilder::EnvelopeBuilder(SampleLayout layout, std::uint64_t frames, std::uint32_t columns)

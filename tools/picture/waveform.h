@@ -11,6 +11,7 @@
 
 #include "tools/picture/sample_decoders.h"
 #include "tools/report/failure.h"
+#include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
@@ -53,7 +54,7 @@ bool isBlockCoding(SampleCoding coding);
 struct SampleLayout {
   SampleCoding coding = SampleCoding::SignedPcm16;
   std::uint32_t channels = 0;
-  std::uint32_t unitBytes = 0;      // a frame's bytes, or an ADPCM block's
+  std::uint32_t unitBytes = 0;      // a frame's bytes (frameBytes), or an ADPCM block's
   std::uint32_t framesPerUnit = 1;  // 1, or the frames of a full block
   MsCoefficients coefficients;      // Microsoft ADPCM's predictor pairs
   // PCM: the low bits of each sample below its valid bits (4 for 12 bits in 16, or an
@@ -67,13 +68,17 @@ struct SampleLayout {
 // bits as 16, 20 as 24, 5 as 8), where its valid bits stand at the top.
 Expected<SampleLayout> sampleLayoutFor(const FormatFields& format);
 
-// The frames that `bytes` of sample data decode to: whole frames, or the blocks'
-// frames with those of a block cut short.
-std::uint64_t framesInData(const SampleLayout& layout, std::uint64_t bytes);
-
-// The frames to draw: those of the data, or the fact chunk's count where it is sound
-// (a block codec pads its last block, and the fact chunk tells how much of it counts).
-std::uint64_t framesToDraw(const SampleLayout& layout, std::uint64_t bytes, std::optional<std::uint32_t> factFrames);
+// What plot and levels read of a file the module takes: its format, the layout of
+// its samples, and the frames to read of them, which are those info counts
+// (deliveredFrames: a block codec's blocks, or the first fact chunk's count where it
+// is sound). A failure (about "plot") for a file without a format chunk or whose
+// coding is not drawn.
+struct FileSamples {
+  FormatFields format;
+  SampleLayout layout;
+  std::uint64_t frames = 0;
+};
+Expected<FileSamples> fileSamples(const RiffWalk& walk, const ScanVerdict& verdict);
 
 struct ChannelEnvelope {
   std::vector<float> low;   // per column, levels from -1 (negative full scale) to 1

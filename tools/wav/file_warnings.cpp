@@ -16,18 +16,6 @@ std::string framesAndTime(std::uint64_t frames, std::uint32_t rate) {
 
 }  // namespace
 
-std::uint64_t dataBytesPresent(const RiffWalk& walk, const ScanVerdict& verdict) {
-  if (!verdict.data) return 0;
-  const RiffChunk& data = walk.chunks[*verdict.data];
-  return data.present < verdict.dataLength ? data.present : verdict.dataLength;
-}
-
-std::optional<std::uint32_t> firstFactFrames(const RiffWalk& walk) {
-  for (const RiffChunk& chunk : walk.chunks)
-    if (chunk.is("fact")) return factFrames(chunk);
-  return std::nullopt;
-}
-
 SoundLength soundLength(const RiffWalk& walk, const ScanVerdict& verdict) {
   SoundLength length;
   if (!verdict.format || !verdict.data) return length;

@@ -15,12 +15,6 @@
 
 namespace wavhost {
 
-// The sample data bytes the file holds for the data chunk the module takes.
-std::uint64_t dataBytesPresent(const RiffWalk& walk, const ScanVerdict& verdict);
-
-// The first fact chunk's count, where the file has one that holds a count.
-std::optional<std::uint32_t> firstFactFrames(const RiffWalk& walk);
-
 // The sound's length as the file holds it, for info's headline.
 struct SoundLength {
   std::uint64_t declaredBytes = 0;  // the data chunk's size as the file declares it

@@ -1,4 +1,4 @@
-// The frame arithmetic of info, plot and extract.
+// The frame arithmetic of info, plot, levels and extract.
 #include "tools/wav/frames.h"
 
 #include "tools/wav/format_names.h"
@@ -115,6 +115,23 @@ std::optional<std::uint64_t> decodedFrames(const FormatFields& format, std::uint
                                                         : msFramesIn(rest, format.channels);
   if (restFrames > *perBlock) restFrames = *perBlock;
   return blocks * *perBlock + restFrames;
+}
+
+std::uint64_t dataBytesPresent(const RiffWalk& walk, const ScanVerdict& verdict) {
+  if (!verdict.data) return 0;
+  const RiffChunk& data = walk.chunks[*verdict.data];
+  return data.present < verdict.dataLength ? data.present : verdict.dataLength;
+}
+
+std::optional<std::uint32_t> firstFactFrames(const RiffWalk& walk) {
+  for (const RiffChunk& chunk : walk.chunks)
+    if (chunk.is("fact")) return factFrames(chunk);
+  return std::nullopt;
+}
+
+FileFrames deliveredFrames(const RiffWalk& walk, const ScanVerdict& verdict) {
+  if (!verdict.format) return {};
+  return fileFrames(decodeFormat(walk.chunks[*verdict.format]), dataBytesPresent(walk, verdict), firstFactFrames(walk));
 }
 
 bool factIsSound(std::uint64_t fact, std::uint64_t decoded, std::uint64_t perBlock) {

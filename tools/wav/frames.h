@@ -2,14 +2,14 @@
 // channel at one instant; the counts below are named apart because they differ:
 //
 //   frame count     SoundDescription::frameCount: the module's count, the data length
-//                   x 8 / (channels x bits per sample). info shows it as it is.
+//                   x 8 / (channels x bits per sample). info shows it beside its own.
 //   framesByBits    the module's rule applied to another byte count (the bytes a file
 //                   cut short holds), for the warnings beside the frame count.
 //   frame bytes     the bytes from one frame to the next for the codings stored a
 //                   frame at a time (PCM, float, A-law, mu-law): the block alignment,
 //                   or channels x whole bytes per sample when that is more (a block
 //                   alignment of 0 or too small for the samples). 12-bit samples take
-//                   2 bytes, 5-bit ones 1. info, plot and extract count frames so.
+//                   2 bytes, 5-bit ones 1.
 //   decoded frames  what a block codec's data decodes to (IMA and Microsoft ADPCM,
 //                   GSM 6.10), from its block layout. The fact chunk's count stands
 //                   in its place where it is sound (factIsSound): the last block is
@@ -17,13 +17,17 @@
 //   fact frames     for the other codings (MPEG and the like, whose frames have no
 //                   fixed size in bytes), the fact chunk's count where there is one.
 //
-// fileFrames puts these together: the frames a file's own data holds.
+// fileFrames puts these together: the frames a file's own data holds. info, plot,
+// levels and extract all take a file's frames from here (fileFrames of the bytes
+// present with the first fact chunk's count, and frameBytes as the unit a range is
+// cut in), so that they tell one count for one file.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "host/records.h"
+#include "tools/wav/refusal_reason.h"
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
@@ -87,6 +91,19 @@ struct FileFrames {
 // (or the fact count where it is sound) for block codecs, else the fact count, else
 // the bits per sample.
 FileFrames fileFrames(const FormatFields& format, std::uint64_t dataBytes, std::optional<std::uint32_t> fact);
+
+// The sample data bytes the file holds for the data chunk the module takes: the
+// verdict's length, as far as the file reaches.
+std::uint64_t dataBytesPresent(const RiffWalk& walk, const ScanVerdict& verdict);
+
+// The first fact chunk's count, where the file has one that holds a count (found as
+// the format and data chunks are: the first of its name in the walk).
+std::optional<std::uint32_t> firstFactFrames(const RiffWalk& walk);
+
+// The frames of the sample data of a file the module takes, as the commands that
+// receive it count them: fileFrames of the verdict's format over dataBytesPresent,
+// with firstFactFrames. Nothing known without a format chunk.
+FileFrames deliveredFrames(const RiffWalk& walk, const ScanVerdict& verdict);
 
 // Whether a fact chunk's `fact` frames are sound for block data that decodes to
 // `decoded` frames of `perBlock` a block: no more than the blocks hold, and within
