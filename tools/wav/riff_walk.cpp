@@ -180,6 +180,7 @@ void walkBytes(FileBytes& file, RiffWalk& walk) {
   walk.form = riffFormOf(walk.head);
   const bool bigEndian = walk.form == RiffForm::Rifx;
   std::optional<Ds64Sizes> ds64;
+  walk.chunks.reserve(8);  // a plain file's RIFF, fmt and data, and a few more, without growing
 
   std::uint64_t at = 0;
   std::uint64_t riffEnd = 0;  // the declared end of the last RIFF chunk met
