@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "tools/files/native_file.h"
@@ -45,8 +46,11 @@ class FileBytes {
     if (facts->kind != FileKind::Regular) return "not a regular file";
     file_ = &file;
     size_ = facts->size;
-    head_.resize(static_cast<std::size_t>(size_ < kHeadBytes ? size_ : kHeadBytes));
-    head_.resize(file.readAt(0, head_.data(), head_.size()));
+    // Read into the thread's scratch buffer and kept at the size that came: a buffer
+    // of the file's size would be zero-filled first for nothing.
+    thread_local const std::unique_ptr<std::uint8_t[]> scratch = std::make_unique_for_overwrite<std::uint8_t[]>(kHeadBytes);
+    const std::size_t got = file.readAt(0, scratch.get(), static_cast<std::size_t>(size_ < kHeadBytes ? size_ : kHeadBytes));
+    head_.assign(scratch.get(), scratch.get() + got);
     bytes_ = head_.data();
     held_ = head_.size();
     return {};
