@@ -268,6 +268,59 @@ TEST(PathWalk, JudgesLinksInSharedFoldersByTheirOwners) {
   }
 }
 
+#if !defined(_WIN32)
+// An operand the list walked is opened from that walk: a file renamed over its name
+// afterwards is not what is read. Past the budget the name is looked up again, and a
+// folder operand stands for its files, walk kept or not.
+TEST(FileList, OperandsKeepTheirWalksWithinTheBudget) {
+  ScratchFolder scratch;
+  const std::string first = scratch.file("first.wav", Bytes(10, 1));
+  const std::string second = scratch.file("second.wav", Bytes(20, 2));
+  const std::string other = scratch.file("other.wav", Bytes(30, 3));
+  ASSERT_EQ(::mkdir((scratch.folder() + "in").c_str(), 0755), 0);
+  scratch.file("in/inner.wav", Bytes(40, 4));
+  wavhost::FileListOptions options;
+  options.heldWalks = 1;
+  std::vector<wavhost::ListedFile> listed = wavhost::listFiles({first, scratch.folder() + "in", second}, options);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_TRUE(listed[0].walked);
+  EXPECT_EQ(listed[1].name, scratch.folder() + "in/inner.wav");
+  EXPECT_FALSE(listed[1].walked);
+  EXPECT_FALSE(listed[2].walked);  // the budget went to the first
+  ASSERT_EQ(std::rename(other.c_str(), first.c_str()), 0);
+  wavhost::ReadOnlyFile walkedFile;
+  ASSERT_TRUE(walkedFile.open(listed[0].name, *listed[0].walked));
+  EXPECT_EQ(walkedFile.openedFacts()->size, 10u);  // the file walked, not the one renamed over it
+  EXPECT_FALSE(listed[0].walked->object);         // let go once open
+  wavhost::ReadOnlyFile named;
+  ASSERT_TRUE(named.open(listed[0].name));
+  EXPECT_EQ(named.openedFacts()->size, 30u);
+  options.heldWalks = 3;
+  listed = wavhost::listFiles({scratch.folder() + "in", second}, options);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].name, scratch.folder() + "in/inner.wav");
+  ASSERT_TRUE(listed[1].walked);
+  EXPECT_FALSE(listed[1].failure);
+}
+
+// A walk kept for a FIFO is judged from its descriptor like any other: refused unopened.
+TEST(FileList, AKeptWalkOfAFifoIsRefusedUnopened) {
+  ScratchFolder scratch;
+  const std::string fifo = scratch.folder() + "pipe.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  wavhost::FileListOptions options;
+  options.heldWalks = 1;
+  std::vector<wavhost::ListedFile> listed = wavhost::listFiles({fifo}, options);
+  ASSERT_EQ(listed.size(), 1u);
+  ASSERT_TRUE(listed[0].walked);
+  wavhost::ReadOnlyFile file;
+  const Outcome opened = file.open(fifo, *listed[0].walked);
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.failure().words.find("not a regular file"), std::string::npos) << opened.failure().words;
+  EXPECT_FALSE(listed[0].walked->object);
+}
+#endif
+
 TEST(FileList, ALineLongerThanAnyNameEndsTheListUnechoed) {
   ScratchFolder scratch;
   std::string text = "first.wav\n" + std::string(5000, 'a') + "\nlast.wav\n";
