@@ -131,9 +131,18 @@ std::string secondsJson(double seconds) {
 
 // A label of the text report, padded to its column.
 void appendLabel(std::string& text, std::string_view label) {
-  text += "  ";
-  text += label;
-  text.append(label.size() < 17 ? 17 - label.size() : 1, ' ');
+  // Composed in place and appended at once (a report has a dozen): appends of a range
+  // of iterators, of a repeated character, cost several times that.
+  char padded[2 + 17];
+  if (label.size() >= 17) {
+    text += "  ";
+    text += label;
+    text += ' ';
+    return;
+  }
+  std::memset(padded, ' ', sizeof(padded));
+  std::memcpy(padded + 2, label.data(), label.size());
+  text.append(padded, sizeof(padded));
 }
 
 // One line of the text report: its label and its value.
@@ -145,7 +154,7 @@ void appendLine(std::string& text, std::string_view label, std::string_view valu
 
 void appendNumber(std::string& text, std::uint64_t value) {
   char digits[24];
-  text.append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
+  text.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof(digits), value).ptr - digits));
 }
 
 // The figures the text report and JSON take from the module where it read the file,

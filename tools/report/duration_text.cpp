@@ -14,7 +14,7 @@ void appendPadded(std::string& text, unsigned long long value, int width) {
   char digits[24];
   char* end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
   for (auto length = end - digits; length < width; ++length) text += '0';
-  text.append(digits, end);
+  text.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ void appendFixed(std::string& text, double value, int decimals) {
   char digits[64];
   const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::fixed, decimals);
   if (written.ec == std::errc()) {
-    text.append(digits, written.ptr);
+    text.append(digits, static_cast<std::size_t>(written.ptr - digits));
     return;
   }
   const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
@@ -40,7 +40,7 @@ std::string clockDuration(double seconds) {
   const auto millis = static_cast<unsigned long long>(std::llround(seconds * 1000.0));
   std::string text;
   char digits[24];
-  text.append(digits, std::to_chars(digits, digits + sizeof(digits), millis / 3600000).ptr);
+  text.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof(digits), millis / 3600000).ptr - digits));
   text += ':';
   appendPadded(text, millis / 60000 % 60, 2);
   text += ':';

@@ -75,7 +75,7 @@ std::string formatTagText(std::uint16_t tag) {
   std::string text;
   if (tag < 0x100) {
     char digits[8];
-    text.append(digits, std::to_chars(digits, digits + sizeof(digits), static_cast<unsigned>(tag)).ptr);
+    text.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof(digits), static_cast<unsigned>(tag)).ptr - digits));
   } else {
     static const char hex[] = "0123456789ABCDEF";
     text = "0x";
