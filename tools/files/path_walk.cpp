@@ -155,8 +155,13 @@ bool walkPath(const std::string& path, bool openFolder, WalkedPath& walked, Walk
 }
 
 int reopen(const WalkedPath& walked, int flags) {
-  const std::string self = "/proc/self/fd/" + std::to_string(walked.object.get());
-  const int fd = ::open(self.c_str(), flags | O_CLOEXEC);
+  // The folder of the process's own descriptors, opened once: the kernel then looks up
+  // one name per file there rather than the five of "/proc/self/fd/N", which made the
+  // open through it the dearest call of a small file.
+  static const int ownDescriptors = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::string number = std::to_string(walked.object.get());
+  const int fd = ownDescriptors >= 0 ? ::openat(ownDescriptors, number.c_str(), flags | O_CLOEXEC)
+                                     : ::open(("/proc/self/fd/" + number).c_str(), flags | O_CLOEXEC);
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   return reopenByName(walked, flags);
 }
