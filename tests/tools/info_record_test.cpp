@@ -393,6 +393,31 @@ TEST_F(InfoRecordTest, NoTextOfAFileReachesAnyOutputWithAControl) {
                    "a failure's line");
 }
 
+// Names and words reach the JSON line escaped as JSON requires, whichever way the line
+// writes them: quotes and backslashes escaped, controls as \u escapes, a name that is not
+// UTF-8 with U+FFFD and its bytes in hex beside.
+TEST(InfoJson, NamesAndWordsAreEscaped) {
+  const struct {
+    std::string name;
+    const char* path;  // the path member as the line writes it
+  } cases[] = {
+      {"plain.wav", "\"path\":\"plain.wav\""},
+      {"back\\slash.wav", "\"path\":\"back\\\\slash.wav\""},
+      {"a \"quoted\" name.wav", "\"path\":\"a \\\"quoted\\\" name.wav\""},
+      {"tab\there.wav", "\"path\":\"tab\\there.wav\""},
+      {"bell\x07.wav", "\"path\":\"bell\\u0007.wav\""},
+      {"caf\xC3\xA9.wav", "\"path\":\"caf\xC3\xA9.wav\""},
+      {"bad\xFF.wav", "\"path\":\"bad\\uFFFD.wav\",\"pathHex\":\"626164ff2e776176\""},
+  };
+  for (const auto& c : cases) {
+    const InfoRecord r = wavhost::failedRecord(c.name, wavhost::failure(c.name, "no such file \\ \"here\""));
+    const std::string json = wavhost::infoJson(r);
+    EXPECT_EQ(json.rfind(std::string("{") + c.path + ",", 0), 0u) << json;
+    EXPECT_NE(json.find("\"error\":\""), std::string::npos) << json;
+    EXPECT_NE(json.find("no such file \\\\ \\\"here\\\""), std::string::npos) << json;
+  }
+}
+
 // The names --field accepts and the unknown-name message lists are the names the JSON
 // writes: each one written is listed, and each one listed is written for some file.
 TEST_F(InfoRecordTest, TheFieldNamesAreTheNamesTheJsonWrites) {
