@@ -17,6 +17,8 @@
 #include "tools/commands/info_output.h"
 #include "tools/commands/info_record.h"
 #include "tools/picture/waveform.h"
+#include "standin/registry.h"
+#include "tools/report/status_words.h"
 #include "tools/report/utf8_text.h"
 
 namespace wavtools_test {
@@ -415,6 +417,27 @@ TEST(InfoJson, NamesAndWordsAreEscaped) {
     EXPECT_EQ(json.rfind(std::string("{") + c.path + ",", 0), 0u) << json;
     EXPECT_NE(json.find("\"error\":\""), std::string::npos) << json;
     EXPECT_NE(json.find("no such file \\\\ \\\"here\\\""), std::string::npos) << json;
+  }
+}
+
+// Every GUID is written as it is, also where the files before it on the same thread had
+// GUIDs that differ from it only in their last bytes, and each status as it is.
+TEST(InfoJson, EachGuidAndStatusIsWrittenAsItIs) {
+  for (int round = 0; round < 2; ++round) {
+    for (std::uint8_t last = 0; last < 6; ++last) {
+      InfoRecord r;
+      r.path = "x.wav";
+      r.module.emplace();
+      const wavread::Guid guid{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, static_cast<std::uint8_t>(round), last}};
+      r.module->sound.encodingId = guid;
+      r.module->compressionId = guid;
+      r.module->sound.transferFormatId = wavread::Guid{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, last}};
+      EXPECT_EQ(wavhost::infoField(r, "encodingId"), standin::registryForm(guid));
+      EXPECT_EQ(wavhost::infoField(r, "compressionId"), standin::registryForm(guid));
+      EXPECT_EQ(wavhost::infoField(r, "transferFormatId"), standin::registryForm(r.module->sound.transferFormatId));
+      const InfoRecord failed = wavhost::failedRecord("y.wav", wavhost::statusFailure("y.wav", 0x80041000u + last));
+      EXPECT_EQ(wavhost::infoField(failed, "status"), wavhost::statusHex(0x80041000u + last));
+    }
   }
 }
 
