@@ -303,6 +303,24 @@ TEST(FileList, OperandsKeepTheirWalksWithinTheBudget) {
   EXPECT_FALSE(listed[1].failure);
 }
 
+// "-" is standard input, never a name to walk, even where a file of that name stands in
+// the current folder.
+TEST(FileList, StandardInputIsNotWalkedAsAName) {
+  ScratchFolder scratch;
+  scratch.file("-", Bytes(10, 1));
+  char before[PATH_MAX];
+  ASSERT_NE(::getcwd(before, sizeof(before)), nullptr);
+  ASSERT_EQ(::chdir(scratch.folder().c_str()), 0);
+  wavhost::FileListOptions options;
+  options.heldWalks = 4;
+  const std::vector<wavhost::ListedFile> listed = wavhost::listFiles({"-"}, options);
+  ASSERT_EQ(::chdir(before), 0);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "-");
+  EXPECT_FALSE(listed[0].failure);
+  EXPECT_FALSE(listed[0].walked);
+}
+
 // A walk kept for a FIFO is judged from its descriptor like any other: refused unopened.
 TEST(FileList, AKeptWalkOfAFifoIsRefusedUnopened) {
   ScratchFolder scratch;
