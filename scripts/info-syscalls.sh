@@ -10,8 +10,9 @@
 # (text, --field and JSON alike), one file no slower than soxi.
 # Last run (3 January 2027, 01:51 UTC, load 14, the build of docs/performance.md's
 # info section): 6.1 calls per file (5 opens, stats and closes, 1 read), 26,000
-# instructions per file for text, 23,000 for --field, 37,000 for --json; 0.78 times
-# soxi's speed over the files, one file 2.71 ms against 2.54 ms.
+# instructions per file for text (--field 23,000 and --json 35,800, counted the same
+# way just after); 0.78 times soxi's speed over the files, one file 2.71 ms against
+# soxi's 2.54 ms.
 # Usage: scripts/info-syscalls.sh WAVHOST [folder for the files]
 # Environment: INFO_FILES (default 3000).
 set -euo pipefail

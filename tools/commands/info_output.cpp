@@ -380,10 +380,24 @@ class JsonMembers final : public InfoMembers {
   std::string line;
 
  private:
+  // The separator, the quoted key and the colon in one append where the key is plain
+  // (the tool's own keys are): a line has some forty members.
   void member(std::string_view key) {
-    if (line.size() > 1) line += ',';
-    appendJsonText(line, key);
-    line += ':';
+    char head[40];
+    if (key.size() + 4 > sizeof(head) || !plainJson(key)) {
+      if (line.size() > 1) line += ',';
+      appendJsonText(line, key);
+      line += ':';
+      return;
+    }
+    std::size_t length = 0;
+    if (line.size() > 1) head[length++] = ',';
+    head[length++] = '"';
+    std::memcpy(head + length, key.data(), key.size());
+    length += key.size();
+    head[length++] = '"';
+    head[length++] = ':';
+    line.append(head, length);
   }
 };
 
