@@ -1,9 +1,9 @@
 #!/bin/sh
 # The file system calls `wavhost info` makes per input, counted with strace: the name
-# is never stat'ed and is opened only once, with O_PATH (which runs no driver and
-# releases no FIFO's writer), a walk that both tells the list a file from a folder and
-# opens the file; what is read is opened from that descriptor through /proc/self/fd;
-# and the opens, stats and closes per file stay within a bound. Usage: info_syscalls.sh WAVHOST SAMPLE.wav WORK
+# is stat'ed at most once (the list's look for a folder) and opened only with O_PATH
+# (which runs no driver and releases no FIFO's writer); what is read is opened from
+# that descriptor through /proc/self/fd; and the opens, stats and closes per file stay
+# within a bound. Usage: info_syscalls.sh WAVHOST SAMPLE.wav WORK
 # Exits 77 (skipped) without strace.
 set -u
 command -v strace > /dev/null || { echo "no strace: skipped"; exit 77; }
@@ -18,7 +18,7 @@ failed=0
 strace -f -o trace.txt "$wavhost" info --jobs 1 f0.wav f1.wav > /dev/null 2>&1 || { echo "info failed under strace"; exit 1; }
 by_name=$(grep -E '[a-z0-9_]*stat[a-z0-9_]*\((AT_FDCWD, )?"f1\.wav"' trace.txt | wc -l)
 opens=$(grep -E 'open(at)?\((AT_FDCWD, )?"f1\.wav"' trace.txt)
-[ "$by_name" = 0 ] || { echo "f1.wav stat'ed by name $by_name times"; failed=1; }
+[ "$by_name" -le 1 ] || { echo "f1.wav stat'ed by name $by_name times"; failed=1; }
 [ "$(printf '%s\n' "$opens" | grep -c .)" = 1 ] || { echo "f1.wav opened by name more than once: $opens"; failed=1; }
 printf '%s\n' "$opens" | grep -q O_PATH || { echo "f1.wav opened by name for more than its facts: $opens"; failed=1; }
 
@@ -31,6 +31,7 @@ one=$(count f0.wav)
 all=$(count f0.wav f1.wav f2.wav f3.wav f4.wav f5.wav f6.wav f7.wav f8.wav f9.wav f10.wav)
 per_file=$(((all - one + 5) / 10))
 echo "opens, stats and closes per file: $per_file"
-# The O_PATH open, its fstat, the open through /proc and the two closes.
-[ "$per_file" -le 5 ] || { echo "$per_file opens, stats and closes per file, more than 5"; failed=1; }
+# The list's stat, the O_PATH open, its fstat, the open through /proc and the two
+# closes.
+[ "$per_file" -le 6 ] || { echo "$per_file opens, stats and closes per file, more than 6"; failed=1; }
 exit $failed

@@ -25,10 +25,9 @@ namespace {
 
 // The record of one file; a file that needs more memory than there is fails alone
 // (the jobs of --jobs run this on threads of their own, where nothing may escape).
-InfoRecord recordWithin(standin::StandinHost& host, ListedFile& file) {
-  const std::string& path = file.name;
+InfoRecord recordWithin(standin::StandinHost& host, const std::string& path) {
   try {
-    return infoRecord(host, path, std::move(file.walked));
+    return infoRecord(host, path);
   } catch (const std::bad_alloc&) {
     return failedRecord(path, statusFailure(path, wavread::kErrOutOfMemory, "not enough memory to read the file"));
   }
@@ -53,8 +52,7 @@ std::string fieldNamesText() {
 
 int runInfo(const Invocation& invocation) {
   const ParsedArguments& arguments = invocation.arguments;
-  // The operands keep their walks until their turn: each is looked up once.
-  Expected<std::vector<ListedFile>> listed = filesToWork(arguments, "info", true);
+  const Expected<std::vector<ListedFile>> listed = filesToWork(arguments, "info");
   if (!listed) return listed.failure().report();
   const Expected<unsigned> jobs = jobCount(arguments, "info");
   if (!jobs) return jobs.failure().report();
@@ -70,7 +68,7 @@ int runInfo(const Invocation& invocation) {
   standin::StandinHost host;
   if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
 
-  std::vector<ListedFile>& files = *listed;
+  const std::vector<ListedFile>& files = *listed;
   int exitCode = kExitSuccess;
   bool first = true;
   std::size_t read = 0;
@@ -79,7 +77,7 @@ int runInfo(const Invocation& invocation) {
   // instance, a source and a receptor of its own.
   std::vector<InfoRecord> records(files.size());
   const auto work = [&](std::size_t i) {
-    records[i] = files[i].failure ? failedRecord(files[i].name, *files[i].failure) : recordWithin(host, files[i]);
+    records[i] = files[i].failure ? failedRecord(files[i].name, *files[i].failure) : recordWithin(host, files[i].name);
   };
   runFileJobs(files.size(), *jobs, work, [&](std::size_t i) {
     const InfoRecord record = std::move(records[i]);

@@ -14,10 +14,6 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <sys/resource.h>
-#endif
-
 namespace wavhost {
 
 std::vector<OptionSpec> fileListOptions() {
@@ -27,32 +23,8 @@ std::vector<OptionSpec> fileListOptions() {
            "input)"}};
 }
 
-std::size_t walksToHold(std::size_t operands) {
-#if defined(_WIN32)
-  (void)operands;
-  return 0;
-#else
-  // Room for what the work itself opens: the module and the standard streams, and each
-  // worker's file, list and folders at once.
-  constexpr rlim_t kRoom = 1024 + 4 * rlim_t{kMostJobs};
-  const rlim_t wanted = 2 * rlim_t{std::min(operands, kMostHeldWalks)} + kRoom;
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
-  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted && limit.rlim_cur < limit.rlim_max) {
-    struct rlimit raised = limit;
-    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(limit.rlim_max, wanted);
-    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-  }
-  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= kRoom) return 0;
-  const rlim_t free = limit.rlim_cur == RLIM_INFINITY ? wanted : limit.rlim_cur - kRoom;
-  return static_cast<std::size_t>(std::min<rlim_t>(free / 2, kMostHeldWalks));
-#endif
-}
-
-Expected<std::vector<ListedFile>> filesToWork(const ParsedArguments& arguments, const std::string& command,
-                                              bool holdWalks) {
+Expected<std::vector<ListedFile>> filesToWork(const ParsedArguments& arguments, const std::string& command) {
   FileListOptions options;
-  if (holdWalks) options.heldWalks = walksToHold(arguments.operands.size());
   options.recursive = arguments.has("--recursive");
   options.filesFrom = arguments.value("--files-from");
   if (options.filesFrom && options.filesFrom->empty()) return usageFailure(command, "--files-from needs a file name");

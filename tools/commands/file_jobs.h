@@ -24,18 +24,8 @@ void runFileJobs(std::size_t count, unsigned jobs, const std::function<void(std:
 std::vector<OptionSpec> fileListOptions();
 
 // The files a command's operands, -r and --files-from name, in order; a usage error of
-// `command` when there are none, or when standard input is asked for twice. With
-// `holdWalks` the operands keep their walks (ListedFile::walked) as far as the
-// process may hold descriptors (walksToHold).
-Expected<std::vector<ListedFile>> filesToWork(const ParsedArguments& arguments, const std::string& command,
-                                              bool holdWalks = false);
-
-// How many operand walks a list may keep open, one or two descriptors each: what the
-// process may open less room for the rest of the work, the soft limit first raised
-// towards the hard one where that allows more; at most kMostHeldWalks, and 0 where
-// walks are not kept (Windows).
-std::size_t walksToHold(std::size_t operands);
-inline constexpr std::size_t kMostHeldWalks = 65536;
+// `command` when there are none, or when standard input is asked for twice.
+Expected<std::vector<ListedFile>> filesToWork(const ParsedArguments& arguments, const std::string& command);
 
 // --jobs N (-j N) as a thread count: 1 when not given, a usage error of `command` when
 // not 1 to kMostJobs.

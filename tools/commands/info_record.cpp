@@ -76,10 +76,10 @@ bool InfoRecord::framesDiffer() const {
   return module && own && own->length.known && own->length.frames != module->sound.frameCount;
 }
 
-InfoRecord infoRecord(standin::StandinHost& host, const std::string& path, std::shared_ptr<WalkedPath> walked) {
+InfoRecord infoRecord(standin::StandinHost& host, const std::string& path) {
   InfoRecord record;
   record.path = path;
-  InputFile input(path, std::move(walked));
+  InputFile input(path);
   const Outcome opened = input.open();
   if (!opened) {
     record.failure = opened.failure();

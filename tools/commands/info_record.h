@@ -4,13 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "standin/standin_host.h"
-#include "tools/files/file_list.h"
 #include "tools/report/failure.h"
 #include "tools/report/file_text.h"
 #include "tools/session/sound_session.h"
@@ -57,8 +55,7 @@ struct InfoRecord {
 };
 
 // Opens, walks and has the module describe the file at `path` (- for standard input).
-// `walked` is the list's walk of the name, where it kept one.
-InfoRecord infoRecord(standin::StandinHost& host, const std::string& path, std::shared_ptr<WalkedPath> walked = {});
+InfoRecord infoRecord(standin::StandinHost& host, const std::string& path);
 
 // The record of a file that failed before it was opened (a list's missing entry).
 InfoRecord failedRecord(const std::string& path, Failure failure);

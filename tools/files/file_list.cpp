@@ -57,11 +57,6 @@ struct Entry {
 
 bool byName(const Entry& a, const Entry& b) { return a.name < b.name; }
 
-ListedFile noWavFiles(const std::string& folder, bool recursive) {
-  return listingFailure(folder, recursive ? "no .wav files in the folder or below it"
-                                          : "no .wav files in the folder (-r reads the folders in it)");
-}
-
 #if defined(_WIN32)
 
 class FolderWalk {
@@ -138,11 +133,6 @@ class FolderWalk {
       files_.push_back(listingFailure(folder, "cannot read the folder: " + why));
       return true;
     }
-    return addWalked(folder, walked);
-  }
-
-  // The same for a folder already walked to (`walked.object` open on it).
-  bool addWalked(const std::string& folder, WalkedPath& walked) {
     Descriptor at = std::move(walked.object);
     struct Level {
       std::size_t prefixLength;  // of `path`, this folder's path with its separator
@@ -382,34 +372,16 @@ std::vector<std::string> namesFromLines(const std::string& text) {
 
 std::vector<ListedFile> listFiles(const std::vector<std::string>& operands, const FileListOptions& options) {
   std::vector<ListedFile> files;
-  [[maybe_unused]] std::size_t held = 0;
   for (const std::string& operand : operands) {
-#if !defined(_WIN32)
-    // The operand is walked once, to tell a folder from a file, and a file keeps the
-    // walk for its opening. A walk that fails is left to the look below and to the
-    // file's own opening, which tell why in their words.
-    if (operand != "-" && held < options.heldWalks) {
-      auto walked = std::make_shared<WalkedPath>();
-      WalkStop stop;
-      if (walkPath(operand, false, *walked, stop) && walked->object) {
-        if (S_ISDIR(walked->facts.st_mode)) {
-          FolderWalk walk(files, options.recursive);
-          if (!walk.addWalked(operand, *walked)) files.push_back(noWavFiles(operand, options.recursive));
-        } else {
-          ++held;
-          files.push_back({operand, std::nullopt, std::move(walked)});
-        }
-        continue;
-      }
-    }
-#endif
     const bool folder = operand != "-" && [&] {
       const Expected<FileFacts> facts = fileFacts(operand);
       return facts && facts->kind == FileKind::Directory;
     }();
     if (folder) {
       FolderWalk walk(files, options.recursive);
-      if (!walk.add(operand)) files.push_back(noWavFiles(operand, options.recursive));
+      if (!walk.add(operand))
+        files.push_back(listingFailure(operand, options.recursive ? "no .wav files in the folder or below it"
+                                                                  : "no .wav files in the folder (-r reads the folders in it)"));
     } else {
       files.push_back({operand, std::nullopt});
     }

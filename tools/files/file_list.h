@@ -3,8 +3,6 @@
 // the names that a list file (or standard input) gives, one per line.
 #pragma once
 
-#include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,25 +11,16 @@
 
 namespace wavhost {
 
-struct WalkedPath;  // tools/files/path_walk.h, POSIX only
-
 // One file to work on, or what went wrong where a file was to come from (a folder
 // that cannot be read, a folder without .wav files, a list that cannot be read).
 struct ListedFile {
   std::string name;
   std::optional<Failure> failure;  // `name` is then the folder or list
-  // An operand as the list walked it to tell a file from a folder, its descriptors
-  // (O_PATH) kept so that the file is opened from them, never by its name again;
-  // empty where the list kept none (see heldWalks).
-  std::shared_ptr<WalkedPath> walked;
 };
 
 struct FileListOptions {
   bool recursive = false;                // also the folders below a named folder
   std::optional<std::string> filesFrom;  // a file (or pipe) of names, one per line, or "-"
-  // How many operands that are not folders keep their walk, each one or two
-  // descriptors (POSIX); the others are looked up again when they are opened.
-  std::size_t heldWalks = 0;
 };
 
 // The names in order: each operand as it stands, a folder replaced by its .wav files

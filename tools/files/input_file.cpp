@@ -39,9 +39,6 @@ std::atomic<bool> standardInputTaken{false};
 
 InputFile::InputFile(std::string name) : name_(std::move(name)) {}
 
-InputFile::InputFile(std::string name, std::shared_ptr<WalkedPath> walked)
-    : name_(std::move(name)), walked_(std::move(walked)) {}
-
 InputFile::~InputFile() {
   if (spillPath_.empty()) return;
 #if defined(_WIN32)
@@ -60,7 +57,7 @@ Outcome InputFile::open() {
       return {};
     return failureFor(standin::kErrFileAccess);
   }
-  if (const Outcome opened = walked_ ? file_.open(name_, *walked_) : file_.open(name_); !opened) {
+  if (const Outcome opened = file_.open(name_); !opened) {
     refusal_ = opened.failure().words;
     return failureFor(standin::kErrFileAccess);
   }

@@ -24,8 +24,6 @@ namespace wavhost {
 class InputFile {
  public:
   explicit InputFile(std::string name);
-  // A file whose name the list has walked already (ListedFile::walked; may be empty).
-  InputFile(std::string name, std::shared_ptr<WalkedPath> walked);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -62,7 +60,6 @@ class InputFile {
   bool keepSpill(int spill);
 
   std::string name_;
-  std::shared_ptr<WalkedPath> walked_;
   ReadOnlyFile file_;
   std::optional<FileFacts> facts_;
   std::string refusal_;

@@ -93,8 +93,6 @@ Outcome ReadOnlyFile::open(const std::string& name) {
   return {};
 }
 
-Outcome ReadOnlyFile::open(const std::string& name, WalkedPath&) { return open(name); }
-
 void ReadOnlyFile::adopt(std::intptr_t native) { native_ = native; }
 
 Expected<FileFacts> ReadOnlyFile::facts() const {
@@ -174,27 +172,12 @@ Outcome ReadOnlyFile::open(const std::string& name) {
   WalkedPath walked;
   WalkStop stop;
   if (!walkPath(name, false, walked, stop)) return failure(name, stop.words());
-  return open(name, walked);
-}
-
-Outcome ReadOnlyFile::open(const std::string& name, WalkedPath& walked) {
-  // What the walk holds is let go as soon as it has served: a list's walks wait for
-  // their turn with a descriptor or two each.
-  const auto letGo = [&] {
-    walked.object.reset();
-    walked.folder.reset();
-  };
   if (!walked.object) return failure(name, std::strerror(ENOENT));
   const FileFacts found = statFacts(walked.facts);
-  if (found.kind != FileKind::Regular) {
-    letGo();
-    return failure(name, kindRefusal(found.kind));
-  }
+  if (found.kind != FileKind::Regular) return failure(name, kindRefusal(found.kind));
   const int fd = reopen(walked, O_RDONLY | O_NOCTTY);
-  const int openError = errno;
-  letGo();
   if (fd < 0) {
-    return failure(name, openError == ESTALE ? std::string("the file changed while it was opened") : std::strerror(openError));
+    return failure(name, errno == ESTALE ? std::string("the file changed while it was opened") : lastErrorWords());
   }
   native_ = fd;
   opened_ = found;

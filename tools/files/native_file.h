@@ -15,8 +15,6 @@
 
 namespace wavhost {
 
-struct WalkedPath;  // tools/files/path_walk.h, POSIX only
-
 enum class FileKind { Regular, Directory, Other };  // Other: device, FIFO, socket
 
 struct FileFacts {
@@ -47,9 +45,6 @@ class ReadOnlyFile {
   // not opened for reading at all). A failure is about `name`, in the system's words
   // or the refusal's; its facts at the opening are kept (openedFacts()).
   Outcome open(const std::string& name);
-  // The same from a walk of `name` already made (POSIX; its descriptors are closed
-  // once the file is open or refused); on Windows the name is opened as above.
-  Outcome open(const std::string& name, WalkedPath& walked);
   // Takes over a descriptor (HANDLE on Windows) opened for reading.
   void adopt(std::intptr_t native);
   bool isOpen() const { return native_ != -1; }
