@@ -8,11 +8,10 @@
 # of --json and --field beside. Prints one table and the verdict on the targets: at
 # least 1.5 times soxi's speed over the files, at most 20,000 instructions per file
 # (text, --field and JSON alike), one file no slower than soxi.
-# Last run (3 January 2027, 01:51 UTC, load 14, the build of docs/performance.md's
-# info section): 6.1 calls per file (5 opens, stats and closes, 1 read), 26,000
-# instructions per file for text (--field 23,000 and --json 35,800, counted the same
-# way just after); 0.78 times soxi's speed over the files, one file 2.71 ms against
-# soxi's 2.54 ms.
+# Last figures (3 January 2027, load 13 to 14; see docs/performance.md's info
+# section): 7 calls per file (6 opens, stats and closes, 1 read), 26,000
+# instructions per file for text, 22,600 for --field, 35,800 for --json; 0.96 times
+# soxi's speed over the files at one worker, one file 1.11 times soxi's time.
 # Usage: scripts/info-syscalls.sh WAVHOST [folder for the files]
 # Environment: INFO_FILES (default 3000).
 set -euo pipefail
