@@ -42,39 +42,45 @@ void appendf(std::string& text, const char* format, ...) {
 
 // The texts of the GUIDs and statuses written for every file: a run meets only a
 // handful of each, so each thread keeps the last few texts rather than format them
-// anew for every file.
+// anew for every file. Plain bytes only, so that the threads' copies need neither
+// making nor destroying (a thread's own objects with destructors are not safe on
+// every target's threads); a text too long for a slot is made into `spill`.
 template <typename Key>
 class RecentTexts {
  public:
   template <typename Make>
-  const std::string& of(const Key& key, Make make) {
+  std::string_view of(const Key& key, Make make, std::string& spill) {
     for (std::size_t i = 0; i < count_; ++i)
-      if (std::memcmp(&kept_[i].key, &key, sizeof(Key)) == 0) return kept_[i].text;
+      if (std::memcmp(&kept_[i].key, &key, sizeof(Key)) == 0) return {kept_[i].text, kept_[i].length};
+    spill = make(key);
+    if (spill.size() > sizeof(Kept::text)) return spill;
     Kept& slot = kept_[count_ < kKept ? count_++ : next_++ % kKept];
     slot.key = key;
-    slot.text = make(key);
-    return slot.text;
+    std::memcpy(slot.text, spill.data(), spill.size());
+    slot.length = spill.size();
+    return {slot.text, slot.length};
   }
 
  private:
   static constexpr std::size_t kKept = 4;
   struct Kept {
     Key key;
-    std::string text;
+    char text[40];  // a GUID's 38 characters, a status's 10
+    std::size_t length;
   };
   Kept kept_[kKept]{};
   std::size_t count_ = 0;
   std::size_t next_ = 0;
 };
 
-const std::string& guidText(const wavread::Guid& guid) {
+std::string_view guidText(const wavread::Guid& guid, std::string& spill) {
   thread_local RecentTexts<wavread::Guid> texts;
-  return texts.of(guid, [](const wavread::Guid& g) { return standin::registryForm(g); });
+  return texts.of(guid, [](const wavread::Guid& g) { return standin::registryForm(g); }, spill);
 }
 
-const std::string& statusText(Status status) {
+std::string_view statusText(Status status, std::string& spill) {
   thread_local RecentTexts<Status> texts;
-  return texts.of(status, [](Status s) { return statusHex(s); });
+  return texts.of(status, [](Status s) { return statusHex(s); }, spill);
 }
 
 const char* formWords(RiffForm form) {
@@ -220,7 +226,8 @@ void writeOwnFormat(const OwnReading& own, InfoMembers& members) {
   members.word("formatName", name != nullptr ? name : "unknown");
   if (format.extensible) {
     members.word("subFormat", subFormatName(format.subFormat));
-    members.word("subFormatId", guidText(format.subFormat));
+    std::string spill;
+    members.word("subFormatId", guidText(format.subFormat, spill));
     members.number("validBitsPerSample", format.validBits);
     members.number("channelMask", format.channelMask);
   }
@@ -246,7 +253,8 @@ void writeOwnLength(const InfoRecord& record, const OwnReading& own, InfoMembers
 void writeMembers(const InfoRecord& record, InfoMembers& members) {
   const Status status = record.failure ? record.failure->status.value_or(standin::kErrFileAccess) : wavread::kStatusOk;
   members.name("path", record.path);
-  members.word("status", statusText(status));
+  std::string spill;
+  members.word("status", statusText(status, spill));
   members.word("statusName", statusName(status));
   if (record.failure) {
     members.word("error", record.failure->words);
@@ -267,12 +275,12 @@ void writeMembers(const InfoRecord& record, InfoMembers& members) {
     members.number("bytesPerSample", sound.bytesPerSample);
     members.number("channelCount", sound.channelCount);
     members.number("blockAlign", sound.blockAlign);
-    members.word("encodingId", guidText(sound.encodingId));
-    members.word("transferFormatId", guidText(sound.transferFormatId));
+    members.word("encodingId", guidText(sound.encodingId, spill));
+    members.word("transferFormatId", guidText(sound.transferFormatId, spill));
     members.word("formatExtension", extensionHex(sound));
     members.number("fileDataOffset", state.fileDataOffset);
     members.number("fileDataLength", state.fileDataLength);
-    members.word("compressionId", guidText(state.compressionId));
+    members.word("compressionId", guidText(state.compressionId, spill));
   } else if (own != nullptr) {
     // The same figures from the file's own format chunk, where the module read none.
     const FormatFields& format = *own->format;

@@ -46,11 +46,12 @@ class FileBytes {
     if (facts->kind != FileKind::Regular) return "not a regular file";
     file_ = &file;
     size_ = facts->size;
-    // Read into the thread's scratch buffer and kept at the size that came: a buffer
-    // of the file's size would be zero-filled first for nothing.
-    thread_local const std::unique_ptr<std::uint8_t[]> scratch = std::make_unique_for_overwrite<std::uint8_t[]>(kHeadBytes);
-    const std::size_t got = file.readAt(0, scratch.get(), static_cast<std::size_t>(size_ < kHeadBytes ? size_ : kHeadBytes));
-    head_.assign(scratch.get(), scratch.get() + got);
+    // Read into a buffer left unfilled and kept at the size that came: a vector of the
+    // file's size would be zero-filled first for nothing.
+    const std::size_t wanted = static_cast<std::size_t>(size_ < kHeadBytes ? size_ : kHeadBytes);
+    const std::unique_ptr<std::uint8_t[]> read = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+    const std::size_t got = file.readAt(0, read.get(), wanted);
+    head_.assign(read.get(), read.get() + got);
     bytes_ = head_.data();
     held_ = head_.size();
     return {};
