@@ -4,9 +4,14 @@
 # that starting the process does not count), the user-space instructions per file
 # counted the same way with callgrind (valgrind), and in the same run the time per
 # file over the files at one worker and the time of a process that reads one file
-# (medians of several runs, wall clock, output to /dev/null). Prints one table and
-# the verdict on the targets: at least 1.5 times soxi's speed over the files, at most
-# 20,000 instructions per file, one file no slower than soxi.
+# (medians of several runs, wall clock, output to /dev/null); the instructions per file
+# of --json and --field beside. Prints one table and the verdict on the targets: at
+# least 1.5 times soxi's speed over the files, at most 20,000 instructions per file
+# (text, --field and JSON alike), one file no slower than soxi.
+# Last figures (3 January 2027, load 13 to 14; see docs/performance.md's info
+# section): 7 calls per file (6 opens, stats and closes, 1 read), 26,000
+# instructions per file for text, 22,600 for --field, 35,800 for --json; 0.96 times
+# soxi's speed over the files at one worker, one file 1.11 times soxi's time.
 # Usage: scripts/info-syscalls.sh WAVHOST [folder for the files]
 # Environment: INFO_FILES (default 3000).
 set -euo pipefail
@@ -109,12 +114,16 @@ echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 wavhost_calls=$(per_file "wavhost info --jobs 1" "$wavhost" info --jobs 1)
 soxi_calls=$(per_file "soxi" soxi)
 wavhost_instructions=$(instructions "$wavhost" info --jobs 1)
+json_instructions=$(instructions "$wavhost" info --jobs 1 --json)
+field_instructions=$(instructions "$wavhost" info --jobs 1 --field presentSeconds)
 soxi_instructions=$(instructions soxi)
 wavhost_us=$(us_per_file "$wavhost" info --jobs 1)
 soxi_us=$(us_per_file soxi)
 read -r wavhost_ms soxi_ms <<<"$(ms_one_file)"
 echo "| ${wavhost_calls//|/ | } | $wavhost_instructions | $wavhost_us | $wavhost_ms |"
 echo "| ${soxi_calls//|/ | } | $soxi_instructions | $soxi_us | $soxi_ms |"
+echo
+echo "Instructions per file: text $wavhost_instructions, --field presentSeconds $field_instructions, --json $json_instructions."
 echo
 awk -v w="$wavhost_us" -v s="$soxi_us" -v wm="$wavhost_ms" -v sm="$soxi_ms" -v wi="$wavhost_instructions" 'BEGIN {
   printf "wavhost info at one worker: %.2f times soxi'"'"'s speed over the files (target: at least 1.50), ", s / w

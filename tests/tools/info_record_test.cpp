@@ -17,6 +17,8 @@
 #include "tools/commands/info_output.h"
 #include "tools/commands/info_record.h"
 #include "tools/picture/waveform.h"
+#include "common/guid_text.h"
+#include "tools/report/status_words.h"
 #include "tools/report/utf8_text.h"
 
 namespace wavtools_test {
@@ -414,6 +416,52 @@ TEST_F(InfoRecordTest, NoTextOfAFileReachesAnyOutputWithAControl) {
       expectNoControls(*value, false, "--field " + std::string(name));
   expectNoControls(wavhost::infoFailureLine(wavhost::failedRecord(utf8, wavhost::failure(utf8, eightBit))), true,
                    "a failure's line");
+}
+
+// Names and words reach the JSON line escaped as JSON requires, whichever way the line
+// writes them: quotes and backslashes escaped, controls as \u escapes, a name that is not
+// UTF-8 with U+FFFD and its bytes in hex beside.
+TEST(InfoJson, NamesAndWordsAreEscaped) {
+  const struct {
+    std::string name;
+    const char* path;  // the path member as the line writes it
+  } cases[] = {
+      {"plain.wav", "\"path\":\"plain.wav\""},
+      {"back\\slash.wav", "\"path\":\"back\\\\slash.wav\""},
+      {"a \"quoted\" name.wav", "\"path\":\"a \\\"quoted\\\" name.wav\""},
+      {"tab\there.wav", "\"path\":\"tab\\there.wav\""},
+      {"bell\x07.wav", "\"path\":\"bell\\u0007.wav\""},
+      {"caf\xC3\xA9.wav", "\"path\":\"caf\xC3\xA9.wav\""},
+      {"bad\xFF.wav", "\"path\":\"bad\\uFFFD.wav\",\"pathHex\":\"626164ff2e776176\""},
+  };
+  for (const auto& c : cases) {
+    const InfoRecord r = wavhost::failedRecord(c.name, wavhost::failure(c.name, "no such file \\ \"here\""));
+    const std::string json = wavhost::infoJson(r);
+    EXPECT_EQ(json.rfind(std::string("{") + c.path + ",", 0), 0u) << json;
+    EXPECT_NE(json.find("\"error\":\""), std::string::npos) << json;
+    EXPECT_NE(json.find("no such file \\\\ \\\"here\\\""), std::string::npos) << json;
+  }
+}
+
+// Every GUID is written as it is, also where the files before it on the same thread had
+// GUIDs that differ from it only in their last bytes, and each status as it is.
+TEST(InfoJson, EachGuidAndStatusIsWrittenAsItIs) {
+  for (int round = 0; round < 2; ++round) {
+    for (std::uint8_t last = 0; last < 6; ++last) {
+      InfoRecord r;
+      r.path = "x.wav";
+      r.module.emplace();
+      const wavread::Guid guid{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, static_cast<std::uint8_t>(round), last}};
+      r.module->sound.encodingId = guid;
+      r.module->compressionId = guid;
+      r.module->sound.transferFormatId = wavread::Guid{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, last}};
+      EXPECT_EQ(wavhost::infoField(r, "encodingId"), common::guidText(guid));
+      EXPECT_EQ(wavhost::infoField(r, "compressionId"), common::guidText(guid));
+      EXPECT_EQ(wavhost::infoField(r, "transferFormatId"), common::guidText(r.module->sound.transferFormatId));
+      const InfoRecord failed = wavhost::failedRecord("y.wav", wavhost::statusFailure("y.wav", 0x80041000u + last));
+      EXPECT_EQ(wavhost::infoField(failed, "status"), wavhost::statusHex(0x80041000u + last));
+    }
+  }
 }
 
 // The names --field accepts and the unknown-name message lists are the names the JSON

@@ -131,6 +131,23 @@ TEST(DurationText, ClockAndSecondsRoundToTheMillisecond) {
   }
 }
 
+// The report's decimals are printf's, byte for byte: exact ties of the binary value
+// round to even, and figures of every size keep all their digits.
+TEST(DurationText, FixedDecimalsAreThoseOfPrintf) {
+  const double values[] = {0, 0.5, 1.5, 2.5, 0.125, 0.375, 0.0005, 0.9995, 1.0005, 2.675, 1e-7, 0.1, 1.0 / 3,
+                           4000.0 / 176400, 705.6, 1411.2, 48695.681, 1e15 + 0.5, 1.8446744073709552e19,
+                           1e30, 1e300, 123456789.0625};
+  for (const double value : values) {
+    for (const int decimals : {0, 1, 2, 3, 6}) {
+      char expected[400];
+      std::snprintf(expected, sizeof(expected), "%.*f", decimals, value);
+      std::string text = "x";
+      wavhost::appendFixed(text, value, decimals);
+      EXPECT_EQ(text, std::string("x") + expected) << value << " with " << decimals;
+    }
+  }
+}
+
 TEST(NumberParsing, ACountIsDecimalFromOneToTheLargest) {
   const struct {
     const char* text;

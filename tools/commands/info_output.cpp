@@ -2,8 +2,10 @@
 // object in one walk that the JSON line and --field share.
 #include "tools/commands/info_output.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "host/ids.h"
 #include "common/guid_text.h"
@@ -36,6 +38,49 @@ void appendf(std::string& text, const char* format, ...) {
   std::vsnprintf(line, sizeof(line), format, arguments);
   va_end(arguments);
   text += line;
+}
+
+// The texts of the GUIDs and statuses written for every file: a run meets only a
+// handful of each, so each thread keeps the last few texts rather than format them
+// anew for every file. Plain bytes only, so that the threads' copies need neither
+// making nor destroying (a thread's own objects with destructors are not safe on
+// every target's threads); a text too long for a slot is made into `spill`.
+template <typename Key>
+class RecentTexts {
+ public:
+  template <typename Make>
+  std::string_view of(const Key& key, Make make, std::string& spill) {
+    for (std::size_t i = 0; i < count_; ++i)
+      if (std::memcmp(&kept_[i].key, &key, sizeof(Key)) == 0) return {kept_[i].text, kept_[i].length};
+    spill = make(key);
+    if (spill.size() > sizeof(Kept::text)) return spill;
+    Kept& slot = kept_[count_ < kKept ? count_++ : next_++ % kKept];
+    slot.key = key;
+    std::memcpy(slot.text, spill.data(), spill.size());
+    slot.length = spill.size();
+    return {slot.text, slot.length};
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  struct Kept {
+    Key key;
+    char text[40];  // a GUID's 38 characters, a status's 10
+    std::size_t length;
+  };
+  Kept kept_[kKept]{};
+  std::size_t count_ = 0;
+  std::size_t next_ = 0;
+};
+
+std::string_view guidText(const wavread::Guid& guid, std::string& spill) {
+  thread_local RecentTexts<wavread::Guid> texts;
+  return texts.of(guid, [](const wavread::Guid& g) { return common::guidText(g); }, spill);
+}
+
+std::string_view statusText(Status status, std::string& spill) {
+  thread_local RecentTexts<Status> texts;
+  return texts.of(status, [](Status s) { return statusHex(s); }, spill);
 }
 
 const char* formWords(RiffForm form) {
@@ -84,24 +129,38 @@ std::string encodingText(const SoundState& state, const OwnReading* own) {
   return "compressed, compression id " + id;
 }
 
-std::string bitRateText(std::uint32_t bytesPerSecond) {
-  char text[48];
-  std::snprintf(text, sizeof(text), "%.1f kbit/s", bytesPerSecond * 8.0 / 1000.0);
-  return text;
-}
-
 std::string secondsJson(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.6f", seconds);
+  std::string text;
+  appendFixed(text, seconds, 6);
   return text;
 }
 
 // A label of the text report, padded to its column.
-std::string labelled(const std::string& label) {
-  std::string text = "  " + label;
-  if (text.size() < 19) text.resize(19, ' ');
-  else text += ' ';
-  return text;
+void appendLabel(std::string& text, std::string_view label) {
+  // Composed in place and appended at once (a report has a dozen): appends of a range
+  // of iterators, of a repeated character, cost several times that.
+  char padded[2 + 17];
+  if (label.size() >= 17) {
+    text += "  ";
+    text += label;
+    text += ' ';
+    return;
+  }
+  std::memset(padded, ' ', sizeof(padded));
+  std::memcpy(padded + 2, label.data(), label.size());
+  text.append(padded, sizeof(padded));
+}
+
+// One line of the text report: its label and its value.
+void appendLine(std::string& text, std::string_view label, std::string_view value) {
+  appendLabel(text, label);
+  text += value;
+  text += '\n';
+}
+
+void appendNumber(std::string& text, std::uint64_t value) {
+  char digits[24];
+  text.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof(digits), value).ptr - digits));
 }
 
 // The figures the text report and JSON take from the module where it read the file,
@@ -167,7 +226,8 @@ void writeOwnFormat(const OwnReading& own, InfoMembers& members) {
   members.word("formatName", name != nullptr ? name : "unknown");
   if (format.extensible) {
     members.word("subFormat", subFormatName(format.subFormat));
-    members.word("subFormatId", common::guidText(format.subFormat));
+    std::string spill;
+    members.word("subFormatId", guidText(format.subFormat, spill));
     members.number("validBitsPerSample", format.validBits);
     members.number("channelMask", format.channelMask);
   }
@@ -193,7 +253,8 @@ void writeOwnLength(const InfoRecord& record, const OwnReading& own, InfoMembers
 void writeMembers(const InfoRecord& record, InfoMembers& members) {
   const Status status = record.failure ? record.failure->status.value_or(standin::kErrFileAccess) : wavread::kStatusOk;
   members.name("path", record.path);
-  members.word("status", statusHex(status));
+  std::string spill;
+  members.word("status", statusText(status, spill));
   members.word("statusName", statusName(status));
   if (record.failure) {
     members.word("error", record.failure->words);
@@ -214,12 +275,12 @@ void writeMembers(const InfoRecord& record, InfoMembers& members) {
     members.number("bytesPerSample", sound.bytesPerSample);
     members.number("channelCount", sound.channelCount);
     members.number("blockAlign", sound.blockAlign);
-    members.word("encodingId", common::guidText(sound.encodingId));
-    members.word("transferFormatId", common::guidText(sound.transferFormatId));
+    members.word("encodingId", guidText(sound.encodingId, spill));
+    members.word("transferFormatId", guidText(sound.transferFormatId, spill));
     members.word("formatExtension", extensionHex(sound));
     members.number("fileDataOffset", state.fileDataOffset);
     members.number("fileDataLength", state.fileDataLength);
-    members.word("compressionId", common::guidText(state.compressionId));
+    members.word("compressionId", guidText(state.compressionId, spill));
   } else if (own != nullptr) {
     // The same figures from the file's own format chunk, where the module read none.
     const FormatFields& format = *own->format;
@@ -261,15 +322,91 @@ const std::vector<std::string_view>& infoFieldNames() {
 
 namespace {
 
+// Text that JSON takes as it stands: printable ASCII without quotes or backslashes,
+// as the tool's own words and most names are.
+bool plainJson(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+void appendJsonText(std::string& out, std::string_view text) {
+  if (!plainJson(text)) {
+    out += jsonString(text);
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+// A name's bytes in lower-case hex, as JSON gives a name that is not UTF-8.
+std::string hexOfName(std::string_view name) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(name.size() * 2);
+  for (const char c : name) {
+    hex += digits[static_cast<unsigned char>(c) >> 4];
+    hex += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
+}
+
+// The JSON line, written member by member into one string.
 class JsonMembers final : public InfoMembers {
  public:
-  void number(std::string_view key, std::uint64_t value) override { object.number(key, value); }
-  void seconds(std::string_view key, double value) override { object.raw(key, secondsJson(value)); }
-  void word(std::string_view key, std::string_view value) override { object.text(key, value); }
-  void name(std::string_view key, const std::string& value) override { object.name(key, value); }
-  void text(std::string_view key, const FileText& value) override { object.raw(key, value.json()); }
-  void json(std::string_view key, const std::string& json) override { object.raw(key, json); }
-  JsonObject object;
+  JsonMembers() {
+    line.reserve(1024);
+    line += '{';
+  }
+  void number(std::string_view key, std::uint64_t value) override {
+    member(key);
+    appendNumber(line, value);
+  }
+  void seconds(std::string_view key, double value) override {
+    member(key);
+    appendFixed(line, value, 6);
+  }
+  void word(std::string_view key, std::string_view value) override {
+    member(key);
+    appendJsonText(line, value);
+  }
+  void name(std::string_view key, const std::string& value) override {
+    word(key, value);
+    if (!isUtf8(value)) word(std::string(key) + "Hex", hexOfName(value));
+  }
+  void text(std::string_view key, const FileText& value) override {
+    member(key);
+    line += value.json();
+  }
+  void json(std::string_view key, const std::string& json) override {
+    member(key);
+    line += json;
+  }
+  std::string line;
+
+ private:
+  // The separator, the quoted key and the colon in one append where the key is plain
+  // (the tool's own keys are): a line has some forty members.
+  void member(std::string_view key) {
+    char head[40];
+    if (key.size() + 4 > sizeof(head) || !plainJson(key)) {
+      if (line.size() > 1) line += ',';
+      appendJsonText(line, key);
+      line += ':';
+      return;
+    }
+    std::size_t length = 0;
+    if (line.size() > 1) head[length++] = ',';
+    head[length++] = '"';
+    std::memcpy(head + length, key.data(), key.size());
+    length += key.size();
+    head[length++] = '"';
+    head[length++] = ':';
+    line.append(head, length);
+  }
 };
 
 // Keeps the one member --field asks for.
@@ -290,15 +427,8 @@ class FieldMember final : public InfoMembers {
     if (key == wanted_) found = printableText(value);
     // A name that is not UTF-8 also has its bytes in hex, as the JSON gives them.
     if (wanted_.size() == key.size() + 3 && wanted_.substr(0, key.size()) == key && wanted_.substr(key.size()) == "Hex" &&
-        !isUtf8(value)) {
-      static const char digits[] = "0123456789abcdef";
-      std::string hex;
-      for (const char c : value) {
-        hex += digits[static_cast<unsigned char>(c) >> 4];
-        hex += digits[static_cast<unsigned char>(c) & 15];
-      }
-      found = hex;
-    }
+        !isUtf8(value))
+      found = hexOfName(value);
   }
   void text(std::string_view key, const FileText& value) override {
     if (key == wanted_) found = value.printable();
@@ -317,7 +447,8 @@ class FieldMember final : public InfoMembers {
 std::string infoJson(const InfoRecord& record) {
   JsonMembers members;
   writeMembers(record, members);
-  return members.object.str() + "\n";
+  members.line += "}\n";
+  return std::move(members.line);
 }
 
 std::optional<std::string> infoField(const InfoRecord& record, std::string_view name) {
@@ -335,72 +466,134 @@ std::string infoText(const InfoRecord& record) {
   if (!record.module && !record.own) return {};
   const OwnReading* own = record.own ? &*record.own : nullptr;
   const Figures figures = figuresOf(record);
-  std::string text = printableText(record.path) + "\n";
+  std::string text;
+  text.reserve(768);
+  text += printableText(record.path);
+  text += '\n';
   // Where the module does not read the file, its verdict heads what the tool reads.
-  if (record.failure) text += labelled("module") + "refuses the file: " + printableText(record.failure->message()) + "\n";
-  if (own != nullptr && own->form != RiffForm::Riff) text += labelled("form") + formWords(own->form) + "\n";
+  if (record.failure) {
+    appendLabel(text, "module");
+    text += "refuses the file: ";
+    text += printableText(record.failure->message());
+    text += '\n';
+  }
+  if (own != nullptr && own->form != RiffForm::Riff) appendLine(text, "form", formWords(own->form));
   if (own != nullptr && own->format) {
     const FormatFields& format = *own->format;
-    text += labelled("format") + formatText(format) + "\n";
+    appendLine(text, "format", formatText(format));
     if (format.extensible)
       appendf(text, "                   %u valid bits, channel mask 0x%X (%s)\n", static_cast<unsigned>(format.validBits),
               static_cast<unsigned>(format.channelMask), channelMaskNames(format.channelMask).c_str());
-    text += labelled("sample format") + sampleFormatText(format) + "\n";
+    appendLine(text, "sample format", sampleFormatText(format));
   }
-  if (record.module) text += labelled("encoding") + encodingText(*record.module, own) + "\n";
-  appendf(text, "  sample rate      %u Hz\n", static_cast<unsigned>(figures.sampleRate));
-  const std::string layout = own != nullptr && own->format ? layoutName(*own->format) : std::string();
-  text += labelled("channels") + std::to_string(figures.channels) + (layout.empty() ? "" : " (" + layout + ")") + "\n";
+  if (record.module) appendLine(text, "encoding", encodingText(*record.module, own));
+  appendLabel(text, "sample rate");
+  appendNumber(text, figures.sampleRate);
+  text += " Hz\n";
+  appendLabel(text, "channels");
+  appendNumber(text, figures.channels);
+  if (own != nullptr && own->format) {
+    if (const std::string layout = layoutName(*own->format); !layout.empty()) {
+      text += " (";
+      text += layout;
+      text += ')';
+    }
+  }
+  text += '\n';
+  appendLabel(text, "bits per sample");
   if (figures.hasBits)
-    appendf(text, "  bits per sample  %u\n", static_cast<unsigned>(figures.bits));
+    appendNumber(text, figures.bits);
   else
-    text += labelled("bits per sample") + "none (the format chunk ends before it)\n";
-  appendf(text, "  block align      %u bytes\n", static_cast<unsigned>(figures.blockAlign));
-  appendf(text, "  bytes per second %u\n", static_cast<unsigned>(figures.bytesPerSecond));
-  if (figures.bytesPerSecond != 0) text += labelled("bit rate") + bitRateText(figures.bytesPerSecond) + "\n";
+    text += "none (the format chunk ends before it)";
+  text += '\n';
+  appendLabel(text, "block align");
+  appendNumber(text, figures.blockAlign);
+  text += " bytes\n";
+  appendLabel(text, "bytes per second");
+  appendNumber(text, figures.bytesPerSecond);
+  text += '\n';
+  if (figures.bytesPerSecond != 0) {
+    appendLabel(text, "bit rate");
+    appendFixed(text, figures.bytesPerSecond * 8.0 / 1000.0, 1);
+    text += " kbit/s\n";
+  }
   // The headline counts what the file holds; the module's figures stand beside it
   // where they differ.
   const std::uint64_t frames = record.frames();
   const bool differ = record.framesDiffer();
   const SoundDescription* sound = record.module ? &record.module->sound : nullptr;
-  if (differ)
-    appendf(text, "  frames           %llu (from %s; the module's description: %u)\n", static_cast<unsigned long long>(frames),
-            framesSource(own->length.from), static_cast<unsigned>(sound->frameCount));
-  else if (sound == nullptr && !own->length.known)
-    text += labelled("frames") + "unknown (nothing in the file tells them)\n";
-  else
-    appendf(text, "  frames           %llu\n", static_cast<unsigned long long>(frames));
+  appendLabel(text, "frames");
+  if (differ) {
+    appendNumber(text, frames);
+    text += " (from ";
+    text += framesSource(own->length.from);
+    text += "; the module's description: ";
+    appendNumber(text, static_cast<unsigned>(sound->frameCount));
+    text += ')';
+  } else if (sound == nullptr && !own->length.known) {
+    text += "unknown (nothing in the file tells them)";
+  } else {
+    appendNumber(text, frames);
+  }
+  text += '\n';
   if (figures.sampleRate == 0) {
-    text += labelled("duration") + "unknown (no sample rate)\n";
+    appendLine(text, "duration", "unknown (no sample rate)");
   } else if (sound != nullptr || own->length.known) {
     const double seconds = record.seconds();
-    text += labelled("duration") + secondsText(seconds) + " s (" + clockDuration(seconds) + ")";
-    if (differ)
-      text += "; the module's description: " + secondsText(static_cast<double>(sound->frameCount) / sound->sampleRate) + " s";
-    text += "\n";
+    appendLabel(text, "duration");
+    text += secondsText(seconds);
+    text += " s (";
+    text += clockDuration(seconds);
+    text += ')';
+    if (differ) {
+      text += "; the module's description: ";
+      text += secondsText(static_cast<double>(sound->frameCount) / sound->sampleRate);
+      text += " s";
+    }
+    text += '\n';
   }
+  appendLabel(text, "data");
   if (sound != nullptr) {
-    appendf(text, "  data             %u bytes at offset %u\n", static_cast<unsigned>(record.module->fileDataLength),
-            static_cast<unsigned>(record.module->fileDataOffset));
+    appendNumber(text, static_cast<unsigned>(record.module->fileDataLength));
+    text += " bytes at offset ";
+    appendNumber(text, static_cast<unsigned>(record.module->fileDataOffset));
+    text += '\n';
     const std::string extension = extensionHex(*sound);
-    text += labelled("extension") + (extension.empty() ? "none" : extension) + "\n";
+    appendLine(text, "extension", extension.empty() ? std::string_view("none") : std::string_view(extension));
   } else {
-    appendf(text, "  data             %llu bytes at offset %llu\n", static_cast<unsigned long long>(own->length.presentBytes),
-            static_cast<unsigned long long>(own->dataOffset));
+    appendNumber(text, own->length.presentBytes);
+    text += " bytes at offset ";
+    appendNumber(text, own->dataOffset);
+    text += '\n';
   }
   if (own == nullptr) return text;
-  appendf(text, "  file size        %llu bytes\n", static_cast<unsigned long long>(own->fileSize));
-  for (const FileTag& tag : own->tags) text += labelled(tag.label) + tag.value.printable() + "\n";
+  appendLabel(text, "file size");
+  appendNumber(text, own->fileSize);
+  text += " bytes\n";
+  for (const FileTag& tag : own->tags) appendLine(text, tag.label, tag.value.printable());
   for (const CuePoint& point : own->cuePoints) {
-    text += labelled("cue point") + std::to_string(point.id) + " at frame " + std::to_string(point.frame);
+    appendLabel(text, "cue point");
+    appendNumber(text, point.id);
+    text += " at frame ";
+    appendNumber(text, point.frame);
     if (figures.sampleRate != 0) text += " (" + secondsText(static_cast<double>(point.frame) / figures.sampleRate) + " s)";
     if (!point.label.empty()) text += ": " + point.label.printable();
     if (!point.note.empty()) text += " (note: " + point.note.printable() + ")";
-    text += "\n";
+    text += '\n';
   }
-  for (std::size_t i = 0; i < own->codingHistory.size(); ++i)
-    text += (i == 0 ? labelled("coding history") : std::string(19, ' ')) + own->codingHistory[i].printable() + "\n";
-  for (const std::string& warning : own->warnings) text += "  warning: " + printableText(warning) + "\n";
+  for (std::size_t i = 0; i < own->codingHistory.size(); ++i) {
+    if (i == 0)
+      appendLabel(text, "coding history");
+    else
+      text.append(19, ' ');
+    text += own->codingHistory[i].printable();
+    text += '\n';
+  }
+  for (const std::string& warning : own->warnings) {
+    text += "  warning: ";
+    text += printableText(warning);
+    text += '\n';
+  }
   return text;
 }
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <deque>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/vfs.h>
@@ -23,17 +23,18 @@ constexpr long kProcFileSystem = 0x9fa0;  // PROC_SUPER_MAGIC
 
 bool sameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The parts of `path` in order, empty ones (from "//" and a trailing "/") left out.
-void pushParts(const std::string& path, std::deque<std::string>& parts) {
-  std::deque<std::string> found;
-  std::size_t from = 0;
-  while (from <= path.size()) {
-    std::size_t slash = path.find('/', from);
-    if (slash == std::string::npos) slash = path.size();
-    if (slash > from) found.push_back(path.substr(from, slash - from));
-    from = slash + 1;
+// Puts the parts of `path` before those still to be walked, which `parts` holds last
+// first (the next one at its back, so that taking it moves nothing); empty parts
+// (from "//" and a trailing "/") are left out.
+void pushParts(const std::string& path, std::vector<std::string>& parts) {
+  std::size_t end = path.size();
+  while (end > 0) {
+    const std::size_t slash = path.rfind('/', end - 1);
+    const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
+    if (end > from) parts.push_back(path.substr(from, end - from));
+    if (slash == std::string::npos) break;
+    end = slash;
   }
-  parts.insert(parts.begin(), found.begin(), found.end());
 }
 
 // A link of /proc's own that names no path (a pipe's "pipe:[123]", a socket's): only
@@ -79,13 +80,13 @@ bool walkPath(const std::string& path, bool openFolder, WalkedPath& walked, Walk
   };
   if (path[0] == '/' ? !startAt("/", "/") : openFolder && !startAt(".", "")) return failed(errno);
   const bool mustBeFolder = path.back() == '/';
-  std::deque<std::string> parts;
+  std::vector<std::string> parts;
   pushParts(path, parts);
   if (parts.empty()) parts.push_back(".");  // "/" itself
   int links = 0;
   while (!parts.empty()) {
-    const std::string name = std::move(parts.front());
-    parts.pop_front();
+    const std::string name = std::move(parts.back());
+    parts.pop_back();
     const bool last = parts.empty();
     const int at = folder ? folder.get() : AT_FDCWD;
     Descriptor opened(::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -154,8 +155,13 @@ bool walkPath(const std::string& path, bool openFolder, WalkedPath& walked, Walk
 }
 
 int reopen(const WalkedPath& walked, int flags) {
-  const std::string self = "/proc/self/fd/" + std::to_string(walked.object.get());
-  const int fd = ::open(self.c_str(), flags | O_CLOEXEC);
+  // The folder of the process's own descriptors, opened once: the kernel then looks up
+  // one name per file there rather than the five of "/proc/self/fd/N", which made the
+  // open through it the dearest call of a small file.
+  static const int ownDescriptors = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::string number = std::to_string(walked.object.get());
+  const int fd = ownDescriptors >= 0 ? ::openat(ownDescriptors, number.c_str(), flags | O_CLOEXEC)
+                                     : ::open(("/proc/self/fd/" + number).c_str(), flags | O_CLOEXEC);
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   return reopenByName(walked, flags);
 }

@@ -1,6 +1,7 @@
 // The names of the format tags a person is likely to meet in WAV files.
 #include "tools/wav/format_names.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "common/guid_text.h"
@@ -70,13 +71,21 @@ const char* formatTagName(std::uint16_t tag) {
 }
 
 std::string formatTagText(std::uint16_t tag) {
-  char number[16];
-  if (tag < 0x100)
-    std::snprintf(number, sizeof(number), "%u", static_cast<unsigned>(tag));
-  else
-    std::snprintf(number, sizeof(number), "0x%04X", static_cast<unsigned>(tag));
+  // Written for every file info describes: by hand rather than through printf.
+  std::string text;
+  if (tag < 0x100) {
+    char digits[8];
+    text.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof(digits), static_cast<unsigned>(tag)).ptr - digits));
+  } else {
+    static const char hex[] = "0123456789ABCDEF";
+    text = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4) text += hex[(tag >> shift) & 15];
+  }
   const char* name = formatTagName(tag);
-  return std::string(number) + " (" + (name != nullptr ? name : "unknown") + ")";
+  text += " (";
+  text += name != nullptr ? name : "unknown";
+  text += ')';
+  return text;
 }
 
 std::optional<std::uint16_t> subFormatTag(const wavread::Guid& subFormat) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "tools/files/native_file.h"
@@ -45,8 +46,12 @@ class FileBytes {
     if (facts->kind != FileKind::Regular) return "not a regular file";
     file_ = &file;
     size_ = facts->size;
-    head_.resize(static_cast<std::size_t>(size_ < kHeadBytes ? size_ : kHeadBytes));
-    head_.resize(file.readAt(0, head_.data(), head_.size()));
+    // Read into a buffer left unfilled and kept at the size that came: a vector of the
+    // file's size would be zero-filled first for nothing.
+    const std::size_t wanted = static_cast<std::size_t>(size_ < kHeadBytes ? size_ : kHeadBytes);
+    const std::unique_ptr<std::uint8_t[]> read = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+    const std::size_t got = file.readAt(0, read.get(), wanted);
+    head_.assign(read.get(), read.get() + got);
     bytes_ = head_.data();
     held_ = head_.size();
     return {};
@@ -180,6 +185,7 @@ void walkBytes(FileBytes& file, RiffWalk& walk) {
   walk.form = riffFormOf(walk.head);
   const bool bigEndian = walk.form == RiffForm::Rifx;
   std::optional<Ds64Sizes> ds64;
+  walk.chunks.reserve(8);  // a plain file's RIFF, fmt and data, and a few more, without growing
 
   std::uint64_t at = 0;
   std::uint64_t riffEnd = 0;  // the declared end of the last RIFF chunk met
