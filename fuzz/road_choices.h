@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "standin/fault_plan.h"
+#include "tests/support/fault_plan.h"
 
 namespace wavread_fuzz {
 

@@ -17,7 +17,7 @@
 #include "host/sound_description.h"
 #include "standin/receptors.h"
 #include "standin/sources.h"
-#include "standin/standin_host.h"
+#include "tests/support/watched_host.h"
 
 namespace wavread_fuzz {
 namespace {
@@ -84,7 +84,7 @@ ViewExtent extentOf(const Placement& placement) {
 
 class Road {
  public:
-  Road(standin::StandinHost& host, const RoadChoices& choices, std::vector<std::uint8_t> file,
+  Road(standin::WatchedHost& host, const RoadChoices& choices, std::vector<std::uint8_t> file,
        RoadReport& report)
       : host_(host),
         choices_(choices),
@@ -428,7 +428,7 @@ class Road {
     }
   }
 
-  standin::StandinHost& host_;
+  standin::WatchedHost& host_;
   const RoadChoices choices_;
   const standin::SharedBytes file_;
   RoadReport& report_;
@@ -444,7 +444,7 @@ RoadReport runWavRoad(const std::string& modulePath, const std::uint8_t* data, s
   const std::size_t head = std::min(size, kChoiceBytes);
   std::vector<std::uint8_t> file(data + head, data + size);
 
-  standin::StandinHost host;
+  standin::WatchedHost host;
   std::string error;
   if (!host.load(modulePath, &error)) {
     report.findings.push_back("cannot load the module: " + error);

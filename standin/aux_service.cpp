@@ -4,7 +4,7 @@
 namespace standin {
 
 Status WAVR_CALL AuxService::Obtain(wavread::IComponent** object) {
-  if (const auto decision = faults_.onCall(HostCall::AuxObtain); decision.failure)
+  if (const auto decision = watch_.onCall(HostCall::AuxObtain); decision.failure)
     return *decision.failure;
   object_.AddRef();
   *object = &object_;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/aux_service.h"
-#include "standin/fault_plan.h"
+#include "standin/call_watch.h"
 #include "standin/host_object.h"
 
 namespace standin {
@@ -12,11 +12,11 @@ class AuxObject final : public HostObject<wavread::IComponent> {};
 
 class AuxService final : public HostObject<wavread::IHostAuxService> {
  public:
-  AuxService(FaultPlan& faults, AuxObject& object) : faults_(faults), object_(object) {}
+  AuxService(CallWatch& watch, AuxObject& object) : watch_(watch), object_(object) {}
   Status WAVR_CALL Obtain(wavread::IComponent** object) override;
 
  private:
-  FaultPlan& faults_;
+  CallWatch& watch_;
   AuxObject& object_;
 };
 

@@ -5,18 +5,16 @@
 
 namespace standin {
 
-const FaultPlan::Decision* ByteStream::watched(HostCall call) {
-  if (faults_.quiet()) {
-    faults_.countQuietCall(call);  // only the log was asked for
-    return nullptr;
-  }
-  decision_ = faults_.watchedCall(call);
+const CallDecision* ByteStream::watched(HostCall call) {
+  decision_ = watch_.onCall(call);
+  if (!decision_.failure && !decision_.shortRead && decision_.readAnswer == ReadAnswer::Plain)
+    return nullptr;  // the plain work
   return &decision_;
 }
 
 Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
   ++calls_.open;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOpen, [first, second] {
+  if (const CallDecision* decision = enter(HostCall::StreamOpen, [first, second] {
         return "stream.Open(" + std::to_string(first) + "," + std::to_string(second) + ")";
       });
       decision != nullptr && decision->failure)
@@ -38,7 +36,7 @@ Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
 
 Status WAVR_CALL ByteStream::Close() {
   ++calls_.close;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamClose, [] { return "stream.Close"; });
+  if (const CallDecision* decision = enter(HostCall::StreamClose, [] { return "stream.Close"; });
       decision != nullptr && decision->failure)
     return *decision->failure;
   if (state_ != State::Closed) closeBytes();
@@ -64,15 +62,15 @@ inline Status ByteStream::plainRead(void* buffer, std::uint32_t count, std::uint
 
 Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) {
   ++calls_.read;
-  if (!quietCall(HostCall::StreamRead)) [[unlikely]] return watchedRead(buffer, count, delivered);
+  if (!quietCall()) [[unlikely]] return watchedRead(buffer, count, delivered);
   return plainRead(buffer, count, delivered);
 }
 
 Status ByteStream::watchedRead(void* buffer, std::uint32_t count, std::uint32_t* delivered) {
-  const FaultPlan::Decision* const watchedDecision = enterWatched(
+  const CallDecision* const watchedDecision = enterWatched(
       HostCall::StreamRead, [count] { return "stream.Read(" + std::to_string(count) + ")"; });
   if (watchedDecision == nullptr) return plainRead(buffer, count, delivered);
-  const FaultPlan::Decision& decision = *watchedDecision;
+  const CallDecision& decision = *watchedDecision;
   const ReadAnswer answer = decision.readAnswer;
   const bool failureDeliversAll = answer == ReadAnswer::FailureDeliversAll;
   if (decision.failure && !decision.shortRead && !failureDeliversAll) {
@@ -103,7 +101,7 @@ Status ByteStream::watchedRead(void* buffer, std::uint32_t count, std::uint32_t*
 
 Status WAVR_CALL ByteStream::StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   ++calls_.other;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [a, b, c] {
+  if (const CallDecision* decision = enter(HostCall::StreamOther, [a, b, c] {
         return "stream.StreamOp4(" + std::to_string(a) + "," + std::to_string(b) + "," +
                std::to_string(c) + ")";
       });
@@ -114,7 +112,7 @@ Status WAVR_CALL ByteStream::StreamOp4(std::uint32_t a, std::uint32_t b, std::ui
 
 Status WAVR_CALL ByteStream::StreamOp5(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   ++calls_.other;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [a, b, c] {
+  if (const CallDecision* decision = enter(HostCall::StreamOther, [a, b, c] {
         return "stream.StreamOp5(" + std::to_string(a) + "," + std::to_string(b) + "," +
                std::to_string(c) + ")";
       });
@@ -125,13 +123,13 @@ Status WAVR_CALL ByteStream::StreamOp5(std::uint32_t a, std::uint32_t b, std::ui
 
 Status WAVR_CALL ByteStream::GetPosition(std::uint32_t* position) {
   ++calls_.getPosition;
-  if (!quietCall(HostCall::StreamGetPosition)) [[unlikely]] return watchedGetPosition(position);
+  if (!quietCall()) [[unlikely]] return watchedGetPosition(position);
   *position = position_;
   return wavread::kStatusOk;
 }
 
 Status ByteStream::watchedGetPosition(std::uint32_t* position) {
-  if (const FaultPlan::Decision* decision =
+  if (const CallDecision* decision =
           enterWatched(HostCall::StreamGetPosition, [] { return "stream.GetPosition"; });
       decision != nullptr && decision->failure)
     return *decision->failure;
@@ -141,13 +139,13 @@ Status ByteStream::watchedGetPosition(std::uint32_t* position) {
 
 Status WAVR_CALL ByteStream::SetPosition(std::uint32_t position) {
   ++calls_.setPosition;
-  if (!quietCall(HostCall::StreamSetPosition)) [[unlikely]] return watchedSetPosition(position);
+  if (!quietCall()) [[unlikely]] return watchedSetPosition(position);
   position_ = position;
   return wavread::kStatusOk;
 }
 
 Status ByteStream::watchedSetPosition(std::uint32_t position) {
-  if (const FaultPlan::Decision* decision = enterWatched(HostCall::StreamSetPosition, [position] {
+  if (const CallDecision* decision = enterWatched(HostCall::StreamSetPosition, [position] {
         return "stream.SetPosition(" + std::to_string(position) + ")";
       });
       decision != nullptr && decision->failure)
@@ -158,7 +156,7 @@ Status ByteStream::watchedSetPosition(std::uint32_t position) {
 
 Status WAVR_CALL ByteStream::GetEnd(std::uint32_t* end) {
   ++calls_.getEnd;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamGetEnd, [] { return "stream.GetEnd"; });
+  if (const CallDecision* decision = enter(HostCall::StreamGetEnd, [] { return "stream.GetEnd"; });
       decision != nullptr && decision->failure)
     return *decision->failure;
   *end = state_ == State::Reading ? size_ : 0;
@@ -167,7 +165,7 @@ Status WAVR_CALL ByteStream::GetEnd(std::uint32_t* end) {
 
 Status WAVR_CALL ByteStream::Flush() {
   ++calls_.flush;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamFlush, [] { return "stream.Flush"; });
+  if (const CallDecision* decision = enter(HostCall::StreamFlush, [] { return "stream.Flush"; });
       decision != nullptr && decision->failure)
     return *decision->failure;
   return state_ == State::Writing ? flushBytes() : wavread::kStatusOk;
@@ -175,7 +173,7 @@ Status WAVR_CALL ByteStream::Flush() {
 
 Status WAVR_CALL ByteStream::StreamOp10(std::uint32_t a, std::uint32_t b) {
   ++calls_.other;
-  if (const FaultPlan::Decision* decision = enter(HostCall::StreamOther, [a, b] {
+  if (const CallDecision* decision = enter(HostCall::StreamOther, [a, b] {
         return "stream.StreamOp10(" + std::to_string(a) + "," + std::to_string(b) + ")";
       });
       decision != nullptr && decision->failure)

@@ -1,6 +1,6 @@
 // ByteStream: what every host stream of the stand-in host does alike, whatever holds
 // its bytes: the position kept in user space, reads that answer kErrEndOfStream when
-// they deliver short, the fault plan asked before every operation, the call log and
+// they deliver short, a watcher (if one is attached) asked before every operation, and
 // a counter per operation. FileStream and MemoryStream supply the bytes.
 #pragma once
 
@@ -8,8 +8,7 @@
 #include <cstring>
 
 #include "host/host_stream.h"
-#include "standin/call_log.h"
-#include "standin/fault_plan.h"
+#include "standin/call_watch.h"
 #include "standin/guarded_map_copy.h"
 #include "standin/host_object.h"
 
@@ -45,7 +44,7 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   Status WAVR_CALL Open(std::uint32_t first, std::uint32_t second) final;
   Status WAVR_CALL Close() final;
   // Copies from the position; fewer bytes than asked answer kErrEndOfStream (or 0,
-  // when the fault plan's read answer says so; it may also have the count delivered
+  // when the watcher's read answer says so; it may also have the count delivered
   // overstated). A stream that is not open for reading answers kErrNotSupported.
   Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) final;
   Status WAVR_CALL StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) final;
@@ -64,8 +63,7 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   bool openForWriting() const { return state_ == State::Writing; }
 
  protected:
-  ByteStream(FaultPlan& faults, CallLog& log)
-      : faults_(faults), log_(log), logShared_(&faults.watchWord() == &log.watchWord()) {}
+  explicit ByteStream(CallWatch& watch) : watch_(watch) {}
   ~ByteStream() override = default;
 
   // Makes the bytes readable; returns 0 or the reason they are not. On success
@@ -100,36 +98,30 @@ class ByteStream : public HostObject<wavread::IHostStream> {
  private:
   enum class State : std::uint8_t { Closed, Reading, Writing };
 
-  // What every operation does first: counts the call, writes the log entry that
-  // `entry` makes (only while the log is kept) and asks the fault plan. With nothing
-  // planned, recorded or logged that is one relaxed load and the counts, and the
-  // answer is null; otherwise it is the plan's decision.
+  // What every operation does first: with a watcher attached, gives it the log entry
+  // that `entry` makes (only while it keeps a log) and asks it about the call. Without
+  // one that is one load and the answer is null; otherwise it is the watcher's
+  // decision, or null when that asks nothing of the call.
   template <class Entry>
-  const FaultPlan::Decision* enter(HostCall call, Entry entry) {
-    if (quietCall(call)) [[likely]] return nullptr;
+  const CallDecision* enter(HostCall call, Entry entry) {
+    if (quietCall()) [[likely]] return nullptr;
     return enterWatched(call, entry);
   }
-  // Whether nothing is planned, recorded or logged; such a call is counted here. The
-  // busiest operations (Read, GetPosition, SetPosition) then do their plain work and
-  // leave every other case to a watched twin out of line, so that their common path
-  // saves no registers and makes no call of its own.
-  bool quietCall(HostCall call) {
-    if (faults_.quiet() && (logShared_ || !log_.enabled())) [[likely]] {
-      faults_.countQuietCall(call);
-      return true;
-    }
-    return false;
-  }
-  // The log entry and the plan's decision, out of line: the entry's text and what
+  // Whether no watcher is attached. The busiest operations (Read, GetPosition,
+  // SetPosition) then do their plain work and leave every other case to a watched twin
+  // out of line, so that their common path saves no registers and makes no call of
+  // its own.
+  bool quietCall() const { return watch_.quiet(); }
+  // The log entry and the watcher's decision, out of line: the entry's text and what
   // making it needs stay out of every operation's common path. The entries capture
   // their values by copy, so nothing of the caller's needs a place on its stack.
   template <class Entry>
-  [[gnu::noinline]] const FaultPlan::Decision* enterWatched(HostCall call, Entry entry) {
-    if (log_.enabled()) log_.record(entry());
+  [[gnu::noinline]] const CallDecision* enterWatched(HostCall call, Entry entry) {
+    if (watch_.logging()) watch_.record(entry());
     return watched(call);
   }
-  // The rest of enter() once something is asked.
-  const FaultPlan::Decision* watched(HostCall call);
+  // The rest of enter() once a watcher is attached.
+  const CallDecision* watched(HostCall call);
   [[gnu::noinline]] Status watchedRead(void* buffer, std::uint32_t count, std::uint32_t* delivered);
   [[gnu::noinline]] Status watchedGetPosition(std::uint32_t* position);
   [[gnu::noinline]] Status watchedSetPosition(std::uint32_t position);
@@ -156,10 +148,8 @@ class ByteStream : public HostObject<wavread::IHostStream> {
     return copyBytes(position, buffer, count);
   }
 
-  FaultPlan& faults_;
-  CallLog& log_;
-  const bool logShared_;  // the log's bit is in the plan's watch word
-  FaultPlan::Decision decision_;  // the last one watched() made
+  CallWatch& watch_;
+  CallDecision decision_;  // the last one watched() made
   CallCounts calls_;
   State state_ = State::Closed;
   std::uint32_t position_ = 0;

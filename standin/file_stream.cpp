@@ -19,11 +19,11 @@
 
 namespace standin {
 
-FileStream::FileStream(FaultPlan& faults, CallLog& log, std::string path)
-    : ByteStream(faults, log), path_(std::move(path)) {}
+FileStream::FileStream(CallWatch& watch, std::string path)
+    : ByteStream(watch), path_(std::move(path)) {}
 
-FileStream::FileStream(FaultPlan& faults, CallLog& log, std::string name, std::intptr_t opened)
-    : ByteStream(faults, log), path_(std::move(name)), opened_(opened) {}
+FileStream::FileStream(CallWatch& watch, std::string name, std::intptr_t opened)
+    : ByteStream(watch), path_(std::move(name)), opened_(opened) {}
 
 FileStream::~FileStream() {
 #if defined(_WIN32)

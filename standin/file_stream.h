@@ -14,11 +14,11 @@ namespace standin {
 class FileStream final : public ByteStream {
  public:
   // Not opened yet: Open(0, 2) reads the file, Open(2, 0) writes it.
-  FileStream(FaultPlan& faults, CallLog& log, std::string path);
+  FileStream(CallWatch& watch, std::string path);
   // Reads the file already opened as `opened` (a descriptor, a HANDLE on Windows),
   // through a duplicate of its own, never by the name, which serves only in messages.
   // The caller keeps `opened` open until the stream is made.
-  FileStream(FaultPlan& faults, CallLog& log, std::string name, std::intptr_t opened);
+  FileStream(CallWatch& watch, std::string name, std::intptr_t opened);
 
   const std::string& path() const { return path_; }
   // Whether the last small read came from a window of the map (false: positioned reads).

@@ -7,11 +7,11 @@
 namespace standin {
 
 Status WAVR_CALL FormatIdService::LookupFormatId(const char* name, wavread::StreamFormatSpec* spec) {
-  if (log_.enabled()) log_.record(std::string("formatIds.LookupFormatId(") + name + ")");
+  if (watch_.logging()) watch_.record(std::string("formatIds.LookupFormatId(") + name + ")");
   FormatSpecBytes bytes;
   std::memcpy(bytes.data(), spec, bytes.size());
   received_.add(bytes);
-  if (const auto decision = faults_.onCall(HostCall::LookupFormatId); decision.failure)
+  if (const auto decision = watch_.onCall(HostCall::LookupFormatId); decision.failure)
     return *decision.failure;
   if (std::strcmp(name, kWaveFormatName) != 0) return wavread::kErrNotSupported;
   spec->formatId = kWaveFormatId;

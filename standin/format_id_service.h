@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "host/format_id_service.h"
-#include "standin/call_log.h"
-#include "standin/fault_plan.h"
+#include "standin/call_watch.h"
 #include "standin/host_object.h"
 #include "standin/spec_record.h"
 #include "wavread/wavread.h"
@@ -21,17 +20,16 @@ inline constexpr std::uint16_t kWaveFormatId = 0x5741;
 class FormatIdService final : public HostObject<wavread::IFormatIdService> {
  public:
   // Every spec received is recorded in `received` as it arrived.
-  FormatIdService(FaultPlan& faults, CallLog& log, SpecRecord& received)
-      : faults_(faults), log_(log), received_(received) {}
+  FormatIdService(CallWatch& watch, SpecRecord& received)
+      : watch_(watch), received_(received) {}
   // Fills spec->formatId for "kQelCfFormat_WAV"; any other name is kErrNotSupported
   // and leaves the record alone.
   Status WAVR_CALL LookupFormatId(const char* name, wavread::StreamFormatSpec* spec) override;
 
  private:
   // The log shows when the last reference went.
-  ~FormatIdService() override { log_.record("formatIds.end"); }
-  FaultPlan& faults_;
-  CallLog& log_;
+  ~FormatIdService() override { watch_.record("formatIds.end"); }
+  CallWatch& watch_;
   SpecRecord& received_;
 };
 

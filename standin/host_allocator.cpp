@@ -29,9 +29,9 @@ std::unique_lock<std::mutex> lockBriefly(std::mutex& mutex) {
 }  // namespace
 
 void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
-  // The lock covers the bookkeeping only; the log, the plan and malloc keep their own.
-  if (log_.enabled()) log_.record("allocator.Alloc(" + std::to_string(size) + ")");
-  void* block = faults_.onCall(HostCall::Alloc).failure ? nullptr : std::malloc(std::size_t{size} + kGuardBytes);
+  // The lock covers the bookkeeping only; the watcher and malloc keep their own.
+  if (watch_.logging()) watch_.record("allocator.Alloc(" + std::to_string(size) + ")");
+  void* block = watch_.onCall(HostCall::Alloc).failure ? nullptr : std::malloc(std::size_t{size} + kGuardBytes);
   if (block != nullptr) {
     // Not zero, so that a field the module forgets to write shows; the guard after it
     // shows a write past the end when the block comes back.
@@ -48,7 +48,7 @@ void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
 }
 
 Status WAVR_CALL CountingAllocator::Free(void* block) {
-  log_.record("allocator.Free");
+  watch_.record("allocator.Free");
   {
     const std::unique_lock<std::mutex> lock = lockBriefly(mutex_);
     const auto found = blocks_.find(block);

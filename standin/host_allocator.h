@@ -1,5 +1,5 @@
 // The host allocator: counts live blocks and bytes, remembers every request's size,
-// refuses a double or foreign Free, and answers null when the fault plan says so.
+// refuses a double or foreign Free, and answers null when its watcher says so.
 // Every new block is filled with kNewBlockFill and followed by a guard of
 // kGuardBytes, checked when the block is freed: a write past the end stops the
 // process.
@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "host/host_allocator.h"
-#include "standin/call_log.h"
-#include "standin/fault_plan.h"
+#include "standin/call_watch.h"
 #include "standin/host_object.h"
 
 namespace standin {
@@ -28,7 +27,7 @@ inline constexpr std::size_t kGuardBytes = 16;
 
 class CountingAllocator final : public HostObject<wavread::IHostAllocator> {
  public:
-  CountingAllocator(FaultPlan& faults, CallLog& log) : faults_(faults), log_(log) {}
+  CountingAllocator(CallWatch& watch) : watch_(watch) {}
 
   void* WAVR_CALL Alloc(std::uint32_t size) override;
   Status WAVR_CALL Free(void* block) override;
@@ -47,8 +46,7 @@ class CountingAllocator final : public HostObject<wavread::IHostAllocator> {
 
  private:
   ~CountingAllocator() override;
-  FaultPlan& faults_;
-  CallLog& log_;
+  CallWatch& watch_;
   mutable std::mutex mutex_;
   std::unordered_map<void*, std::uint32_t> blocks_;
   std::uint64_t liveBytes_ = 0;

@@ -11,11 +11,11 @@ namespace standin {
 
 Status WAVR_CALL HostCallback::CreateInstance(const Guid* classId, const Guid* interfaceId,
                                               void** object) {
-  if (const auto decision = host_.faults().onCall(HostCall::CreateInstance); decision.failure)
+  if (const auto decision = host_.watch().onCall(HostCall::CreateInstance); decision.failure)
     return *decision.failure;
   if (!wavread::sameGuid(*classId, wavread::kHostServicesClassId)) return wavread::kErrNoSuchClass;
   if (wavread::sameGuid(*interfaceId, wavread::kIHostAuxServiceId)) {
-    *object = static_cast<wavread::IHostAuxService*>(new AuxService(host_.faults(), host_.auxObject()));
+    *object = static_cast<wavread::IHostAuxService*>(new AuxService(host_.watch(), host_.auxObject()));
     return wavread::kStatusOk;
   }
   if (wavread::sameGuid(*interfaceId, wavread::kIHostStreamServiceId)) {
@@ -23,7 +23,7 @@ Status WAVR_CALL HostCallback::CreateInstance(const Guid* classId, const Guid* i
     return wavread::kStatusOk;
   }
   if (wavread::sameGuid(*interfaceId, wavread::kIFormatIdServiceId)) {
-    *object = static_cast<wavread::IFormatIdService*>(new FormatIdService(host_.faults(), host_.log(), host_.specsAtLookup()));
+    *object = static_cast<wavread::IFormatIdService*>(new FormatIdService(host_.watch(), host_.specsAtLookup()));
     return wavread::kStatusOk;
   }
   return wavread::kErrNoSuchInterface;

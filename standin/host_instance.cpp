@@ -28,9 +28,9 @@ const Guid* HostInstance::classId() { return &wavread::kWavReaderClassId; }
 
 Ref<HostInstance> HostInstance::create(const LoadedModule& module, const ClassForm& form,
                                        wavread::IHostCallback* callback,
-                                       wavread::IHostAllocator* allocator, CallLog& log,
+                                       wavread::IHostAllocator* allocator, CallWatch& watch,
                                        std::uint8_t fill, Status* initStatus) {
-  auto* instance = new HostInstance(module, form, log);
+  auto* instance = new HostInstance(module, form, watch);
   instance->block_ = ::operator new(form.instanceSize, std::align_val_t{16});
   std::memset(instance->block_, fill, form.instanceSize);
   wavread::InstanceHeader& header = instance->header();
@@ -44,19 +44,19 @@ Ref<HostInstance> HostInstance::create(const LoadedModule& module, const ClassFo
 }
 
 Status HostInstance::QueryInterface(const Guid* interfaceId, void** object) {
-  log_.record("instance.QueryInterface");
+  watch_.record("instance.QueryInterface");
   return module_.getInterface(block_, classId(), interfaceId, object);
 }
 
 std::uint32_t HostInstance::AddRef() {
-  log_.record("instance.AddRef");
+  watch_.record("instance.AddRef");
   ++addRefCalls_;
   return ++refs_;
 }
 
 std::uint32_t HostInstance::Release() {
   if (refs_ == 0) hostFault("Release on an instance without references");
-  log_.record("instance.Release");
+  watch_.record("instance.Release");
   ++releaseCalls_;
   const std::uint32_t count = --refs_;
   if (count == 0) {

@@ -11,7 +11,7 @@
 #include "host/host_allocator.h"
 #include "host/host_callback.h"
 #include "host/records.h"
-#include "standin/call_log.h"
+#include "standin/call_watch.h"
 #include "standin/module_loader.h"
 #include "standin/ref.h"
 
@@ -33,7 +33,7 @@ class HostInstance {
   // result holds the creator's reference.
   static Ref<HostInstance> create(const LoadedModule& module, const ClassForm& form,
                                   wavread::IHostCallback* callback,
-                                  wavread::IHostAllocator* allocator, CallLog& log,
+                                  wavread::IHostAllocator* allocator, CallWatch& watch,
                                   std::uint8_t fill = 0, Status* initStatus = nullptr);
 
   // The block the module sees as its instance.
@@ -57,13 +57,13 @@ class HostInstance {
   std::uint32_t releaseCalls() const { return releaseCalls_; }
 
  private:
-  HostInstance(const LoadedModule& module, const ClassForm& form, CallLog& log)
-      : module_(module), form_(form), log_(log) {}
+  HostInstance(const LoadedModule& module, const ClassForm& form, CallWatch& watch)
+      : module_(module), form_(form), watch_(watch) {}
   static const Guid* classId();
 
   const LoadedModule& module_;
   ClassForm form_;
-  CallLog& log_;
+  CallWatch& watch_;
   void* block_ = nullptr;
   std::uint32_t refs_ = 1;
   std::uint32_t addRefCalls_ = 0;

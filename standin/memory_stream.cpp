@@ -6,8 +6,8 @@
 
 namespace standin {
 
-MemoryStream::MemoryStream(FaultPlan& faults, CallLog& log, SharedBytes bytes)
-    : ByteStream(faults, log), bytes_(std::move(bytes)) {}
+MemoryStream::MemoryStream(CallWatch& watch, SharedBytes bytes)
+    : ByteStream(watch), bytes_(std::move(bytes)) {}
 
 Status MemoryStream::openBytesForReading() {
   const std::uint64_t size = bytes_ ? bytes_->size() : 0;

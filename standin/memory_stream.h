@@ -1,5 +1,5 @@
 // MemoryStream: a host stream over bytes held in memory, with the same behaviour,
-// fault hooks, log and counters as the file stream.
+// watcher hooks and counters as the file stream.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ class MemoryStream final : public ByteStream {
  public:
   // Not opened yet. Reading shows the bytes (at most their first 4 GiB - 1); writing
   // shows nothing, since no operation writes.
-  MemoryStream(FaultPlan& faults, CallLog& log, SharedBytes bytes);
+  MemoryStream(CallWatch& watch, SharedBytes bytes);
 
  private:
   ~MemoryStream() override = default;

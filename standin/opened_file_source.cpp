@@ -39,7 +39,7 @@ OpenedFileSource::~OpenedFileSource() {
 
 Status OpenedFileSource::openStream(StandinHost& host, wavread::IHostStream** stream) {
   if (opened_ == -1) return kErrFileAccess;
-  auto* fileStream = new FileStream(host.faults(), host.log(), name_, opened_);
+  auto* fileStream = new FileStream(host.watch(), name_, opened_);
   fileStream->avoidMapping(avoidMapping_);
   *stream = fileStream;
   return wavread::kStatusOk;

@@ -11,7 +11,7 @@ namespace standin {
 
 template <class Interface>
 Status WAVR_CALL HostReceptor<Interface>::AttachStream(wavread::IHostStream*) {
-  if (const auto decision = faults_.onCall(HostCall::ReceptorAttachStream); decision.failure)
+  if (const auto decision = watch_.onCall(HostCall::ReceptorAttachStream); decision.failure)
     return *decision.failure;
   return wavread::kStatusOk;
 }
@@ -22,7 +22,7 @@ Status WAVR_CALL HostReceptor<Interface>::NegotiateFormat(
     std::uint32_t* bitsPerSample, std::uint32_t arg6, Guid* transferFormatIds, std::uint32_t arg8,
     Guid* encodingId) {
   ++negotiations_;
-  if (log_.enabled()) log_.record(std::string(logName_) + ".NegotiateFormat");
+  if (watch_.logging()) watch_.record(std::string(logName_) + ".NegotiateFormat");
   Negotiation proposal;
   proposal.arg1 = arg1;
   proposal.sampleRate = *sampleRate;
@@ -35,7 +35,7 @@ Status WAVR_CALL HostReceptor<Interface>::NegotiateFormat(
   proposal.arg8 = arg8;
   proposal.encodingId = *encodingId;
   lastProposal_ = proposal;
-  if (const auto decision = faults_.onCall(HostCall::ReceptorNegotiateFormat); decision.failure)
+  if (const auto decision = watch_.onCall(HostCall::ReceptorNegotiateFormat); decision.failure)
     return *decision.failure;
   reenter(HostCall::ReceptorNegotiateFormat);
   if (transferAnswer_)
@@ -51,8 +51,8 @@ Status WAVR_CALL HostReceptor<Interface>::NegotiateFormat(
 template <class Interface>
 Status WAVR_CALL HostReceptor<Interface>::SetDescription(wavread::SoundDescription* description) {
   ++descriptions_;
-  if (log_.enabled()) log_.record(std::string(logName_) + ".SetDescription");
-  if (const auto decision = faults_.onCall(HostCall::ReceptorSetDescription); decision.failure)
+  if (watch_.logging()) watch_.record(std::string(logName_) + ".SetDescription");
+  if (const auto decision = watch_.onCall(HostCall::ReceptorSetDescription); decision.failure)
     return *decision.failure;
   reenter(HostCall::ReceptorSetDescription);
   description_ = description;
@@ -65,7 +65,7 @@ template class HostReceptor<wavread::IStreamReceptor>;
 
 SoundReceptor::SoundReceptor(StandinHost& host, std::uint32_t capacity, ReceptorMode mode,
                              PieceSink sink)
-    : HostReceptor(host.faults(), host.log(), "receptor", mode),
+    : HostReceptor(host.watch(), "receptor", mode),
       buffer_(capacity == 0 ? 1 : capacity),
       capacity_(capacity),
       sink_(std::move(sink)) {}
@@ -77,9 +77,9 @@ void SoundReceptor::setCapacity(std::uint32_t capacity) {
 
 Status WAVR_CALL SoundReceptor::GetBuffer(std::uint32_t size, void** buffer, std::uint32_t* capacity) {
   ++getBufferCalls_;
-  if (log_.enabled()) log_.record("receptor.GetBuffer(" + std::to_string(size) + ")");
+  if (watch_.logging()) watch_.record("receptor.GetBuffer(" + std::to_string(size) + ")");
   if (keepHistory_) sizesAsked_.push_back(size);
-  if (const auto decision = faults_.onCall(HostCall::ReceptorGetBuffer); decision.failure)
+  if (const auto decision = watch_.onCall(HostCall::ReceptorGetBuffer); decision.failure)
     return *decision.failure;
   reenter(HostCall::ReceptorGetBuffer);
   *buffer = buffer_.data();
@@ -89,10 +89,10 @@ Status WAVR_CALL SoundReceptor::GetBuffer(std::uint32_t size, void** buffer, std
 
 Status WAVR_CALL SoundReceptor::CommitBuffer(std::uint32_t word, std::uint32_t count) {
   ++commitCalls_;
-  if (log_.enabled())
-    log_.record("receptor.CommitBuffer(" + std::to_string(word) + "," + std::to_string(count) + ")");
+  if (watch_.logging())
+    watch_.record("receptor.CommitBuffer(" + std::to_string(word) + "," + std::to_string(count) + ")");
   if (count > capacity_) hostFault("a commit larger than the lent buffer");
-  if (const auto decision = faults_.onCall(HostCall::ReceptorCommitBuffer); decision.failure)
+  if (const auto decision = watch_.onCall(HostCall::ReceptorCommitBuffer); decision.failure)
     return *decision.failure;
   reenter(HostCall::ReceptorCommitBuffer);
   if (keepHistory_) {
@@ -105,14 +105,14 @@ Status WAVR_CALL SoundReceptor::CommitBuffer(std::uint32_t word, std::uint32_t c
 }
 
 StreamReceptor::StreamReceptor(StandinHost& host, ReceptorMode mode)
-    : HostReceptor(host.faults(), host.log(), "streamReceptor", mode) {}
+    : HostReceptor(host.watch(), "streamReceptor", mode) {}
 
 StreamReceptor::~StreamReceptor() { dropStream(); }
 
 Status WAVR_CALL StreamReceptor::TakeStream(wavread::ISoundDataStream* stream) {
   ++takeStreamCalls_;
-  if (log_.enabled()) log_.record("streamReceptor.TakeStream");
-  if (const auto decision = faults_.onCall(HostCall::ReceptorTakeStream); decision.failure)
+  if (watch_.logging()) watch_.record("streamReceptor.TakeStream");
+  if (const auto decision = watch_.onCall(HostCall::ReceptorTakeStream); decision.failure)
     return *decision.failure;
   reenter(HostCall::ReceptorTakeStream);
   if (stream != nullptr) stream->AddRef();

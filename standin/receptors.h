@@ -1,7 +1,7 @@
 // The host's receptors, into which a reader delivers: SoundReceptor lends a buffer of
 // its own and hands every committed piece to a sink; StreamReceptor keeps the stream
 // it is handed. Both answer the format negotiation by the mode they were made with,
-// record what the reader told them, and ask the fault plan before every operation.
+// record what the reader told them, and ask the watcher before every operation.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,7 @@
 
 #include "host/receptors.h"
 #include "host/records.h"
-#include "standin/call_log.h"
-#include "standin/fault_plan.h"
+#include "standin/call_watch.h"
 #include "standin/host_object.h"
 
 namespace standin {
@@ -85,8 +84,8 @@ class HostReceptor : public HostObject<Interface> {
   const wavread::SoundDescription& describedAs() const { return describedAs_; }
 
  protected:
-  HostReceptor(FaultPlan& faults, CallLog& log, const char* logName, ReceptorMode mode)
-      : faults_(faults), log_(log), logName_(logName), mode_(mode) {}
+  HostReceptor(CallWatch& watch, const char* logName, ReceptorMode mode)
+      : watch_(watch), logName_(logName), mode_(mode) {}
   ~HostReceptor() override = default;
 
   // Runs the planned re-entry when `call` is the operation it waits for.
@@ -97,8 +96,7 @@ class HostReceptor : public HostObject<Interface> {
     action();
   }
 
-  FaultPlan& faults_;
-  CallLog& log_;
+  CallWatch& watch_;
   const char* logName_;
 
  private:

@@ -34,9 +34,9 @@ std::string hexStatus(Status status) {
 
 }  // namespace
 
-HostDictionary::HostDictionary(const Guid& classId, const Guid& interfaceId, FaultPlan& faults,
-                               CallLog& log, std::shared_ptr<RegistryJournal> journal)
-    : classId_(classId), interfaceId_(interfaceId), faults_(faults), log_(log),
+HostDictionary::HostDictionary(const Guid& classId, const Guid& interfaceId, CallWatch& watch,
+                               std::shared_ptr<RegistryJournal> journal)
+    : classId_(classId), interfaceId_(interfaceId), watch_(watch),
       journal_(std::move(journal)) {}
 
 Status WAVR_CALL HostDictionary::Put(std::uint32_t typeCode, const void* valueData,
@@ -50,13 +50,13 @@ Status WAVR_CALL HostDictionary::Put(std::uint32_t typeCode, const void* valueDa
   call.valueSize = valueSize;
   call.keyName = keyName != nullptr ? keyName : "";
 
-  if (const auto decision = faults_.onCall(HostCall::DictionaryPut); decision.failure)
+  if (const auto decision = watch_.onCall(HostCall::DictionaryPut); decision.failure)
     call.status = *decision.failure;
   else if (keyName == nullptr || (valueData == nullptr && valueSize != 0))
     call.status = wavread::kErrNotSupported;
 
-  if (log_.enabled()) {
-    log_.record("dictionary.Put(" + std::to_string(typeCode) + "," + std::to_string(valueSize) +
+  if (watch_.logging()) {
+    watch_.record("dictionary.Put(" + std::to_string(typeCode) + "," + std::to_string(valueSize) +
                 "," + call.keyName + ")" +
                 (call.status == wavread::kStatusOk ? "" : " -> " + hexStatus(call.status)));
   }
@@ -81,8 +81,8 @@ const RegistryValue* HostDictionary::find(std::string_view key) const {
   return nullptr;
 }
 
-HostRegistry::HostRegistry(FaultPlan& faults, CallLog& log)
-    : faults_(faults), log_(log), journal_(std::make_shared<RegistryJournal>()) {}
+HostRegistry::HostRegistry(CallWatch& watch)
+    : watch_(watch), journal_(std::make_shared<RegistryJournal>()) {}
 
 Status WAVR_CALL HostRegistry::GetEntryDictionary(std::uint32_t registryContext,
                                                   const Guid* classId, const Guid* interfaceId,
@@ -93,13 +93,13 @@ Status WAVR_CALL HostRegistry::GetEntryDictionary(std::uint32_t registryContext,
   if (classId != nullptr) call.classId = *classId;
   if (interfaceId != nullptr) call.interfaceId = *interfaceId;
 
-  if (const auto decision = faults_.onCall(HostCall::RegistryGetEntryDictionary); decision.failure)
+  if (const auto decision = watch_.onCall(HostCall::RegistryGetEntryDictionary); decision.failure)
     call.status = *decision.failure;
   else if (classId == nullptr || interfaceId == nullptr || dictionary == nullptr)
     call.status = wavread::kErrNotSupported;
 
-  if (log_.enabled()) {
-    log_.record("registry.GetEntryDictionary(" + std::to_string(registryContext) + "," +
+  if (watch_.logging()) {
+    watch_.record("registry.GetEntryDictionary(" + std::to_string(registryContext) + "," +
                 common::guidText(call.classId) + "," + common::guidText(call.interfaceId) + ")" +
                 (call.status == wavread::kStatusOk ? "" : " -> " + hexStatus(call.status)));
   }
@@ -109,7 +109,7 @@ Status WAVR_CALL HostRegistry::GetEntryDictionary(std::uint32_t registryContext,
       if (sameEntry(*kept, *classId, *interfaceId)) found = kept.get();
     if (found == nullptr) {
       dictionaries_.push_back(Ref<HostDictionary>::adopt(
-          new HostDictionary(*classId, *interfaceId, faults_, log_, journal_)));
+          new HostDictionary(*classId, *interfaceId, watch_, journal_)));
       found = dictionaries_.back().get();
     }
     *dictionary = found;

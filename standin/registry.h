@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "host/host_registry.h"
-#include "standin/call_log.h"
-#include "standin/fault_plan.h"
+#include "standin/call_watch.h"
 #include "standin/host_object.h"
 #include "standin/ref.h"
 
@@ -50,14 +49,14 @@ using RegistryJournal = std::vector<RegistryCall>;
 // The dictionary of one entry. A key put again keeps its place and takes the new value.
 class HostDictionary final : public HostObject<wavread::IHostDictionary> {
  public:
-  HostDictionary(const Guid& classId, const Guid& interfaceId, FaultPlan& faults, CallLog& log,
+  HostDictionary(const Guid& classId, const Guid& interfaceId, CallWatch& watch,
                  std::shared_ptr<RegistryJournal> journal);
 
   Status WAVR_CALL DictionaryOp1() override { return wavread::kErrNotSupported; }
   Status WAVR_CALL DictionaryOp2() override { return wavread::kErrNotSupported; }
   Status WAVR_CALL DictionaryOp3() override { return wavread::kErrNotSupported; }
   // Copies the value before it returns: text up to its terminating zero (its size is
-  // 0), any other type `valueSize` bytes. Asks the fault plan first; a failed Put
+  // 0), any other type `valueSize` bytes. Asks the watcher first; a failed Put
   // stores nothing.
   Status WAVR_CALL Put(std::uint32_t typeCode, const void* valueData, std::uint32_t valueSize,
                        const char* keyName) override;
@@ -71,15 +70,14 @@ class HostDictionary final : public HostObject<wavread::IHostDictionary> {
  private:
   Guid classId_;
   Guid interfaceId_;
-  FaultPlan& faults_;
-  CallLog& log_;
+  CallWatch& watch_;
   std::shared_ptr<RegistryJournal> journal_;
   std::vector<RegistryValue> values_;
 };
 
 class HostRegistry final : public HostObject<wavread::IHostRegistry> {
  public:
-  HostRegistry(FaultPlan& faults, CallLog& log);
+  HostRegistry(CallWatch& watch);
 
   Status WAVR_CALL RegistryOp1() override { return wavread::kErrNotSupported; }
   Status WAVR_CALL RegistryOp2() override { return wavread::kErrNotSupported; }
@@ -87,8 +85,8 @@ class HostRegistry final : public HostObject<wavread::IHostRegistry> {
   Status WAVR_CALL RegistryOp4() override { return wavread::kErrNotSupported; }
   // Stores the entry's dictionary, filing a new entry the first time the pair is asked
   // for. No reference comes with it: the registry keeps its dictionaries for its whole
-  // life. `registryContext` is recorded and otherwise not interpreted. Asks the fault
-  // plan first; on a failure `dictionary` is left as it was.
+  // life. `registryContext` is recorded and otherwise not interpreted. Asks the
+  // watcher first; on a failure `dictionary` is left as it was.
   Status WAVR_CALL GetEntryDictionary(std::uint32_t registryContext, const Guid* classId,
                                       const Guid* interfaceId,
                                       wavread::IHostDictionary** dictionary) override;
@@ -102,8 +100,7 @@ class HostRegistry final : public HostObject<wavread::IHostRegistry> {
   void clearCalls() { journal_->clear(); }
 
  private:
-  FaultPlan& faults_;
-  CallLog& log_;
+  CallWatch& watch_;
   std::shared_ptr<RegistryJournal> journal_;
   std::vector<Ref<HostDictionary>> dictionaries_;
 };

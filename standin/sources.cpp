@@ -11,7 +11,7 @@ namespace standin {
 FileSource::FileSource(std::string path) : path_(std::move(path)) {}
 
 Status FileSource::openStream(StandinHost& host, wavread::IHostStream** stream) {
-  auto* fileStream = new FileStream(host.faults(), host.log(), path_);
+  auto* fileStream = new FileStream(host.watch(), path_);
   fileStream->avoidMapping(avoidMapping_);
   *stream = fileStream;
   return wavread::kStatusOk;
@@ -23,7 +23,7 @@ MemorySource::MemorySource(std::vector<std::uint8_t> bytes)
 MemorySource::MemorySource(SharedBytes bytes) : bytes_(std::move(bytes)) {}
 
 Status MemorySource::openStream(StandinHost& host, wavread::IHostStream** stream) {
-  *stream = new MemoryStream(host.faults(), host.log(), bytes_);
+  *stream = new MemoryStream(host.watch(), bytes_);
   return wavread::kStatusOk;
 }
 

@@ -8,7 +8,7 @@
 namespace standin {
 
 StandinHost::StandinHost()
-    : allocator_(Ref<CountingAllocator>::adopt(new CountingAllocator(faults_, log_))),
+    : allocator_(Ref<CountingAllocator>::adopt(new CountingAllocator(watch_))),
       auxObject_(Ref<AuxObject>::adopt(new AuxObject())),
       callback_(Ref<HostCallback>::adopt(new HostCallback(*this))) {}
 
@@ -39,7 +39,7 @@ const std::string* StandinHost::targetPath(std::uint32_t target) const {
 }
 
 Ref<HostInstance> StandinHost::createInstance(std::uint8_t fill, Status* initStatus) {
-  return HostInstance::create(module_, form_, callback_.get(), allocator_.get(), log_, fill,
+  return HostInstance::create(module_, form_, callback_.get(), allocator_.get(), watch_, fill,
                               initStatus);
 }
 

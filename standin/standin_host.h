@@ -1,18 +1,17 @@
 // The stand-in host: what the host application gives the module, in one place. It
 // loads the module, reads its class form, makes instances, and owns the allocator,
-// the callback with its services, the fault plan and the call log that every host
-// object shares.
+// the callback with its services, and the place where a watcher attaches
+// (standin/call_watch.h) that every host object shares.
 //
 // Threads. A real host reads several files at once, each instance on one thread at a
 // time, with one allocator and one callback for all of them. So may this one: after
 // load(), createInstance(), the allocator, the callback (and the services it makes),
-// the auxiliary object, the fault plan, the call log, the records of format specs,
+// the auxiliary object, the attached watcher, the records of format specs,
 // addTarget and targetPath may be used from several threads at once. Everything else
 // is one thread's at a time: an instance and the module's interfaces of it, and every
 // source, stream and receptor (make them per thread). load() runs before the threads
-// start; what is read by reference (CallLog::entries, the allocator's requestSizes,
-// the fault plan's recordedCalls, the entries of the format-spec records) is read after they
-// have joined.
+// start; what is read by reference (the allocator's requestSizes, the entries of the
+// format-spec records) is read after they have joined.
 #pragma once
 
 #include <array>
@@ -22,8 +21,7 @@
 #include <string>
 
 #include "standin/aux_service.h"
-#include "standin/call_log.h"
-#include "standin/fault_plan.h"
+#include "standin/call_watch.h"
 #include "standin/host_allocator.h"
 #include "standin/host_callback.h"
 #include "standin/host_instance.h"
@@ -49,8 +47,8 @@ class StandinHost {
   // before the header, to show what initialisation touches.
   Ref<HostInstance> createInstance(std::uint8_t fill = 0, Status* initStatus = nullptr);
 
-  FaultPlan& faults() { return faults_; }
-  CallLog& log() { return log_; }
+  // Where a watcher attaches, before the module is loaded.
+  CallWatch& watch() { return watch_; }
   CountingAllocator& allocator() { return *allocator_; }
   HostCallback& callback() { return *callback_; }
   AuxObject& auxObject() { return *auxObject_; }
@@ -68,9 +66,7 @@ class StandinHost {
   const std::string* targetPath(std::uint32_t target) const;
 
  private:
-  WatchWord watch_;  // shared by the fault plan and the call log
-  FaultPlan faults_{watch_};
-  CallLog log_{watch_};
+  CallWatch watch_;
   LoadedModule module_;
   ClassForm form_;
   Ref<CountingAllocator> allocator_;

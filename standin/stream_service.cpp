@@ -11,7 +11,7 @@
 
 namespace standin {
 
-StreamService::~StreamService() { host_.log().record("streams.end"); }
+StreamService::~StreamService() { host_.watch().record("streams.end"); }
 
 Status WAVR_CALL StreamService::ServiceOp1() { return wavread::kErrNotSupported; }
 Status WAVR_CALL StreamService::ServiceOp2() { return wavread::kErrNotSupported; }
@@ -23,13 +23,13 @@ Status WAVR_CALL StreamService::ServiceOp6() { return wavread::kErrNotSupported;
 Status WAVR_CALL StreamService::OpenSourceStream(wavread::IComponent* source,
                                                  wavread::StreamFormatSpec* spec,
                                                  wavread::IHostStream** stream) {
-  if (host_.log().enabled()) host_.log().record("streams.OpenSourceStream");
+  if (host_.watch().logging()) host_.watch().record("streams.OpenSourceStream");
   if (spec != nullptr) {
     StandinHost::FormatSpecBytes bytes;
     std::memcpy(bytes.data(), spec, bytes.size());
     host_.specsAtOpen().add(bytes);
   }
-  if (const auto decision = host_.faults().onCall(HostCall::OpenSourceStream); decision.failure)
+  if (const auto decision = host_.watch().onCall(HostCall::OpenSourceStream); decision.failure)
     return *decision.failure;
   if (spec == nullptr || spec->formatId != kWaveFormatId) return wavread::kErrNotSupported;
   auto* hostSource = dynamic_cast<HostSource*>(source);
@@ -38,12 +38,12 @@ Status WAVR_CALL StreamService::OpenSourceStream(wavread::IComponent* source,
 }
 
 Status WAVR_CALL StreamService::OpenTargetStream(std::uint32_t target, wavread::IHostStream** stream) {
-  if (host_.log().enabled()) host_.log().record("streams.OpenTargetStream(" + std::to_string(target) + ")");
-  if (const auto decision = host_.faults().onCall(HostCall::OpenTargetStream); decision.failure)
+  if (host_.watch().logging()) host_.watch().record("streams.OpenTargetStream(" + std::to_string(target) + ")");
+  if (const auto decision = host_.watch().onCall(HostCall::OpenTargetStream); decision.failure)
     return *decision.failure;
   const std::string* path = host_.targetPath(target);
   if (path == nullptr) return wavread::kErrNotSupported;
-  *stream = new FileStream(host_.faults(), host_.log(), *path);
+  *stream = new FileStream(host_.watch(), *path);
   return wavread::kStatusOk;
 }
 

@@ -2,7 +2,9 @@ cmake_policy(SET CMP0057 NEW)  # IN_LIST
 # Which top folder may include which: the module's folders (module/*) include host/
 # and each other downward, never common/, standin/, check/ or tools/; common/
 # includes host/ alone; the stand-in and the checking layer know the module only
-# through host/ and share common/; the tools sit on top. A folder not named here fails too.
+# through host/ and share common/; the tools sit on top. No shipped folder includes
+# tests/ (the tests' fault plan and call log, tests/support/, stay out of the stand-in
+# host's library and the tools). A folder not named here fails too.
 #   cmake -DSOURCE=<source> -P check_house_layout.cmake
 set(allowed_host host wavread)
 set(allowed_module/framework host module/framework)

@@ -93,7 +93,7 @@ std::vector<std::string> registerAndWrite(standin::StandinHost& host, const std:
   Ref<standin::HostInstance> instance = host.createInstance();
   Ref<IRegistrar> registrar;
   EXPECT_EQ(instance->get(kIRegistrarId, registrar), kStatusOk);
-  auto registry = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.faults(), host.log()));
+  auto registry = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.watch()));
   seen.push_back("register " + std::to_string(registrar->Register(registry.get(), 7)));
   for (const standin::HostDictionary* entry : registry->entries())
     for (const standin::RegistryValue& value : entry->values())

@@ -337,7 +337,7 @@ TEST_F(WrapperCall, TheTraceShowsWhatTheRegistrarPutsInTheHostsDictionaries) {
   load();
   {
     Ref<IRegistrar> registrar = object<IRegistrar>(kIRegistrarId);
-    auto registry = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host->faults(), host->log()));
+    auto registry = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host->watch()));
     ASSERT_EQ(registrar->Register(registry.get(), 7), kStatusOk);
   }
   unload();

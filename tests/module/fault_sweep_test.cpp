@@ -91,9 +91,9 @@ class RoadRun {
   };
 
   // The run that learns.
-  explicit RoadRun(standin::StandinHost& host) : host(host) {}
+  explicit RoadRun(standin::WatchedHost& host) : host(host) {}
   // The run in which call `k` (from 1) fails, after `clean` learned the road.
-  RoadRun(standin::StandinHost& host, const RoadRun& clean, std::uint64_t k, bool shortRead)
+  RoadRun(standin::WatchedHost& host, const RoadRun& clean, std::uint64_t k, bool shortRead)
       : host(host), clean_(&clean), k_(k), shortRead_(shortRead) {}
 
   // Runs one step of the road and returns its status.
@@ -149,7 +149,7 @@ class RoadRun {
   }
   const std::vector<HostCall>& trace() const { return trace_; }
 
-  standin::StandinHost& host;
+  standin::WatchedHost& host;
 
  private:
   // The scan's calls: the reads and moves that follow the opening of a stream.
@@ -285,7 +285,7 @@ void registration(RoadRun& run) {
                [&] { return instance->get(kIRegistrarId, registrar); }) != kStatusOk)
     return;
   auto registry = Ref<standin::HostRegistry>::adopt(
-      new standin::HostRegistry(run.host.faults(), run.host.log()));
+      new standin::HostRegistry(run.host.watch()));
   run.step("Register", kPlainStep, [&] { return registrar->Register(registry.get(), 7); });
   if (run.faultHasStruck()) {
     EXPECT_EQ(Hex{registrar->Register(registry.get(), 7)}, Hex{kStatusOk})

@@ -245,7 +245,11 @@ TEST_F(LifetimeTest, EveryInterfaceKeepsTheReferenceRule) {
     const auto refCountAt = [&] { return *reinterpret_cast<std::uint32_t*>(&words[2]); };
     EXPECT_EQ(refCountAt(), 1u);
 
+    host.log().clear();
+    host.log().enable();
     EXPECT_EQ(object->AddRef(), 2u);
+    host.log().enable(false);
+    EXPECT_EQ(host.log().entries(), std::vector<std::string>{"instance.AddRef"});
     EXPECT_EQ(refCountAt(), 2u);
     EXPECT_EQ(instance->refs(), 4u);  // n + 1 references for refCount n, plus the host's own
     EXPECT_EQ(object->Release(), 1u);

@@ -82,7 +82,7 @@ class RegisterTest : public ModuleTest {
     ModuleTest::SetUp();
     createInstance();
     registrar = makeInterface<IRegistrar>(kIRegistrarId);
-    registry = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.faults(), host.log()));
+    registry = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.watch()));
   }
 
   // The values the registry holds under `interfaceId`, as (key, type, bytes, size).
@@ -167,7 +167,7 @@ TEST_F(RegisterTest, TheFirstFailingCallEndsRegisterWithItsStatus) {
   for (std::size_t failing = 0; failing < expectedCalls().size(); ++failing) {
     SCOPED_TRACE("failing call " + std::to_string(failing + 1));
     host.faults().reset();
-    registry = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.faults(), host.log()));
+    registry = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.watch()));
     const RegistryCall::Kind kind = expectedCalls()[failing].kind;
     std::uint64_t nthOfKind = 0;
     for (std::size_t i = 0; i <= failing; ++i) nthOfKind += expectedCalls()[i].kind == kind;
@@ -212,7 +212,7 @@ TEST_F(RegisterTest, ASecondRegisterPutsTheSameNineValuesAgain) {
   Ref<standin::HostInstance> other = host.createInstance();
   Ref<IRegistrar> otherRegistrar;
   ASSERT_EQ(other->get(kIRegistrarId, otherRegistrar), kStatusOk);
-  auto fresh = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.faults(), host.log()));
+  auto fresh = Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.watch()));
   ASSERT_EQ(otherRegistrar->Register(fresh.get(), 3), kStatusOk);
   ASSERT_EQ(fresh->calls().size(), expectedCalls().size());
   for (std::size_t i = 0; i < fresh->calls().size(); ++i)

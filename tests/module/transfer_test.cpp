@@ -161,7 +161,7 @@ class LoggedSource final : public standin::HostSource {
   LoggedSource(standin::CallLog& log, Bytes bytes)
       : log_(log), bytes_(std::make_shared<const Bytes>(std::move(bytes))) {}
   Status openStream(standin::StandinHost& host, IHostStream** stream) override {
-    *stream = new standin::MemoryStream(host.faults(), host.log(), bytes_);
+    *stream = new standin::MemoryStream(host.watch(), bytes_);
     return kStatusOk;
   }
   std::string name() const override { return "logged"; }

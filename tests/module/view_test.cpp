@@ -21,7 +21,7 @@ class ViewTest : public RoadTest {
     view = makeInterface<ISoundDataStream>(kISoundDataStreamId);
     file = pattern(kFileSize, 3);
     inner = Ref<standin::MemoryStream>::adopt(new standin::MemoryStream(
-        host.faults(), host.log(), std::make_shared<const Bytes>(file)));
+        host.watch(), std::make_shared<const Bytes>(file)));
     state().fileDataOffset = kDataOffset;
     state().fileDataLength = kDataLength;
     setWholeFile(false);
@@ -259,7 +259,7 @@ TEST_F(ViewTest, OpenAndCloseReachTheInnerStreamOnce) {
 
 TEST_F(ViewTest, ASecondInnerStreamReplacesTheFirst) {
   auto second = Ref<standin::MemoryStream>::adopt(
-      new standin::MemoryStream(host.faults(), host.log(), std::make_shared<const Bytes>(file)));
+      new standin::MemoryStream(host.watch(), std::make_shared<const Bytes>(file)));
   ASSERT_EQ(view->SetInnerStream(inner.get()), kStatusOk);
   EXPECT_EQ(inner->refs(), 2u);
   ASSERT_EQ(view->Open(0, 2), kStatusOk);

@@ -165,12 +165,12 @@ class LoggingStreamService final : public HostObject<IHostStreamService> {
 // and the logging stream service.
 class ScriptedCallback final : public HostObject<IHostCallback> {
  public:
-  ScriptedCallback(standin::StandinHost& host, ServiceScript& script) : host_(host), script_(script) {}
+  ScriptedCallback(standin::WatchedHost& host, ServiceScript& script) : host_(host), script_(script) {}
 
   Status WAVR_CALL CreateInstance(const Guid* classId, const Guid* interfaceId, void** object) override {
     if (!sameGuid(*classId, kHostServicesClassId)) return kErrNoSuchClass;
     if (sameGuid(*interfaceId, kIHostAuxServiceId)) {
-      *object = static_cast<IHostAuxService*>(new standin::AuxService(host_.faults(), host_.auxObject()));
+      *object = static_cast<IHostAuxService*>(new standin::AuxService(host_.watch(), host_.auxObject()));
       return kStatusOk;
     }
     if (!sameGuid(*interfaceId, kIHostStreamServiceId)) return kErrNoSuchInterface;
@@ -181,7 +181,7 @@ class ScriptedCallback final : public HostObject<IHostCallback> {
   }
 
  private:
-  standin::StandinHost& host_;
+  standin::WatchedHost& host_;
   ServiceScript& script_;
 };
 
@@ -261,7 +261,7 @@ class WriterTest : public ModuleTest {
     hostObjects = standin::liveHostObjects();
     callback = Ref<ScriptedCallback>::adopt(new ScriptedCallback(host, script));
     instance = standin::HostInstance::create(host.module(), host.classForm(), callback.get(),
-                                             &host.allocator(), host.log());
+                                             &host.allocator(), host.watch());
     writer = makeInterface<IWavWriter>(kIWavWriterId);
     ASSERT_TRUE(writer);
   }

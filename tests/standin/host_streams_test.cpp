@@ -50,7 +50,7 @@ class TempFile {
 class HostStreamsTest : public RoadTest {
  protected:
   Ref<standin::FileStream> fileStream(const std::string& path) {
-    return Ref<standin::FileStream>::adopt(new standin::FileStream(host.faults(), host.log(), path));
+    return Ref<standin::FileStream>::adopt(new standin::FileStream(host.watch(), path));
   }
 
   // Reads `count` bytes at `at`; returns the status and stores what came.
@@ -332,7 +332,7 @@ TEST_F(HostStreamsTest, OnlyTheFirstOpenValue2OpensForWriting) {
     EXPECT_EQ(fs::file_size(file.path()), 500u);
   }
   auto memory = Ref<standin::MemoryStream>::adopt(
-      new standin::MemoryStream(host.faults(), host.log(), std::make_shared<const Bytes>(bytes)));
+      new standin::MemoryStream(host.watch(), std::make_shared<const Bytes>(bytes)));
   ASSERT_EQ(memory->Open(1, 0), kStatusOk);
   EXPECT_TRUE(memory->openForReading());
   ASSERT_EQ(memory->Open(2, 0), kStatusOk);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/host_services.h"
-#include "standin/standin_host.h"
+#include "tests/support/watched_host.h"
 
 namespace wavread_test {
 
@@ -31,7 +31,7 @@ class ModuleTest : public ::testing::Test {
 
   void createInstance() { instance = host.createInstance(); }
 
-  standin::StandinHost host;
+  standin::WatchedHost host;
   Ref<standin::HostInstance> instance;
 };
 

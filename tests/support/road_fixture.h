@@ -37,7 +37,7 @@ class RoadTest : public ModuleTest {
   // An opened memory stream over `bytes`.
   Ref<standin::MemoryStream> openedStream(const Bytes& bytes) {
     auto stream = Ref<standin::MemoryStream>::adopt(new standin::MemoryStream(
-        host.faults(), host.log(), std::make_shared<const Bytes>(bytes)));
+        host.watch(), std::make_shared<const Bytes>(bytes)));
     EXPECT_EQ(stream->Open(0, 2), kStatusOk);
     return stream;
   }

@@ -117,7 +117,7 @@ int runRegistry(const Invocation& invocation) {
   if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
 
   Ref<standin::HostRegistry> registry =
-      Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.faults(), host.log()));
+      Ref<standin::HostRegistry>::adopt(new standin::HostRegistry(host.watch()));
   wavread::Status status = wavread::kStatusOk;
   {
     Ref<standin::HostInstance> instance = host.createInstance();

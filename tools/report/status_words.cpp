@@ -4,7 +4,6 @@
 
 #include "common/status_names.h"
 #include "standin/byte_stream.h"
-#include "standin/fault_plan.h"
 
 namespace wavhost {
 
@@ -12,7 +11,6 @@ const char* statusWords(Status status) {
   if (const char* words = common::statusWords(status)) return words;
   switch (status) {
     case standin::kErrFileAccess: return "cannot open or read the file";
-    case standin::kInjectedFailure: return "failure injected by the stand-in host";
     default: return "unknown status";
   }
 }
@@ -21,7 +19,6 @@ const char* statusName(Status status) {
   if (const char* name = common::statusName(status)) return name;
   switch (status) {
     case standin::kErrFileAccess: return "fileAccess";
-    case standin::kInjectedFailure: return "injectedFailure";
     default: return "unknown";
   }
 }

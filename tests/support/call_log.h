@@ -3,7 +3,7 @@
 // Every host object of a stand-in host writes to its one log, from whichever thread
 // calls it, so recording takes a lock; the order across threads is the order in
 // which the calls reached the log. Whether it is kept is a bit of the host's watch
-// word (standin/watch_word.h), shared with its fault plan.
+// word (tests/support/watch_word.h), shared with its fault plan.
 #pragma once
 
 #include <mutex>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "standin/watch_word.h"
+#include "tests/support/watch_word.h"
 
 namespace standin {
 

@@ -1,5 +1,5 @@
 // The fault plan's bookkeeping.
-#include "standin/fault_plan.h"
+#include "tests/support/fault_plan.h"
 
 namespace standin {
 

@@ -1,14 +1,15 @@
-// Fault injection: any host call can be told to fail at its n-th call, or at every
-// call, with a chosen status; a stream can be told to deliver short. Every host
-// operation asks the plan first, so the plan also counts the calls.
-// All host objects of a stand-in host share its plan, also across threads. The plan
-// shares a watch word with the host's call log (standin/watch_word.h): while no fault
-// is planned, no call recorded, reads answer plainly and the log is off, a call costs
-// one relaxed load of that word and its counts are moved on with plain (relaxed)
-// loads and stores, no lock and no locked instruction. Otherwise the counts move
-// with atomic additions and the planned faults and the recorded calls are kept under
-// a lock. The counts are exact while one thread calls at a time, or while the plan
-// watches; quiet calls from several threads at once may lose a count between them.
+// Fault injection for the tests: any host call of a stand-in host can be told to fail
+// at its n-th call, or at every call, with a chosen status; a stream can be told to
+// deliver short. Every host operation asks the plan first, so the plan also counts
+// the calls. All host objects of a watched host (tests/support/watched_host.h) share
+// its plan, also across threads. The plan shares a watch word with the host's call
+// log (tests/support/watch_word.h): while no fault is planned, no call recorded,
+// reads answer plainly and the log is off, a call costs one relaxed load of that word
+// and its counts are moved on with plain (relaxed) loads and stores, no lock and no
+// locked instruction. Otherwise the counts move with atomic additions and the planned
+// faults and the recorded calls are kept under a lock. The counts are exact while one
+// thread calls at a time, or while the plan watches; quiet calls from several threads
+// at once may lose a count between them.
 #pragma once
 
 #include <array>
@@ -19,7 +20,8 @@
 #include <vector>
 
 #include "host/status.h"
-#include "standin/watch_word.h"
+#include "standin/call_watch.h"
+#include "tests/support/watch_word.h"
 
 namespace standin {
 
@@ -28,46 +30,7 @@ using wavread::Status;
 // The status an injected failure answers when the test names none.
 inline constexpr Status kInjectedFailure = 0x80047777;
 
-enum class HostCall : std::uint8_t {
-  Alloc,
-  CreateInstance,
-  AuxObtain,
-  LookupFormatId,
-  OpenSourceStream,
-  OpenTargetStream,
-  StreamOpen,
-  StreamClose,
-  StreamRead,
-  StreamGetPosition,
-  StreamSetPosition,
-  StreamGetEnd,
-  StreamFlush,
-  StreamOther,  // StreamOp4, StreamOp5, StreamOp10
-  ReceptorAttachStream,
-  ReceptorNegotiateFormat,
-  ReceptorSetDescription,
-  ReceptorGetBuffer,
-  ReceptorCommitBuffer,
-  ReceptorTakeStream,
-  RegistryGetEntryDictionary,
-  DictionaryPut,
-  Count
-};
-
 const char* hostCallName(HostCall call);
-
-// How the streams answer a read that delivers fewer bytes than asked (at the end of
-// the bytes, or planned short) and a read that is planned to fail. A reader must
-// judge a read by the count delivered, whatever status came with it.
-enum class ReadAnswer : std::uint8_t {
-  Plain,               // short: kErrEndOfStream; failing: nothing delivered
-  ShortAnswersOk,      // short: status 0 with the shorter count
-  FailureDeliversAll,  // failing: the failure status with every byte asked delivered
-  OverstatesCount,     // every read stores kOverstatement bytes more delivered than it was asked for
-};
-
-// How many bytes more than asked a read claims under ReadAnswer::OverstatesCount.
-inline constexpr std::uint32_t kOverstatement = 64;
 
 class FaultPlan {
  public:
@@ -96,11 +59,7 @@ class FaultPlan {
   // Forgets the counts as well.
   void reset();
 
-  struct Decision {
-    std::optional<Status> failure;           // fail with this status
-    bool shortRead = false;                  // a read delivers short (and answers kErrEndOfStream)
-    ReadAnswer readAnswer = ReadAnswer::Plain;  // how a read answers
-  };
+  using Decision = CallDecision;
   // Called by every host operation before it acts: counts the call and says whether
   // it is to fail.
   Decision onCall(HostCall call) {

@@ -1,4 +1,4 @@
-// What is asked of a stand-in host's objects beyond their plain work: a planned
+// What a test asks of a watched host's calls beyond their plain work: a planned
 // fault, calls recorded, reads answered another way, the call log kept. The fault
 // plan and the call log of one host share one word, so that a host call in the common
 // case (nothing of that) costs one relaxed load and takes no lock.
