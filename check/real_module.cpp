@@ -69,12 +69,7 @@ void load() {
     closeLibrary();
     return;
   }
-  module.getClassInfo = exports.getClassInfo;
-  module.getClassForm = exports.getClassForm;
-  module.getInterface = exports.getInterface;
-  module.canUnloadNow = exports.canUnloadNow;
-  module.getClassObject = exports.getClassObject;
-  module.dllMain = exports.dllMain;
+  static_cast<common::ModuleExports&>(module) = exports;
   if (module.getClassForm(nullptr, &module.instanceSize, &module.init, &module.term) != wavread::kStatusOk ||
       module.init == nullptr || module.term == nullptr) {
     sayCannotLoad(module.path + " gives no class form");

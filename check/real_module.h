@@ -6,17 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "common/module_exports.h"
 #include "host/exports.h"
 
 namespace wavread_check {
 
-struct RealModule {
-  wavread::DllGetClassInfoProc getClassInfo = nullptr;
-  wavread::DllGetClassFormProc getClassForm = nullptr;
-  wavread::DllGetInterfaceProc getInterface = nullptr;
-  wavread::DllCanUnloadNowProc canUnloadNow = nullptr;
-  wavread::DllGetClassObjectProc getClassObject = nullptr;
-  wavread::DllMainProc dllMain = nullptr;  // Linux exports it; Windows runs it itself
+// The module's exports, then what the layer reads from it once.
+struct RealModule : common::ModuleExports {
   // The class form, read from the module at load.
   std::uint32_t instanceSize = 0;
   wavread::InitInstanceProc init = nullptr;

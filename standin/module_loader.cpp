@@ -32,24 +32,14 @@ bool LoadedModule::load(const std::string& path, std::string* error) {
     unload();
     return false;
   }
-  getClassInfo = exports.getClassInfo;
-  getClassForm = exports.getClassForm;
-  getInterface = exports.getInterface;
-  canUnloadNow = exports.canUnloadNow;
-  getClassObject = exports.getClassObject;
-  dllMain = exports.dllMain;
+  static_cast<common::ModuleExports&>(*this) = exports;
   return true;
 }
 
 void LoadedModule::unload() {
   if (handle_ != nullptr) common::closeLibrary(handle_);
   handle_ = nullptr;
-  getClassInfo = nullptr;
-  getClassForm = nullptr;
-  getInterface = nullptr;
-  canUnloadNow = nullptr;
-  getClassObject = nullptr;
-  dllMain = nullptr;
+  static_cast<common::ModuleExports&>(*this) = {};
 }
 
 std::string LoadedModule::loadedPath() const {

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "common/module_exports.h"
 #include "host/exports.h"
 
 namespace standin {
 
-class LoadedModule {
+// The five exports (and DllMain) are its public members, null while nothing is loaded.
+class LoadedModule : public common::ModuleExports {
  public:
   LoadedModule() = default;
   LoadedModule(const LoadedModule&) = delete;
@@ -21,14 +23,6 @@ class LoadedModule {
   bool loaded() const { return handle_ != nullptr; }
   // The file the system loaded, as it names it (a full path), or "" when none is loaded.
   std::string loadedPath() const;
-
-  wavread::DllGetClassInfoProc getClassInfo = nullptr;
-  wavread::DllGetClassFormProc getClassForm = nullptr;
-  wavread::DllGetInterfaceProc getInterface = nullptr;
-  wavread::DllCanUnloadNowProc canUnloadNow = nullptr;
-  wavread::DllGetClassObjectProc getClassObject = nullptr;
-  // Exported on Linux only; on Windows the loader runs it as the entry point.
-  wavread::DllMainProc dllMain = nullptr;
 
  private:
   void* handle_ = nullptr;
