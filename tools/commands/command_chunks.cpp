@@ -90,23 +90,6 @@ void printFormat(const RiffChunk& chunk) {
   }
 }
 
-const char* formWords(RiffForm form) {
-  switch (form) {
-    case RiffForm::Rifx: return "RIFX, big-endian";
-    case RiffForm::Rf64: return "RF64, 64-bit sizes";
-    default: return "RIFF";
-  }
-}
-
-const char* formName(RiffForm form) {
-  switch (form) {
-    case RiffForm::Riff: return "RIFF";
-    case RiffForm::Rifx: return "RIFX";
-    case RiffForm::Rf64: return "RF64";
-    default: return "none";
-  }
-}
-
 // Why a file is not walked as RIFF: it is none of the three forms, and no RIFF chunk
 // stands in it further on (the module looks for one wherever it is).
 std::optional<std::string> notRiff(const RiffWalk& walk) {
@@ -125,7 +108,7 @@ std::optional<std::string> notRiff(const RiffWalk& walk) {
 
 void printText(const RiffWalk& walk) {
   std::printf("%s  %s, %s\n", printableText(walk.path).c_str(), plural(walk.fileSize, "byte").c_str(),
-              formWords(walk.form));
+              riffFormWords(walk.form));
   std::printf("  %10s  %-10s %10s  %s\n", "offset", "chunk", "size", "notes");
   for (const RiffChunk& chunk : walk.chunks) printChunkLine(chunk);
   if (walk.chunks.empty()) std::printf("  no chunks\n");
@@ -197,7 +180,7 @@ void printJson(const RiffWalk& walk) {
   std::printf("%s\n", JsonObject()
                           .name("path", walk.path)
                           .number("fileSize", walk.fileSize)
-                          .text("form", formName(walk.form))
+                          .text("form", riffFormName(walk.form))
                           .raw("chunks", jsonArray(chunks))
                           .number("trailingBytes", walk.trailingBytes)
                           .raw("chunkLimitReached", jsonBool(walk.chunkLimitReached))

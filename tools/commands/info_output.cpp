@@ -83,22 +83,6 @@ std::string_view statusText(Status status, std::string& spill) {
   return texts.of(status, [](Status s) { return statusHex(s); }, spill);
 }
 
-const char* formWords(RiffForm form) {
-  switch (form) {
-    case RiffForm::Rifx: return "RIFX, big-endian";
-    case RiffForm::Rf64: return "RF64, 64-bit sizes";
-    default: return "RIFF";
-  }
-}
-
-const char* formName(RiffForm form) {
-  switch (form) {
-    case RiffForm::Rifx: return "RIFX";
-    case RiffForm::Rf64: return "RF64";
-    default: return "RIFF";
-  }
-}
-
 // Where the headline's frames come from, in a few words and for JSON.
 const char* framesSource(FramesFrom from) {
   switch (from) {
@@ -218,7 +202,7 @@ std::string wordsJson(const std::vector<std::string>& words) {
 }
 
 void writeOwnFormat(const OwnReading& own, InfoMembers& members) {
-  members.word("form", formName(own.form));
+  members.word("form", riffFormName(own.form));
   if (!own.format) return;
   const FormatFields& format = *own.format;
   const char* name = formatTagName(format.tag);
@@ -477,7 +461,7 @@ std::string infoText(const InfoRecord& record) {
     text += printableText(record.failure->message());
     text += '\n';
   }
-  if (own != nullptr && own->form != RiffForm::Riff) appendLine(text, "form", formWords(own->form));
+  if (own != nullptr && own->form != RiffForm::Riff) appendLine(text, "form", riffFormWords(own->form));
   if (own != nullptr && own->format) {
     const FormatFields& format = *own->format;
     appendLine(text, "format", formatText(format));

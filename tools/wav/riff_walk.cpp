@@ -315,6 +315,23 @@ std::string walkLimitWords(const RiffWalk& walk) {
   return std::string();
 }
 
+const char* riffFormName(RiffForm form) {
+  switch (form) {
+    case RiffForm::Riff: return "RIFF";
+    case RiffForm::Rifx: return "RIFX";
+    case RiffForm::Rf64: return "RF64";
+    default: return "none";
+  }
+}
+
+const char* riffFormWords(RiffForm form) {
+  switch (form) {
+    case RiffForm::Rifx: return "RIFX, big-endian";
+    case RiffForm::Rf64: return "RF64, 64-bit sizes";
+    default: return "RIFF";
+  }
+}
+
 RiffForm riffFormOf(const std::string& head) {
   if (head == "RIFF") return RiffForm::Riff;
   if (head == "RIFX") return RiffForm::Rifx;

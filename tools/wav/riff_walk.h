@@ -132,6 +132,11 @@ std::string walkLimitWords(const RiffWalk& walk);
 // What the first four bytes of a file name.
 RiffForm riffFormOf(const std::string& head);
 
+// The form as a word for JSON ("RIFF", "RIFX", "RF64", "none"), and in a few words for
+// a person ("RIFX, big-endian").
+const char* riffFormName(RiffForm form);
+const char* riffFormWords(RiffForm form);
+
 // Decodes a format chunk's body bytes (as far as the file holds them), in the byte
 // order of its file.
 FormatFields decodeFormat(const RiffChunk& chunk);
