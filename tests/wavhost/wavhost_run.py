@@ -1,0 +1,170 @@
+"""What every end-to-end test of wavhost shares: running the tools (under the target's
+emulator), the names the tools see for native files, checks that stop the test with a
+message, and the tests' chunk oracle, which finds the chunks without the module.
+
+The settings come from the environment that tests/wavhost/CMakeLists.txt gives each
+test: WAVHOST, WAVTONE, WAV_LAYOUT, WAVHOST_CASES, PLOT_CHECK, MODULE, EMULATOR (may be
+empty), PATH_PREFIX ("Z:" under Wine, where the native file system is drive Z:),
+SAMPLES (the shared sample files) and WORK (a folder for the test's own files).
+"""
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass
+from pathlib import Path
+
+
+def setting(name, default=None):
+    value = os.environ.get(name, default)
+    if value is None:
+        sys.exit(f"{name} is not set: run this test through ctest")
+    return value
+
+
+EMULATOR = shlex.split(os.environ.get("EMULATOR", ""))
+PATH_PREFIX = os.environ.get("PATH_PREFIX", "")
+UNDER_WINE = any("wine" in part for part in EMULATOR)
+
+
+class TestFailure(AssertionError):
+    pass
+
+
+def fail(what):
+    raise TestFailure(what)
+
+
+@dataclass
+class Run:
+    """How one run of a program ended; Windows line ends are taken out of the texts."""
+    args: list
+    exit: int
+    out: str
+    err: str
+    out_bytes: bytes
+
+    def expect(self, code, what=""):
+        if self.exit != code:
+            fail(f"{what or ' '.join(map(str, self.args))}: exit {self.exit}, expected {code}\n"
+                 f"stdout: {self.out}\nstderr: {self.err}")
+        return self
+
+
+def tool_path(path):
+    """The name under which a program of the target opens the native file `path`."""
+    return f"{PATH_PREFIX}{path}"
+
+
+_server_warm = False
+
+
+def _warm_wine():
+    # A run that finds no wineserver starts one whose helpers inherit the run's output
+    # pipes and keep them open until the server ends; one kept for a while, started by a
+    # run whose output goes nowhere, makes each later run quick.
+    global _server_warm
+    if _server_warm or not UNDER_WINE:
+        return
+    server = shutil.which("wineserver")
+    if server:
+        subprocess.run(f"'{server}' -p10; {' '.join(EMULATOR)} '{setting('WAVHOST')}' --help",
+                       shell=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    _server_warm = True
+
+
+def run_program(program, *args, stdin=None, input_bytes=None, env=None, cwd=None, timeout=300):
+    """Runs a program of the target with the arguments; `stdin` is a file name, or
+    `input_bytes` the bytes to feed."""
+    _warm_wine()
+    command = EMULATOR + [str(program)] + [str(a) for a in args]
+    full_env = dict(os.environ, WINEDEBUG="-all")
+    if env:
+        full_env.update(env)
+    source = open(stdin, "rb") if stdin else (subprocess.DEVNULL if input_bytes is None else None)
+    try:
+        done = subprocess.run(command, stdin=source, input=input_bytes, capture_output=True,
+                              env=full_env, cwd=cwd, timeout=timeout)
+    finally:
+        if stdin:
+            source.close()
+    text = lambda b: b.decode("utf-8", "replace").replace("\r", "")
+    out_bytes = done.stdout.replace(b"\r\n", b"\n") if UNDER_WINE else done.stdout
+    return Run(list(args), done.returncode, text(done.stdout), text(done.stderr), out_bytes)
+
+
+def wavhost(*args, **kw):
+    return run_program(setting("WAVHOST"), *args, **kw)
+
+
+def wavtone(*args, **kw):
+    return run_program(setting("WAVTONE"), *args, **kw)
+
+
+def sample(name):
+    """The tool's name for a shared sample file, e.g. sample("pcm16")."""
+    return tool_path(Path(setting("SAMPLES")) / f"{name}.wav")
+
+
+def work_folder(name):
+    """A fresh folder of this test's own under WORK."""
+    folder = Path(setting("WORK")) / name
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    return folder
+
+
+def expect_equal(actual, expected, what):
+    if actual != expected:
+        fail(f"{what}: got {actual!r}, expected {expected!r}")
+
+
+def expect_in(part, text, what):
+    if part not in text:
+        fail(f"{what}: {part!r} is not in {text!r}")
+
+
+def expect_near(a, b, limit, what):
+    if abs(float(a) - float(b)) > limit:
+        fail(f"{what}: {a} and {b} differ by more than {limit}")
+
+
+def expect_no_leftovers(folder, what):
+    left = [p.name for p in Path(folder).iterdir() if p.name.startswith(".wavhost-") or ".part-" in p.name]
+    if left:
+        fail(f"{what}: left behind {left}")
+
+
+def walk_wav(data):
+    """The chunk oracle's reading of a WAV file's bytes: a dict of its fields (dataOffset,
+    dataSize, tag, channels, rate, byteRate, blockAlign, bits, extension, format, data)."""
+    with tempfile.NamedTemporaryFile(dir=setting("WORK"), suffix=".hex", delete=False) as f:
+        f.write(data.hex().encode())
+        name = f.name
+    try:
+        run = run_program(setting("WAV_LAYOUT"), "--hex", tool_path(name)).expect(0, "the tests' chunk oracle")
+    finally:
+        os.unlink(name)
+    fields = dict(line.split("=", 1) for line in run.out.splitlines() if "=" in line)
+    if fields.get("format") != "1" or fields.get("data") != "1":
+        fail("the tests' chunk oracle found no format and data chunk")
+    return fields
+
+
+def main(cases):
+    """Runs each case (a function taking no argument) and reports every failure, not
+    only the first; the exit status is 1 when any failed."""
+    Path(setting("WORK")).mkdir(parents=True, exist_ok=True)
+    failed = 0
+    for case in cases:
+        try:
+            case()
+        except TestFailure as e:
+            failed += 1
+            print(f"FAILED {case.__name__}: {e}", file=sys.stderr)
+        else:
+            print(f"ok {case.__name__}")
+    sys.exit(1 if failed else 0)
