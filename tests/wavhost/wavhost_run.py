@@ -295,3 +295,23 @@ def emulated_command(program, *args):
     """A shell command line that runs a program of the target with the arguments."""
     return " ".join(shlex.quote(str(part)) for part in EMULATOR + [str(program)] + [str(a) for a in args])
 
+
+@dataclass
+class SampleRow:
+    """A row of samples.txt: how a shared sample file was made."""
+    name: str
+    encoding: str
+    bits: int
+    channels: int
+    rate: int
+    kind: str  # "pcm" or "compressed", as the module is to call it
+
+
+def sample_table():
+    """The rows of samples.txt, in order."""
+    rows = []
+    for line in (Path(__file__).parent / "samples.txt").read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            name, encoding, bits, channels, rate, kind = line.split()
+            rows.append(SampleRow(name, encoding, int(bits), int(channels), int(rate), kind))
+    return rows
