@@ -182,7 +182,7 @@ def main(cases):
 # --- Shared by the moved scripts: files, layouts, matches and native shells.
 
 def expect_match(text, regex, what):
-    """`regex` is searched in `text` (. also matches a line end, as in the CMake scripts)."""
+    """`regex` is searched in `text` (. also matches a line end)."""
     if not re.search(regex, text, re.S):
         fail(f"{what}: {text!r} does not match {regex!r}")
 
