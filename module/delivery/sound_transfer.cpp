@@ -61,12 +61,11 @@ StreamFormatSpec sourceStreamSpec() {
 }
 
 // A receptor may call back into the reader from inside any of its operations (a
-// host cancelling with SetSource, say), so every step that calls a receptor marks the
-// view it works with as in use (a view dropped meanwhile lives until the step is
-// over), and after each callback goes on only while that view is still the reader's
-// and the reader still prepared: a callback that replaced them has left the reader as
-// it wants it, and nothing of that is touched again. The call still answers the
-// step's status.
+// host cancelling with SetSource, say), so every step that calls a receptor with a
+// view at hand runs as a CallRunning (a view dropped meanwhile lives until no such
+// step runs), and after each callback goes on only while no view was dropped: a
+// callback that replaced the view has left the reader as it wants it, and nothing of
+// that is touched again. The call still answers the step's status.
 Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
   if (!prepared_) {
     bool preparedHere = false;
@@ -76,15 +75,16 @@ Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
   }
 
   if (sameGuid(*kind, kSoundReceptorKind)) {
-    // TransferPiece keeps the view in use while it runs. Afterwards the view is
-    // touched again only if no callback dropped it, which the count of dropped views
-    // tells even when a new view took the old one's address.
+    // TransferPiece keeps the view alive while it runs. Afterwards the view is touched
+    // again only if no callback dropped it, which the count of dropped views tells
+    // even when a new view took the old one's address. The reader is prepared while it
+    // holds a view, and only a drop leaves it unprepared, so the count tells that too.
     ISoundDataStream* const view = dataView_;
     const std::uint32_t dropsBefore = viewsDropped_;
     std::uint32_t position = transferPosition_;
     const Status status = self().TransferPiece(view, static_cast<ISoundReceptor*>(receptor),
                                                state().fileDataLength, &position);
-    const bool stillOurs = prepared_ && viewsDropped_ == dropsBefore;
+    const bool stillOurs = viewsDropped_ == dropsBefore;
     if (stillOurs) transferPosition_ = position;
     if (status == kErrEndOfStream) {
       // The last piece is in: the next call starts over with a new scan.
@@ -97,48 +97,57 @@ Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
     }
     return status == kStatusOk ? kStatusContinue : status;
   }
-  const ViewInUse view(*this, dataView_);
   if (sameGuid(*kind, kStreamReceptorKind)) {
     // The receptor reads at its own pace; the reader keeps the view and stays prepared.
+    const CallRunning running(*this);
+    ISoundDataStream* const view = dataView_;
     view->SetPosition(0);
     view->SetOwner(static_cast<IWavReader*>(this));
-    static_cast<IStreamReceptor*>(receptor)->TakeStream(view.get());
+    static_cast<IStreamReceptor*>(receptor)->TakeStream(view);
     return kStatusOk;
   }
   return kErrNotSupported;
 }
 
 // A view left by a preparation that failed after the view was made has lost the
-// stream it was made with, so it is given back and everything is made afresh.
+// stream it was made with, so it is given back and everything is made afresh. The
+// scan's reference on the stream is given back before the receptor is called, so a
+// receptor callback that never returns (a host's exception caught above the module)
+// leaves no reference of this call behind.
 Status WavReader::prepare(IReceptor& receptor, bool* preparedHere) {
   dropView();
   IHostStream* scanStream = nullptr;
   WAVR_RETURN_IF_FAILED(self().CreateDataView(source_, &dataView_, &scanStream));
-  const ViewInUse view(*this, dataView_);
-  const Status status = describeToReceptor(receptor, view.get(), *scanStream);
-  if (status == kStatusOk && dataView_ == view.get()) {
+  const CallRunning running(*this);
+  ISoundDataStream* const view = dataView_;
+  Status status = scanThroughView(*view, *scanStream);
+  scanStream->Release();
+  if (status == kStatusOk) status = describeToReceptor(receptor, view);
+  if (status == kStatusOk && dataView_ == view) {
     prepared_ = true;
     transferPosition_ = 0;
     *preparedHere = true;
   }
-  scanStream->Release();
   return status;
 }
 
-// Opens the view, scans the file, agrees the mode with the receptor and describes
-// the sound to it. Whatever fails, what was done before stays done. A negotiation
-// that replaced the reader's view ends the preparation with its status.
-Status WavReader::describeToReceptor(IReceptor& receptor, ISoundDataStream* view,
-                                     IHostStream& scanStream) {
-  WAVR_RETURN_IF_FAILED(view->Open(kViewOpenFirst, kViewOpenSecond));
-
+// Opens the view and scans the file. Whatever fails, what was done before stays
+// done, and the placement of the data is copied even from a failed scan.
+Status WavReader::scanThroughView(ISoundDataStream& view, IHostStream& scanStream) {
+  WAVR_RETURN_IF_FAILED(view.Open(kViewOpenFirst, kViewOpenSecond));
   ReaderInstance& instance = state();
   SoundDescription& sound = instance.sound;
   const Status scanned = self().ScanWaveChunks(&scanStream, &sound);
   instance.fileDataOffset = sound.dataOffset;
   instance.fileDataLength = sound.dataLength;
-  WAVR_RETURN_IF_FAILED(scanned);
+  return scanned;
+}
 
+// Agrees the mode with the receptor and describes the sound to it. A negotiation
+// that replaced the reader's view ends the preparation with its status.
+Status WavReader::describeToReceptor(IReceptor& receptor, ISoundDataStream* view) {
+  ReaderInstance& instance = state();
+  SoundDescription& sound = instance.sound;
   // The receptor may rewrite any of these copies; only the first transfer format id
   // and the encoding id are read back.
   std::uint32_t sampleRate = sound.sampleRate;
@@ -186,10 +195,10 @@ Status WAVR_CALL WavReader::CreateDataView(IComponent* source, ISoundDataStream*
 // One piece: the receptor lends a buffer, the view reads into it from the position,
 // the position moves on and the receptor is told the count. The receptor's capacity
 // decides the size of the piece; the view cuts the last one at the end.
-Status WAVR_CALL WavReader::TransferPiece(ISoundDataStream* viewGiven, ISoundReceptor* receptor,
+Status WAVR_CALL WavReader::TransferPiece(ISoundDataStream* view, ISoundReceptor* receptor,
                                           std::uint32_t size, std::uint32_t* position) {
   // The receptor may drop the reader's reference on the view from GetBuffer.
-  const ViewInUse view(*this, viewGiven);
+  const CallRunning running(*this);
   void* buffer = nullptr;
   std::uint32_t capacity = 0;
   WAVR_RETURN_IF_FAILED(receptor->GetBuffer(size, &buffer, &capacity));

@@ -961,7 +961,8 @@ TEST_F(TransferTest, AViewDroppedInANestedTransferLivesUntilTheOutermostCallRetu
   });
   delivered.clear();
   readSound(sound.get(), kSoundReceptorKind);
-  EXPECT_EQ(blocksAfterInnerCall, 2u) << "the dropped view was given back before the outer call was done with it";
+  // The reader, the view, and the reader's note of the view it keeps for the outer call.
+  EXPECT_EQ(blocksAfterInnerCall, 3u) << "the dropped view was given back before the outer call was done with it";
   EXPECT_EQ(innerBytes, Bytes(samples.begin() + 4096, samples.begin() + 5096));
   // Once the outer call has returned, the view is gone and only the reader remains.
   EXPECT_EQ(host.allocator().liveBlocks(), 1u);
