@@ -61,41 +61,48 @@ StreamFormatSpec sourceStreamSpec() {
 }
 
 // A receptor may call back into the reader from inside any of its operations (a
-// host cancelling with SetSource, say), so every step that calls a receptor with a
-// view at hand runs as a CallRunning (a view dropped meanwhile lives until no such
-// step runs), and after each callback goes on only while no view was dropped: a
-// callback that replaced the view has left the reader as it wants it, and nothing of
-// that is touched again. The call still answers the step's status.
+// host cancelling with SetSource, say), so every step that calls a receptor with the
+// reader's own view at hand counts as a running call (a view dropped meanwhile lives
+// until no such call runs), and after each callback goes on only while the view is
+// still the reader's: a callback that replaced it has left the reader as it wants it,
+// and nothing of that is touched again. The call still answers the step's status.
+// A dropped view is never freed while a call runs, so no new view can take its
+// address, and the view's address alone tells whether it is still the reader's.
 Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
-  if (!prepared_) {
-    bool preparedHere = false;
-    WAVR_RETURN_IF_FAILED(prepare(*receptor, &preparedHere));
-    // A callback of the preparation replaced the view: nothing is left to serve.
-    if (!preparedHere) return kStatusOk;
-  }
+  if (!prepared_) return prepareAndServe(*receptor, kind);
+  return serve(receptor, kind);
+}
 
+// Kept apart from ReadSound, so that the call of every piece carries no local the
+// callbacks could reach (and no stack guard for one).
+[[gnu::noinline]] Status WavReader::prepareAndServe(IReceptor& receptor, const Guid* kind) {
+  bool preparedHere = false;
+  WAVR_RETURN_IF_FAILED(prepare(receptor, &preparedHere));
+  // A callback of the preparation replaced the view: nothing is left to serve.
+  if (!preparedHere) return kStatusOk;
+  return serve(&receptor, kind);
+}
+
+inline Status WavReader::serve(IReceptor* receptor, const Guid* kind) {
   if (sameGuid(*kind, kSoundReceptorKind)) {
-    // TransferPiece keeps the view alive while it runs. Afterwards the view is touched
-    // again only if no callback dropped it, which the count of dropped views tells
-    // even when a new view took the old one's address. The reader is prepared while it
-    // holds a view, and only a drop leaves it unprepared, so the count tells that too.
+    // The piece moves a copy of the position, which goes back to the transfer only
+    // while the view is still the reader's: a callback that started a new transfer
+    // keeps its own position.
     ISoundDataStream* const view = dataView_;
-    const std::uint32_t dropsBefore = viewsDropped_;
-    std::uint32_t position = transferPosition_;
+    ++callsRunning_;
+    piecePosition_ = transferPosition_;
     const Status status = self().TransferPiece(view, static_cast<ISoundReceptor*>(receptor),
-                                               state().fileDataLength, &position);
-    const bool stillOurs = viewsDropped_ == dropsBefore;
-    if (stillOurs) transferPosition_ = position;
-    if (status == kErrEndOfStream) {
-      // The last piece is in: the next call starts over with a new scan.
-      if (stillOurs) {
-        view->Close();
-        dropView();
-        prepared_ = false;
-      }
-      return kStatusOk;
-    }
-    return status == kStatusOk ? kStatusContinue : status;
+                                               state().fileDataLength, &piecePosition_);
+    --callsRunning_;
+    if (dataView_ != view) return afterDroppedView(status);
+    transferPosition_ = piecePosition_;
+    if (status == kStatusOk) return kStatusContinue;
+    if (status != kErrEndOfStream) return status;
+    // The last piece is in: the next call starts over with a new scan.
+    view->Close();
+    dropView();
+    prepared_ = false;
+    return kStatusOk;
   }
   if (sameGuid(*kind, kStreamReceptorKind)) {
     // The receptor reads at its own pace; the reader keeps the view and stays prepared.
@@ -107,6 +114,14 @@ Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
     return kStatusOk;
   }
   return kErrNotSupported;
+}
+
+// A piece whose callback dropped the view: the views dropped meanwhile are given back
+// once no call runs, and the piece's status is answered.
+[[gnu::noinline]] Status WavReader::afterDroppedView(Status status) {
+  if (callsRunning_ == 0 && retired_ != nullptr) releaseRetired();
+  if (status == kErrEndOfStream) return kStatusOk;
+  return status == kStatusOk ? kStatusContinue : status;
 }
 
 // A view left by a preparation that failed after the view was made has lost the
@@ -197,9 +212,10 @@ Status WAVR_CALL WavReader::CreateDataView(IComponent* source, ISoundDataStream*
 // decides the size of the piece; the view cuts the last one at the end.
 Status WAVR_CALL WavReader::TransferPiece(ISoundDataStream* view, ISoundReceptor* receptor,
                                           std::uint32_t size, std::uint32_t* position) {
-  // The receptor may drop the reader's reference on the view from GetBuffer.
-  const CallRunning running(*this);
-  void* buffer = nullptr;
+  // The view lives on the caller's reference; ReadSound keeps its own view alive
+  // while this runs. A receptor that answers without lending a buffer lends none:
+  // with a capacity of 0 the buffer is never written.
+  void* buffer;
   std::uint32_t capacity = 0;
   WAVR_RETURN_IF_FAILED(receptor->GetBuffer(size, &buffer, &capacity));
   WAVR_RETURN_IF_FAILED(view->SetPosition(*position));

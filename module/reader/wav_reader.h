@@ -50,6 +50,11 @@ class WavReader : public InterfaceObject<IWavReader, WavReader> {
   // tells whether it left the reader prepared (a receptor callback may have replaced
   // the view on the way).
   Status prepare(IReceptor& receptor, bool* preparedHere);
+  // ReadSound's two halves: the preparation and then the service, and the service of a
+  // prepared reader (a piece pushed or the view handed over).
+  Status prepareAndServe(IReceptor& receptor, const Guid* kind);
+  Status serve(IReceptor* receptor, const Guid* kind);
+  Status afterDroppedView(Status status);
   Status scanThroughView(ISoundDataStream& view, IHostStream& scanStream);
   Status describeToReceptor(IReceptor& receptor, ISoundDataStream* view);
   // Forgets the view and gives back the reader's reference on it, or, while a call of
@@ -59,8 +64,9 @@ class WavReader : public InterfaceObject<IWavReader, WavReader> {
   // Gives back the references of the views dropped while calls were running.
   void releaseRetired();
 
-  // Marks a call of the reader that works with a view (ReadSound's preparation and
-  // stream hand-over, TransferPiece) as running for as long as it lives. A receptor
+  // Marks a call of the reader that works with its own view (ReadSound's preparation,
+  // piece and stream hand-over) as running for as long as it lives (ReadSound's piece
+  // counts itself by hand, the same way). A receptor
   // may call back into the reader from inside any of its operations and replace the
   // view (SetSource, then ReadSound): the view dropped then lives on until no such call
   // runs any more, with no reference taken per call. Only a count is kept in the
@@ -92,6 +98,7 @@ class WavReader : public InterfaceObject<IWavReader, WavReader> {
   ISoundDataStream* dataView_ = nullptr;
   bool prepared_ = false;
   std::uint32_t transferPosition_;  // set when prepared_ is set; read only while it is
+  std::uint32_t piecePosition_;     // the position a running piece moves
   std::uint32_t callsRunning_ = 0;  // CallRunning objects alive (or skipped by an unwind)
   RetiredView* retired_ = nullptr;  // views waiting for callsRunning_ to reach 0
   std::uint32_t viewsDropped_ = 0;  // grows with every dropView() that forgets a view
