@@ -94,7 +94,6 @@ void WavReader::dropView() {
   ISoundDataStream* const view = dataView_;
   if (view == nullptr) return;
   dataView_ = nullptr;
-  ++viewsDropped_;
   if (callsRunning_ == 0) {
     view->Release();
     return;

@@ -66,14 +66,14 @@ class WavReader : public InterfaceObject<IWavReader, WavReader> {
 
   // Marks a call of the reader that works with its own view (ReadSound's preparation,
   // piece and stream hand-over) as running for as long as it lives (ReadSound's piece
-  // counts itself by hand, the same way). A receptor
-  // may call back into the reader from inside any of its operations and replace the
-  // view (SetSource, then ReadSound): the view dropped then lives on until no such call
-  // runs any more, with no reference taken per call. Only a count is kept in the
-  // reader, never a record on a caller's stack: an unwind through the module (a host's
-  // exception raised in its own callback) skips this destructor and leaves the count
-  // high, so views dropped after it wait for the reader's end, but nothing in the
-  // reader points into a dead frame.
+  // counts itself by hand, the same way). A receptor may call back into the reader
+  // from inside any of its operations and replace the view (SetSource, then
+  // ReadSound): the view dropped then lives on until no such call runs any more, with
+  // no reference taken per call. Only a count is kept in the reader, never a record on
+  // a caller's stack: an unwind through the module (a host's exception raised in its
+  // own callback) skips this destructor and leaves the count high, so views dropped
+  // after it wait for the reader's end, but nothing in the reader points into a dead
+  // frame.
   class CallRunning {
    public:
     explicit CallRunning(WavReader& reader) : reader_(reader) { ++reader.callsRunning_; }
@@ -99,9 +99,8 @@ class WavReader : public InterfaceObject<IWavReader, WavReader> {
   bool prepared_ = false;
   std::uint32_t transferPosition_;  // set when prepared_ is set; read only while it is
   std::uint32_t piecePosition_;     // the position a running piece moves
-  std::uint32_t callsRunning_ = 0;  // CallRunning objects alive (or skipped by an unwind)
+  std::uint32_t callsRunning_ = 0;  // calls running (or cut off by an unwind)
   RetiredView* retired_ = nullptr;  // views waiting for callsRunning_ to reach 0
-  std::uint32_t viewsDropped_ = 0;  // grows with every dropView() that forgets a view
 };
 
 }  // namespace wavread
