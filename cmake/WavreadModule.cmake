@@ -17,11 +17,15 @@ endforeach()
 # that loaded the module about a thousand times could load it no more. On Linux the
 # module needs the C library alone (below).
 target_compile_options(WAVRead PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
-# The allocation routine calls the host's new-handler. Without unwind entries there, an
-# exception the handler throws finds no frame to unwind through and ends the process,
-# on every target, rather than crossing the module's frames back to the host.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/module/framework/host_memory.cpp
-  TARGET_DIRECTORY WAVRead PROPERTIES COMPILE_OPTIONS "-fno-asynchronous-unwind-tables;-fno-unwind-tables")
+# The allocation routine calls the host's new-handler (on Linux; on Windows the module's
+# own, which nothing sets). Without unwind entries there, an exception the handler
+# throws finds no frame to unwind through and ends the process, rather than crossing
+# the module's frames back to the host. Not on Windows: there every frame keeps its
+# unwind entry (64-bit structured exception handling cannot pass a frame without one).
+if(NOT WIN32)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/module/framework/host_memory.cpp
+    TARGET_DIRECTORY WAVRead PROPERTIES COMPILE_OPTIONS "-fno-asynchronous-unwind-tables;-fno-unwind-tables")
+endif()
 if(WIN32)
   # No stack protector in the DLL: MinGW's seeds its guard through ADVAPI32, a DLL the
   # module would otherwise not load (the programs have it).

@@ -29,12 +29,12 @@ std::new_handler installedNewHandler() {
 // On Windows the module links its own C++ run time, so the handler found here is the
 // module's own, which nothing in the host sets: there a null from the host's allocator
 // is kErrOutOfMemory at once. A handler that returns is called again after the next
-// null. The module runs no exception handling on any target, and this file is built
-// without unwind entries (see WavreadModule.cmake), so a handler that throws finds no
-// frame to unwind through and the process ends (std::terminate): no exception comes
-// back to the host, and the module is never left half way through a call. The host's
-// blocks are assumed aligned at least to the pointer size, since interface objects are
-// built in them.
+// null. The module runs no exception handling on any target, and on Linux this file
+// is built without unwind entries (see WavreadModule.cmake), so a handler that throws
+// finds no frame to unwind through and the process ends (std::terminate): no exception
+// comes back to the host, and the module is never left half way through a call. The
+// host's blocks are assumed aligned at least to the pointer size, since interface
+// objects are built in them.
 void* AllocFromHost(std::uint32_t size, IHostAllocator* allocator) {
   for (;;) {
     if (void* block = allocator->Alloc(size)) return block;
