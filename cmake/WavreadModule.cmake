@@ -49,8 +49,9 @@ else()
   # None of the driver's default libraries: no libstdc++ and no libgcc_s at run time,
   # the C library alone, and libgcc's static archive for the helpers the compiler
   # calls (64-bit division on 32-bit x86); tests/module/module_dependencies_test.py
-  # reads the dynamic section. The sanitizer builds keep the defaults, since their run
-  # times bring the C++ library in.
+  # reads the dynamic section. The sanitizer builds keep the defaults: their run times
+  # need libgcc_s (AddressSanitizer, ThreadSanitizer) and libstdc++ (UndefinedBehavior-
+  # Sanitizer) in any case.
   if(NOT WAVREAD_SANITIZE AND NOT WAVREAD_SANITIZE_THREAD)
     target_link_options(WAVRead PRIVATE -nodefaultlibs)
     target_link_libraries(WAVRead PRIVATE c gcc)
