@@ -21,7 +21,9 @@
 # of 512 B, 64 KiB and 1 MiB, and the scan per chunk of a file of 1,000 chunks. The
 # script fails when a row takes more than BENCH_COMPARE_LIMIT (default 1.02) of REV's
 # instructions: counted instructions do not drift, and a loop of five turns per piece
-# or per chunk is above that on every row. Then the rows run ROUNDS times on one
+# or per chunk is above that on every row (planted as `for (volatile int turn = 0;
+# turn < 5; turn = turn + 1) {}`: with an empty asm statement for its body the compiler
+# unrolls it into nothing; docs/performance.md has the run). Then the rows run ROUNDS times on one
 # pinned CPU, the two modules in turns, and the ratio of the medians of their wall
 # clock is printed beside, never judged (this machine's clock swings by up to 2.5
 # times between processes).
