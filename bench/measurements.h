@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -67,10 +68,16 @@ inline constexpr const char* kNewPerEnd = "new_per_end";
 inline constexpr const char* kHostAllocPerEnd = "host_alloc_per_end";
 
 // Every benchmark is timed by the wall clock (system calls and page faults count)
-// and repeated for at least this long per repetition.
+// and repeated for at least this long per repetition. WAVREAD_BENCH_ITERATIONS=N runs
+// each exactly N iterations instead, in one run: scripts/bench-compare.sh counts
+// instructions over two such counts and takes the difference, which leaves out what
+// a run does once.
 inline benchmark::internal::Benchmark* timedByWallClock(benchmark::internal::Benchmark* b,
                                                         double minSeconds = 0.3) {
-  return b->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(minSeconds);
+  b->UseRealTime()->Unit(benchmark::kMillisecond);
+  if (const char* fixed = std::getenv("WAVREAD_BENCH_ITERATIONS"); fixed != nullptr && *fixed != '\0')
+    return b->Iterations(std::strtoll(fixed, nullptr, 10));
+  return b->MinTime(minSeconds);
 }
 
 }  // namespace bench

@@ -1,12 +1,46 @@
 // The file and memory sources.
 #include "standin/sources.h"
 
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "standin/file_stream.h"
 #include "standin/standin_host.h"
 
 namespace standin {
+namespace {
+
+struct LiveSources {
+  std::mutex lock;
+  std::unordered_map<const wavread::IComponent*, HostSource*> sources;
+};
+
+LiveSources& liveSources() {
+  static LiveSources live;
+  return live;
+}
+
+}  // namespace
+
+HostSource::HostSource() {
+  LiveSources& live = liveSources();
+  const std::lock_guard<std::mutex> hold(live.lock);
+  live.sources.emplace(this, this);
+}
+
+HostSource::~HostSource() {
+  LiveSources& live = liveSources();
+  const std::lock_guard<std::mutex> hold(live.lock);
+  live.sources.erase(this);
+}
+
+HostSource* HostSource::of(wavread::IComponent* component) {
+  LiveSources& live = liveSources();
+  const std::lock_guard<std::mutex> hold(live.lock);
+  const auto found = live.sources.find(component);
+  return found == live.sources.end() ? nullptr : found->second;
+}
 
 FileSource::FileSource(std::string path) : path_(std::move(path)) {}
 

@@ -16,6 +16,11 @@ class StandinHost;
 
 class HostSource : public HostObject<wavread::IComponent> {
  public:
+  // The host's own source behind `component`, or null when the component is anything
+  // else (the module's objects, a C host's): known by its address among the sources
+  // alive, never by asking the object, whose table may carry no C++ type information.
+  static HostSource* of(wavread::IComponent* component);
+
   // Makes a new, not yet opened stream over the source's bytes, with a reference for
   // the caller.
   virtual Status openStream(StandinHost& host, wavread::IHostStream** stream) = 0;
@@ -23,7 +28,8 @@ class HostSource : public HostObject<wavread::IComponent> {
   virtual std::string name() const = 0;
 
  protected:
-  ~HostSource() override = default;
+  HostSource();
+  ~HostSource() override;
 };
 
 // A file on disk, read through a FileStream.

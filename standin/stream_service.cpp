@@ -32,7 +32,7 @@ Status WAVR_CALL StreamService::OpenSourceStream(wavread::IComponent* source,
   if (const auto decision = host_.watch().onCall(HostCall::OpenSourceStream); decision.failure)
     return *decision.failure;
   if (spec == nullptr || spec->formatId != kWaveFormatId) return wavread::kErrNotSupported;
-  auto* hostSource = dynamic_cast<HostSource*>(source);
+  HostSource* const hostSource = HostSource::of(source);
   if (hostSource == nullptr) return wavread::kErrNotSupported;
   return hostSource->openStream(host_, stream);
 }

@@ -42,9 +42,10 @@ Status WAVR_CALL SoundDataStream::Close() {
 // it; past the end the inner stream is asked for 0 bytes. Without a position there
 // is nothing to cut against, so a failed GetPosition ends the read.
 Status WAVR_CALL SoundDataStream::Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) {
-  std::uint32_t position = 0;
+  // Written by the calls on success, read only then.
+  std::uint32_t position;
   WAVR_RETURN_IF_FAILED(self().GetPosition(&position));
-  std::uint32_t end = 0;
+  std::uint32_t end;
   WAVR_RETURN_IF_FAILED(self().GetEnd(&end));
   const std::uint32_t remaining = position < end ? end - position : 0;
   if (count > remaining) count = remaining;
@@ -71,7 +72,7 @@ Status WAVR_CALL SoundDataStream::StreamOp5(std::uint32_t a, std::uint32_t b, st
 Status WAVR_CALL SoundDataStream::GetPosition(std::uint32_t* position) {
   if (innerStream_ == nullptr) return kErrStreamNotSet;
   if (wholeFileMode(state())) return innerStream_->GetPosition(position);
-  std::uint32_t inner = 0;
+  std::uint32_t inner;  // read only when the inner stream answered
   WAVR_RETURN_IF_FAILED(innerStream_->GetPosition(&inner));
   *position = inner - state().fileDataOffset;
   return kStatusOk;

@@ -61,84 +61,108 @@ StreamFormatSpec sourceStreamSpec() {
 }
 
 // A receptor may call back into the reader from inside any of its operations (a
-// host cancelling with SetSource, say), so every step that calls a receptor marks the
-// view it works with as in use (a view dropped meanwhile lives until the step is
-// over), and after each callback goes on only while that view is still the reader's
-// and the reader still prepared: a callback that replaced them has left the reader as
-// it wants it, and nothing of that is touched again. The call still answers the
-// step's status.
+// host cancelling with SetSource, say), so every step that calls a receptor with the
+// reader's own view at hand counts as a running call (a view dropped meanwhile lives
+// until no such call runs), and after each callback goes on only while the view is
+// still the reader's: a callback that replaced it has left the reader as it wants it,
+// and nothing of that is touched again. The call still answers the step's status.
+// A dropped view is never freed while a call runs, so no new view can take its
+// address, and the view's address alone tells whether it is still the reader's.
 Status WAVR_CALL WavReader::ReadSound(IReceptor* receptor, const Guid* kind) {
-  if (!prepared_) {
-    bool preparedHere = false;
-    WAVR_RETURN_IF_FAILED(prepare(*receptor, &preparedHere));
-    // A callback of the preparation replaced the view: nothing is left to serve.
-    if (!preparedHere) return kStatusOk;
-  }
+  if (!prepared_) return prepareAndServe(*receptor, kind);
+  return serve(receptor, kind);
+}
 
+// Kept apart from ReadSound, so that the call of every piece carries no local the
+// callbacks could reach (and no stack guard for one).
+[[gnu::noinline]] Status WavReader::prepareAndServe(IReceptor& receptor, const Guid* kind) {
+  bool preparedHere = false;
+  WAVR_RETURN_IF_FAILED(prepare(receptor, &preparedHere));
+  // A callback of the preparation replaced the view: nothing is left to serve.
+  if (!preparedHere) return kStatusOk;
+  return serve(&receptor, kind);
+}
+
+inline Status WavReader::serve(IReceptor* receptor, const Guid* kind) {
   if (sameGuid(*kind, kSoundReceptorKind)) {
-    // TransferPiece keeps the view in use while it runs. Afterwards the view is
-    // touched again only if no callback dropped it, which the count of dropped views
-    // tells even when a new view took the old one's address.
+    // The piece moves a copy of the position, which goes back to the transfer only
+    // while the view is still the reader's: a callback that started a new transfer
+    // keeps its own position.
     ISoundDataStream* const view = dataView_;
-    const std::uint32_t dropsBefore = viewsDropped_;
-    std::uint32_t position = transferPosition_;
+    ++callsRunning_;
+    piecePosition_ = transferPosition_;
     const Status status = self().TransferPiece(view, static_cast<ISoundReceptor*>(receptor),
-                                               state().fileDataLength, &position);
-    const bool stillOurs = prepared_ && viewsDropped_ == dropsBefore;
-    if (stillOurs) transferPosition_ = position;
-    if (status == kErrEndOfStream) {
-      // The last piece is in: the next call starts over with a new scan.
-      if (stillOurs) {
-        view->Close();
-        dropView();
-        prepared_ = false;
-      }
-      return kStatusOk;
-    }
-    return status == kStatusOk ? kStatusContinue : status;
+                                               state().fileDataLength, &piecePosition_);
+    --callsRunning_;
+    if (dataView_ != view) return afterDroppedView(status);
+    transferPosition_ = piecePosition_;
+    if (status == kStatusOk) return kStatusContinue;
+    if (status != kErrEndOfStream) return status;
+    // The last piece is in: the next call starts over with a new scan.
+    view->Close();
+    dropView();
+    prepared_ = false;
+    return kStatusOk;
   }
-  const ViewInUse view(*this, dataView_);
   if (sameGuid(*kind, kStreamReceptorKind)) {
     // The receptor reads at its own pace; the reader keeps the view and stays prepared.
+    const CallRunning running(*this);
+    ISoundDataStream* const view = dataView_;
     view->SetPosition(0);
     view->SetOwner(static_cast<IWavReader*>(this));
-    static_cast<IStreamReceptor*>(receptor)->TakeStream(view.get());
+    static_cast<IStreamReceptor*>(receptor)->TakeStream(view);
     return kStatusOk;
   }
   return kErrNotSupported;
 }
 
+// A piece whose callback dropped the view: the views dropped meanwhile are given back
+// once no call runs, and the piece's status is answered.
+[[gnu::noinline]] Status WavReader::afterDroppedView(Status status) {
+  if (callsRunning_ == 0 && retired_ != nullptr) releaseRetired();
+  if (status == kErrEndOfStream) return kStatusOk;
+  return status == kStatusOk ? kStatusContinue : status;
+}
+
 // A view left by a preparation that failed after the view was made has lost the
-// stream it was made with, so it is given back and everything is made afresh.
+// stream it was made with, so it is given back and everything is made afresh. The
+// scan's reference on the stream is given back before the receptor is called, so a
+// receptor callback that never returns (a host's exception caught above the module)
+// leaves no reference of this call behind.
 Status WavReader::prepare(IReceptor& receptor, bool* preparedHere) {
   dropView();
   IHostStream* scanStream = nullptr;
   WAVR_RETURN_IF_FAILED(self().CreateDataView(source_, &dataView_, &scanStream));
-  const ViewInUse view(*this, dataView_);
-  const Status status = describeToReceptor(receptor, view.get(), *scanStream);
-  if (status == kStatusOk && dataView_ == view.get()) {
+  const CallRunning running(*this);
+  ISoundDataStream* const view = dataView_;
+  Status status = scanThroughView(*view, *scanStream);
+  scanStream->Release();
+  if (status == kStatusOk) status = describeToReceptor(receptor, view);
+  if (status == kStatusOk && dataView_ == view) {
     prepared_ = true;
     transferPosition_ = 0;
     *preparedHere = true;
   }
-  scanStream->Release();
   return status;
 }
 
-// Opens the view, scans the file, agrees the mode with the receptor and describes
-// the sound to it. Whatever fails, what was done before stays done. A negotiation
-// that replaced the reader's view ends the preparation with its status.
-Status WavReader::describeToReceptor(IReceptor& receptor, ISoundDataStream* view,
-                                     IHostStream& scanStream) {
-  WAVR_RETURN_IF_FAILED(view->Open(kViewOpenFirst, kViewOpenSecond));
-
+// Opens the view and scans the file. Whatever fails, what was done before stays
+// done, and the placement of the data is copied even from a failed scan.
+Status WavReader::scanThroughView(ISoundDataStream& view, IHostStream& scanStream) {
+  WAVR_RETURN_IF_FAILED(view.Open(kViewOpenFirst, kViewOpenSecond));
   ReaderInstance& instance = state();
   SoundDescription& sound = instance.sound;
   const Status scanned = self().ScanWaveChunks(&scanStream, &sound);
   instance.fileDataOffset = sound.dataOffset;
   instance.fileDataLength = sound.dataLength;
-  WAVR_RETURN_IF_FAILED(scanned);
+  return scanned;
+}
 
+// Agrees the mode with the receptor and describes the sound to it. A negotiation
+// that replaced the reader's view ends the preparation with its status.
+Status WavReader::describeToReceptor(IReceptor& receptor, ISoundDataStream* view) {
+  ReaderInstance& instance = state();
+  SoundDescription& sound = instance.sound;
   // The receptor may rewrite any of these copies; only the first transfer format id
   // and the encoding id are read back.
   std::uint32_t sampleRate = sound.sampleRate;
@@ -186,11 +210,12 @@ Status WAVR_CALL WavReader::CreateDataView(IComponent* source, ISoundDataStream*
 // One piece: the receptor lends a buffer, the view reads into it from the position,
 // the position moves on and the receptor is told the count. The receptor's capacity
 // decides the size of the piece; the view cuts the last one at the end.
-Status WAVR_CALL WavReader::TransferPiece(ISoundDataStream* viewGiven, ISoundReceptor* receptor,
+Status WAVR_CALL WavReader::TransferPiece(ISoundDataStream* view, ISoundReceptor* receptor,
                                           std::uint32_t size, std::uint32_t* position) {
-  // The receptor may drop the reader's reference on the view from GetBuffer.
-  const ViewInUse view(*this, viewGiven);
-  void* buffer = nullptr;
+  // The view lives on the caller's reference; ReadSound keeps its own view alive
+  // while this runs. A receptor that answers without lending a buffer lends none:
+  // with a capacity of 0 the buffer is never written.
+  void* buffer;
   std::uint32_t capacity = 0;
   WAVR_RETURN_IF_FAILED(receptor->GetBuffer(size, &buffer, &capacity));
   WAVR_RETURN_IF_FAILED(view->SetPosition(*position));

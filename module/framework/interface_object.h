@@ -79,6 +79,11 @@ class InterfaceObject : public Interface {
   explicit InterfaceObject(ReaderInstance* instance) : instance_(instance), refCount_(1) {}
   ~InterfaceObject() = default;
 
+  // An object lives in a block of the host's allocator and ends in Release, never by
+  // delete. The deleting destructor that an open class's virtual destructor brings
+  // calls this one, which keeps the C++ run time's operator delete out of the module.
+  static void operator delete(void*) { __builtin_trap(); }
+
   // The default constructor step: nothing to do, success.
   Status Construct() { return kStatusOk; }
 

@@ -21,6 +21,7 @@ constexpr std::uint32_t kServedKindCount = sizeof(kServedKinds) / sizeof(kServed
 WavReader::~WavReader() {
   if (source_ != nullptr) source_->Release();
   if (dataView_ != nullptr) dataView_->Release();
+  releaseRetired();
 }
 
 Status WAVR_CALL WavReader::GetReceptorKindCount(std::int32_t* count) {
@@ -87,22 +88,27 @@ Status WAVR_CALL WavReader::ScanWaveChunks(IHostStream* stream, SoundDescription
   return scanWaveChunks(*stream, *description, state().compressionId);
 }
 
+// A view that cannot be kept for lack of memory keeps the reader's reference for
+// ever: a view that stays is better than one freed under a running call.
 void WavReader::dropView() {
-  if (dataView_ == nullptr) return;
   ISoundDataStream* const view = dataView_;
+  if (view == nullptr) return;
   dataView_ = nullptr;
-  ++viewsDropped_;
-  ViewInUse* outermost = nullptr;
-  for (ViewInUse* use = viewsInUse_; use != nullptr; use = use->outer_)
-    if (use->view_ == view) outermost = use;
-  if (outermost != nullptr)
-    ++outermost->adopted_;
-  else
+  if (callsRunning_ == 0) {
     view->Release();
+    return;
+  }
+  void* block = AllocFromHost(sizeof(RetiredView), header().hostAllocator);
+  if (block != nullptr) retired_ = new (block) RetiredView{view, retired_};
 }
 
-void WavReader::ViewInUse::releaseAdopted() {
-  for (; adopted_ != 0; --adopted_) view_->Release();
+void WavReader::releaseRetired() {
+  while (RetiredView* const retired = retired_) {
+    retired_ = retired->next;
+    ISoundDataStream* const view = retired->view;
+    FreeToHost(retired, header().hostAllocator);
+    view->Release();
+  }
 }
 
 Status WAVR_CALL CreateWavReader(ReaderInstance* instance, void** object) {

@@ -20,7 +20,7 @@ namespace wavread {
 class WavReader : public InterfaceObject<IWavReader, WavReader> {
  public:
   explicit WavReader(ReaderInstance* instance) : InterfaceObject(instance) {}
-  // Gives back the source first, then the view.
+  // Gives back the source first, then the view, then the views dropped while calls ran.
   virtual ~WavReader();
 
   Status WAVR_CALL GetReceptorKindCount(std::int32_t* count) override;
@@ -50,47 +50,57 @@ class WavReader : public InterfaceObject<IWavReader, WavReader> {
   // tells whether it left the reader prepared (a receptor callback may have replaced
   // the view on the way).
   Status prepare(IReceptor& receptor, bool* preparedHere);
-  Status describeToReceptor(IReceptor& receptor, ISoundDataStream* view, IHostStream& scanStream);
+  // ReadSound's two halves: the preparation and then the service, and the service of a
+  // prepared reader (a piece pushed or the view handed over).
+  Status prepareAndServe(IReceptor& receptor, const Guid* kind);
+  Status serve(IReceptor* receptor, const Guid* kind);
+  Status afterDroppedView(Status status);
+  Status scanThroughView(ISoundDataStream& view, IHostStream& scanStream);
+  Status describeToReceptor(IReceptor& receptor, ISoundDataStream* view);
   // Forgets the view and gives back the reader's reference on it, or, while a call of
-  // the reader that works with that view is still running, hands the reference to the
-  // outermost such call, which gives it back when it returns.
+  // the reader that works with a view is running, keeps that reference until the last
+  // such call has returned.
   void dropView();
+  // Gives back the references of the views dropped while calls were running.
+  void releaseRetired();
 
-  // A view that a running call of the reader works with (ReadSound, its preparation,
-  // TransferPiece), kept on that call's stack for as long as it runs. A receptor may
-  // call back into the reader from inside any of its operations and replace the view
-  // (SetSource, then ReadSound): the view dropped then lives on until the outermost
-  // call that works with it has returned, with no reference taken per call.
-  class ViewInUse {
+  // Marks a call of the reader that works with its own view (ReadSound's preparation,
+  // piece and stream hand-over) as running for as long as it lives (ReadSound's piece
+  // counts itself by hand, the same way). A receptor may call back into the reader
+  // from inside any of its operations and replace the view (SetSource, then
+  // ReadSound): the view dropped then lives on until no such call runs any more, with
+  // no reference taken per call. Only a count is kept in the reader, never a record on
+  // a caller's stack: an unwind through the module (a host's exception raised in its
+  // own callback) skips this destructor and leaves the count high, so views dropped
+  // after it wait for the reader's end, but nothing in the reader points into a dead
+  // frame.
+  class CallRunning {
    public:
-    ViewInUse(WavReader& reader, ISoundDataStream* view)
-        : reader_(reader), view_(view), outer_(reader.viewsInUse_) {
-      reader.viewsInUse_ = this;
+    explicit CallRunning(WavReader& reader) : reader_(reader) { ++reader.callsRunning_; }
+    ~CallRunning() {
+      if (--reader_.callsRunning_ == 0 && reader_.retired_ != nullptr) reader_.releaseRetired();
     }
-    ~ViewInUse() {
-      reader_.viewsInUse_ = outer_;
-      if (adopted_ != 0) releaseAdopted();
-    }
-    ViewInUse(const ViewInUse&) = delete;
-    ViewInUse& operator=(const ViewInUse&) = delete;
-    ISoundDataStream* get() const { return view_; }
-    ISoundDataStream* operator->() const { return view_; }
+    CallRunning(const CallRunning&) = delete;
+    CallRunning& operator=(const CallRunning&) = delete;
 
    private:
-    friend class WavReader;
-    void releaseAdopted();
     WavReader& reader_;
-    ISoundDataStream* const view_;
-    ViewInUse* const outer_;
-    std::uint32_t adopted_ = 0;  // the reader's references on view_ handed to this call
+  };
+
+  // A view dropped while a call was running, with the reader's reference on it, in a
+  // block of the host's allocator.
+  struct RetiredView {
+    ISoundDataStream* view;
+    RetiredView* next;
   };
 
   IComponent* source_ = nullptr;
   ISoundDataStream* dataView_ = nullptr;
   bool prepared_ = false;
   std::uint32_t transferPosition_;  // set when prepared_ is set; read only while it is
-  ViewInUse* viewsInUse_ = nullptr;  // the innermost running call's, null between calls
-  std::uint32_t viewsDropped_ = 0;    // grows with every dropView() that forgets a view
+  std::uint32_t piecePosition_;     // the position a running piece moves
+  std::uint32_t callsRunning_ = 0;  // calls running (or cut off by an unwind)
+  RetiredView* retired_ = nullptr;  // views waiting for callsRunning_ to reach 0
 };
 
 }  // namespace wavread

@@ -78,9 +78,9 @@ Status scanWaveChunks(IHostStream& stream, SoundDescription& description, Guid& 
   // or an earlier format chunk would pass for this one's: the area is cleared here
   // and at every format chunk.
   std::memset(description.formatExtension, 0, sizeof(description.formatExtension));
-  bool metData = false;
-  bool metFormat = false;
-  bool metWave = false;
+  // What the walk has met, one bit each; it ends when all three are in.
+  constexpr unsigned kMetWave = 1, kMetFormat = 2, kMetData = 4, kMetAll = 7;
+  unsigned met = 0;
   std::uint8_t format[kFormatBufferSize] = {};
   std::uint32_t formatSize = 0;
   // RIFF pads a chunk of odd size with one byte that its size does not count.
@@ -88,10 +88,11 @@ Status scanWaveChunks(IHostStream& stream, SoundDescription& description, Guid& 
   Status walk = kStatusOk;
   // Every pass reads a header, so a body position that does not move past the last
   // pass's belongs to a stream that does not move forward: the walk would never end.
-  bool firstPass = true;
-  std::uint32_t lastBody = 0;
+  // The least position the next body may have, one past the last (64-bit, so that it
+  // cannot wrap to 0 after a body at the last position).
+  std::uint64_t nextBody = 0;
 
-  while (!(metData && metFormat && metWave)) {
+  while (met != kMetAll) {
     std::uint8_t header[kChunkHeaderSize];
     walk = readExactly(stream, header, kChunkHeaderSize);
     if (walk != kStatusOk) break;
@@ -105,15 +106,14 @@ Status scanWaveChunks(IHostStream& stream, SoundDescription& description, Guid& 
     }
     padMayFollow = false;
 
-    std::uint32_t body = 0;
+    std::uint32_t body;  // written when the stream answers, read only then
     walk = stream.GetPosition(&body);
     if (walk != kStatusOk) break;
-    if (!firstPass && body <= lastBody) {
+    if (body < nextBody) {
       walk = kErrBadWaveFile;
       break;
     }
-    firstPass = false;
-    lastBody = body;
+    nextBody = std::uint64_t{body} + 1;
     const std::uint32_t id = le32(header);
     const std::uint32_t size = le32(header + 4);
 
@@ -122,13 +122,13 @@ Status scanWaveChunks(IHostStream& stream, SoundDescription& description, Guid& 
       std::uint8_t form[kFormTypeSize];
       std::uint32_t delivered = 0;
       const Status status = stream.Read(form, kFormTypeSize, &delivered);
-      if (delivered >= kFormTypeSize && le32(form) == kWaveForm) metWave = true;
+      if (delivered >= kFormTypeSize && le32(form) == kWaveForm) met |= kMetWave;
       walk = judgeRead(status, delivered, kFormTypeSize);
     } else if (id == kFormatChunk) {
       std::memset(format, 0, sizeof(format));
       std::memset(description.formatExtension, 0, sizeof(description.formatExtension));
       formatSize = size;
-      metFormat = true;
+      met |= kMetFormat;
       walk = readExactly(stream, format, size < kFormatBufferSize ? size : kFormatBufferSize);
       if (walk == kStatusOk && size > kFormatBufferSize) {
         const std::uint32_t extension = size - kFormatBufferSize;
@@ -148,17 +148,17 @@ Status scanWaveChunks(IHostStream& stream, SoundDescription& description, Guid& 
       const std::uint32_t length = size > kLastPosition - body ? kLastPosition - body : size;
       description.dataOffset = body;
       description.dataLength = length;
-      metData = true;
+      met |= kMetData;
       walk = stream.SetPosition(body + length);
       padMayFollow = (length & 1) != 0;
     } else {
-      walk = skip(stream, body, size);
       padMayFollow = (size & 1) != 0;
+      walk = skip(stream, body, size);
     }
     if (walk != kStatusOk) break;
   }
 
-  if (!(metData && metFormat && metWave)) return kErrBadWaveFile;
+  if (met != kMetAll) return kErrBadWaveFile;
   const std::uint16_t formatTag = le16(format);
   const std::uint32_t sampleRate = le32(format + 4);
   if (formatTag != kPcmTag && sampleRate > kCompressedRateLimit) return kErrBadWaveFile;

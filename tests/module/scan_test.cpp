@@ -249,13 +249,15 @@ TEST_F(ScanTest, AShortReadOfTheLastChunkMetIsTheEndOfStream) {
   EXPECT_EQ(scan(riffLast).status, kStatusOk);
 }
 
-// A host stream that never moves: every read delivers the first bytes of `bytes`, the
-// position stays where it is and a SetPosition changes nothing. It gives up after
-// many reads, so that a walk that would loop ends all the same.
+// A host stream that never moves: every read delivers the first bytes of `bytes`, a
+// SetPosition changes nothing, and GetPosition answers `first`, then `step` more at
+// every call (by default the position stays where it is). It gives up after many
+// reads, so that a walk that would loop ends all the same.
 class StuckStream final : public standin::HostObject<IHostStream> {
  public:
   static constexpr std::uint32_t kGiveUpAfter = 1000;
-  explicit StuckStream(Bytes bytes) : bytes_(std::move(bytes)) {}
+  explicit StuckStream(Bytes bytes, std::uint32_t first = 12, std::uint32_t step = 0)
+      : bytes_(std::move(bytes)), position_(first), step_(step) {}
   std::uint32_t reads() const { return reads_; }
 
   Status WAVR_CALL Open(std::uint32_t, std::uint32_t) override { return kStatusOk; }
@@ -272,7 +274,8 @@ class StuckStream final : public standin::HostObject<IHostStream> {
   Status WAVR_CALL StreamOp4(std::uint32_t, std::uint32_t, std::uint32_t) override { return kStatusOk; }
   Status WAVR_CALL StreamOp5(std::uint32_t, std::uint32_t, std::uint32_t) override { return kStatusOk; }
   Status WAVR_CALL GetPosition(std::uint32_t* position) override {
-    *position = 12;
+    *position = position_;
+    position_ += step_;
     return kStatusOk;
   }
   Status WAVR_CALL SetPosition(std::uint32_t) override { return kStatusOk; }
@@ -285,6 +288,8 @@ class StuckStream final : public standin::HostObject<IHostStream> {
 
  private:
   Bytes bytes_;
+  std::uint32_t position_;
+  std::uint32_t step_;
   std::uint32_t reads_ = 0;
 };
 
@@ -300,6 +305,32 @@ TEST_F(ScanTest, AStreamThatDoesNotMoveForwardEndsTheWalk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto stream = Ref<StuckStream>::adopt(new StuckStream(c.bytes));
+    SoundDescription description;
+    std::memset(&description, 0, sizeof(description));
+    EXPECT_EQ(reader->ScanWaveChunks(stream.get(), &description), kErrBadWaveFile);
+    EXPECT_EQ(stream->reads(), c.reads);
+  }
+}
+
+// The rule at its edges: every body must lie past the last one, the first anywhere
+// (0 too), one byte further is far enough, and a body at the last position is followed
+// by none (the least next position does not wrap to 0).
+TEST_F(ScanTest, EachBodyMustLiePastTheLastOne) {
+  const Bytes emptyChunk{'J', 'U', 'N', 'K', 0, 0, 0, 0};
+  const struct Case {
+    const char* name;
+    std::uint32_t first;
+    std::uint32_t step;
+    std::uint32_t reads;  // until the walk ends
+  } cases[] = {
+      {"the same body twice", 12, 0, 2},
+      {"a first body at 0, then one byte further each time", 0, 1, StuckStream::kGiveUpAfter + 1},
+      {"a body at the last position, then the same", 0xFFFFFFFF, 0, 2},
+      {"a body at the last position, then 0", 0xFFFFFFFF, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stream = Ref<StuckStream>::adopt(new StuckStream(emptyChunk, c.first, c.step));
     SoundDescription description;
     std::memset(&description, 0, sizeof(description));
     EXPECT_EQ(reader->ScanWaveChunks(stream.get(), &description), kErrBadWaveFile);

@@ -936,6 +936,43 @@ TEST_F(TransferTest, ATransferRestartedFromACommitGoesOnWhereTheRestartLeftIt) {
   releaseAll();
 }
 
+// A receptor that restarts the transfer from the buffer callback (SetSource, then
+// ReadSound): the interrupted piece still reads through the view it was given, which
+// outlives the restart's own calls (its preparation among them) and goes once the
+// interrupted call returns; the restarted transfer keeps its own position.
+TEST_F(TransferTest, ATransferRestartedFromABufferReadsThroughTheDroppedViewUntilItReturns) {
+  const Bytes samples = pattern(10000, 3);
+  useFile(canonicalWav(pcm(1, 8000, 8), samples));
+  sound = soundReceptor(4096, ReceptorMode::SampleData);
+  ASSERT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);  // bytes 0 to 4095
+  Bytes restartedBytes;
+  auto restarted = Ref<standin::SoundReceptor>::adopt(new standin::SoundReceptor(
+      host, 4096, ReceptorMode::SampleData, [&restartedBytes](const std::uint8_t* bytes, std::uint32_t count) {
+        restartedBytes.insert(restartedBytes.end(), bytes, bytes + count);
+      }));
+  IWavReader* const target = reader.get();
+  IComponent* const again = source.get();
+  standin::SoundReceptor* const receptor = restarted.get();
+  std::size_t blocksInTheCallback = 0;
+  sound->reenterAt(HostCall::ReceptorGetBuffer, [&] {
+    EXPECT_EQ(target->SetSource(again), kStatusOk);
+    EXPECT_EQ(target->ReadSound(receptor, &kSoundReceptorKind), kStatusContinue);
+    blocksInTheCallback = host.allocator().liveBlocks();
+  });
+  delivered.clear();
+  EXPECT_EQ(readSound(sound.get(), kSoundReceptorKind), kStatusContinue);
+  // The reader, the dropped view and the reader's note of it, the restart's view.
+  EXPECT_EQ(blocksInTheCallback, 4u) << "the dropped view went while the interrupted piece still needed it";
+  EXPECT_EQ(delivered, Bytes(samples.begin() + 4096, samples.begin() + 8192));
+  EXPECT_EQ(restartedBytes, firstBytes(samples, 4096));
+  EXPECT_EQ(host.allocator().liveBlocks(), 2u);
+  restartedBytes.clear();
+  EXPECT_EQ(pushAll(restarted.get()), kStatusOk);
+  EXPECT_EQ(restartedBytes, Bytes(samples.begin() + 4096, samples.end()));
+  restarted.reset();
+  releaseAll();
+}
+
 // Transfers nested on one view: a receptor that pushes a piece through the reader from
 // inside its own GetBuffer, and whose inner piece drops the source at its commit. The
 // dropped view must live until the outermost call that works with it returns, not
@@ -961,7 +998,8 @@ TEST_F(TransferTest, AViewDroppedInANestedTransferLivesUntilTheOutermostCallRetu
   });
   delivered.clear();
   readSound(sound.get(), kSoundReceptorKind);
-  EXPECT_EQ(blocksAfterInnerCall, 2u) << "the dropped view was given back before the outer call was done with it";
+  // The reader, the view, and the reader's note of the view it keeps for the outer call.
+  EXPECT_EQ(blocksAfterInnerCall, 3u) << "the dropped view was given back before the outer call was done with it";
   EXPECT_EQ(innerBytes, Bytes(samples.begin() + 4096, samples.begin() + 5096));
   // Once the outer call has returned, the view is gone and only the reader remains.
   EXPECT_EQ(host.allocator().liveBlocks(), 1u);
