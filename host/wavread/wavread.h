@@ -707,6 +707,33 @@ typedef wavr_Status(WAVR_CALL *wavr_DllGetClassObjectProc)(const wavr_Guid *clas
 /* The library's entry point ("DllMain"): answers 1 for every reason. */
 typedef int(WAVR_CALL *wavr_DllMainProc)(void *moduleInstance, uint32_t reason, void *reserved);
 
+/* The five exports as functions, for a host that links the module implicitly (through
+ * the import library WAVRead.lib on Windows) rather than loading it: defined
+ * WAVR_IMPORT_PROTOTYPES declares them. DllCanUnloadNow and DllGetClassObject bear the
+ * names every in-process server exports, and combaseapi.h (which objbase.h and
+ * windows.h with COM bring in) declares them with HRESULT, a long: the same 32 bits
+ * and calling convention, but another C type. When that header came first, its
+ * declarations serve and these two are not repeated; include it before this header, or
+ * define WAVR_NO_COM_EXPORT_PROTOTYPES and reach those two through GetProcAddress. */
+#ifdef WAVR_IMPORT_PROTOTYPES
+#if defined(_WIN32)
+#define WAVR_IMPORTED __declspec(dllimport)
+#else
+#define WAVR_IMPORTED
+#endif
+WAVR_IMPORTED wavr_Status WAVR_CALL DllGetClassInfo(wavr_IHostAllocator *allocator, wavr_ClassInfoEntry **entries);
+WAVR_IMPORTED wavr_Status WAVR_CALL DllGetClassForm(const wavr_Guid *classId, uint32_t *instanceSize,
+                                                    wavr_InitInstanceProc *initProc,
+                                                    wavr_TermInstanceProc *termProc);
+WAVR_IMPORTED wavr_Status WAVR_CALL DllGetInterface(void *instance, const wavr_Guid *classId,
+                                                    const wavr_Guid *interfaceId, void **object);
+#if !defined(_COMBASEAPI_H_) && !defined(_OBJBASE_H_) && !defined(WAVR_NO_COM_EXPORT_PROTOTYPES)
+WAVR_IMPORTED wavr_Status WAVR_CALL DllCanUnloadNow(void);
+WAVR_IMPORTED wavr_Status WAVR_CALL DllGetClassObject(const wavr_Guid *classId, const wavr_Guid *interfaceId,
+                                                      void **object);
+#endif
+#endif
+
 /* ---- Table layouts ------------------------------------------------------------- */
 
 /* Slot n of a table (0, 1, 2 the base operations) stands at n pointers. The last slot
