@@ -53,8 +53,8 @@
 #include <unistd.h>
 #endif
 
-#if defined(WAVR_EXAMPLE_LINKED)
-#define WAVR_IMPORT_PROTOTYPES
+#if defined(WAVR_EXAMPLE_LINKED) && !defined(WAVR_IMPORT_PROTOTYPES)
+#define WAVR_IMPORT_PROTOTYPES /* WAVRead::linked defines it too */
 #endif
 #include <wavread/wavread.h>
 
