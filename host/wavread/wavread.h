@@ -26,6 +26,12 @@
  * over by TakeStream comes without one. Pointer arguments are not tested for null
  * unless a comment says so.
  *
+ * Exceptions. None may cross the boundary in either direction: the module raises none,
+ * and a host callback must not let one (C++ or structured) leave it into the module. A
+ * host that catches one its own callback raised during a module call may afterwards
+ * only take the source back and release the interface objects and the instance; the
+ * abandoned call's references are never given back, so the module stays loaded.
+ *
  * Layout. All integers are little-endian (every target of the module is), GUIDs are in
  * the Windows layout, and no record has padding. Only the instance header's six words
  * are pointer-sized, so the instance is 408 bytes on 32-bit targets and 432 on 64-bit
@@ -189,8 +195,8 @@ typedef struct wavr_IWavWriter wavr_IWavWriter;
 /* One record of the class catalogue that DllGetClassInfo hands over (40 bytes). The
  * array holds the class's own entry (interface id wavr_kClassEntryInterfaceId), the six
  * interface entries in catalogue order, and a terminator whose class id and interface id
- * are all zero bytes; the terminator's two version words mean nothing and are left as
- * the allocator delivered the block. The array is one block of the allocator passed to
+ * are all zero bytes; the terminator's two version words mean nothing and are written
+ * as zero. The array is one block of the allocator passed to
  * DllGetClassInfo and belongs to the caller, who frees it with that allocator. */
 typedef struct wavr_ClassInfoEntry {
   wavr_Guid classId;
