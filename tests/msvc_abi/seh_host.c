@@ -7,6 +7,7 @@
  *   raise <where> caught <0|1> released
  *   after read status <hex> bytes <n>
  * Exit status 0 when every case was caught and released and the last read succeeded.
+ * Usage: wavread_seh_host FILE [MODULE] (default: WAVRead.dll beside the program).
  *
  * The example host's objects serve as they are: its source is included here with its
  * main renamed, and the raising parts are copies of its tables with one slot
@@ -134,8 +135,8 @@ static void raiseCase(const char *path, int point) {
 }
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: wavread_seh_host FILE\n");
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: wavread_seh_host FILE [MODULE]\n");
     return 2;
   }
   raisingSoundTable = kSoundReceptorTable;
@@ -152,6 +153,7 @@ int main(int argc, char **argv) {
 
   char modulePath[1024];
   moduleBesideExecutable(modulePath, sizeof modulePath);
+  if (argc == 3) snprintf(modulePath, sizeof modulePath, "%s", argv[2]); /* the checking layer, say */
   startObject(&allocator, &kAllocatorTable, endInPlace);
   startObject(&callback, &raisingCallbackTable, endInPlace);
   startObject(&auxObject, &kAuxObjectTable, endInPlace);
