@@ -1,6 +1,7 @@
 // wav_layout: the tests' chunk oracle (support/writer_layout.h) as a program, for the
 // end-to-end scripts: reads a file, or with --hex a text of its bytes in hex (as
-// CMake's file(READ ... HEX) gives them), and prints the layout as NAME=VALUE lines.
+// walk_wav of tests/wavhost/wavhost_run.py writes them), and prints the layout as
+// NAME=VALUE lines.
 #include <cstdio>
 #include <cstring>
 #include <fstream>

@@ -7,7 +7,9 @@ test: WAVHOST, WAVTONE, WAV_LAYOUT, WAVHOST_CASES, PLOT_CHECK, MODULE, EMULATOR 
 empty), PATH_PREFIX ("Z:" under Wine, where the native file system is drive Z:),
 SAMPLES (the shared sample files) and WORK (a folder for the test's own files).
 """
+import json
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -76,24 +78,30 @@ def _warm_wine():
     _server_warm = True
 
 
-def run_program(program, *args, stdin=None, input_bytes=None, env=None, cwd=None, timeout=300):
+def run_program(program, *args, stdin=None, input_bytes=None, env=None, cwd=None, timeout=300,
+                out_file=None):
     """Runs a program of the target with the arguments; `stdin` is a file name, or
-    `input_bytes` the bytes to feed."""
+    `input_bytes` the bytes to feed. With `out_file` (a native name), standard output
+    goes to that file byte for byte and the run's `out` stays empty."""
     _warm_wine()
     command = EMULATOR + [str(program)] + [str(a) for a in args]
     full_env = dict(os.environ, WINEDEBUG="-all")
     if env:
         full_env.update(env)
     source = open(stdin, "rb") if stdin else (subprocess.DEVNULL if input_bytes is None else None)
+    sink = open(out_file, "wb") if out_file else subprocess.PIPE
     try:
-        done = subprocess.run(command, stdin=source, input=input_bytes, capture_output=True,
-                              env=full_env, cwd=cwd, timeout=timeout)
+        done = subprocess.run(command, stdin=source, input=input_bytes, stdout=sink,
+                              stderr=subprocess.PIPE, env=full_env, cwd=cwd, timeout=timeout)
     finally:
         if stdin:
             source.close()
+        if out_file:
+            sink.close()
+    stdout = done.stdout or b""
     text = lambda b: b.decode("utf-8", "replace").replace("\r", "")
-    out_bytes = done.stdout.replace(b"\r\n", b"\n") if UNDER_WINE else done.stdout
-    return Run(list(args), done.returncode, text(done.stdout), text(done.stderr), out_bytes)
+    out_bytes = stdout.replace(b"\r\n", b"\n") if UNDER_WINE else stdout
+    return Run(list(args), done.returncode, text(stdout), text(done.stderr), out_bytes)
 
 
 def wavhost(*args, **kw):
@@ -141,6 +149,7 @@ def expect_no_leftovers(folder, what):
 def walk_wav(data):
     """The chunk oracle's reading of a WAV file's bytes: a dict of its fields (dataOffset,
     dataSize, tag, channels, rate, byteRate, blockAlign, bits, extension, format, data)."""
+    Path(setting("WORK")).mkdir(parents=True, exist_ok=True)
     with tempfile.NamedTemporaryFile(dir=setting("WORK"), suffix=".hex", delete=False) as f:
         f.write(data.hex().encode())
         name = f.name
@@ -168,3 +177,141 @@ def main(cases):
         else:
             print(f"ok {case.__name__}")
     sys.exit(1 if failed else 0)
+
+
+# --- Shared by the moved scripts: files, layouts, matches and native shells.
+
+def expect_match(text, regex, what):
+    """`regex` is searched in `text` (. also matches a line end)."""
+    if not re.search(regex, text, re.S):
+        fail(f"{what}: {text!r} does not match {regex!r}")
+
+
+def expect_no_match(text, regex, what):
+    found = re.search(regex, text, re.S)
+    if found:
+        fail(f"{what}: {found.group(0)!r} found in {text!r}")
+
+
+def expect_file_bytes(path, expected, what):
+    """Fails unless the native file `path` holds exactly the bytes `expected`."""
+    path = Path(path)
+    if not path.exists():
+        fail(f"{what}: {path} was not written")
+    actual = path.read_bytes()
+    if actual != expected:
+        at = next((i for i, (a, b) in enumerate(zip(actual, expected)) if a != b), min(len(actual), len(expected)))
+        fail(f"{what}: {path} holds {len(actual)} bytes that differ from the {len(expected)} expected "
+             f"(first at byte {at})")
+
+
+def expect_absent(path, what):
+    if os.path.lexists(path):
+        fail(f"{what}: {path} is there")
+
+
+def json_lines(text, what):
+    """The JSON objects of an output of one object a line."""
+    try:
+        return [json.loads(line) for line in text.splitlines() if line.strip()]
+    except ValueError as e:
+        fail(f"{what}: not JSON lines ({e}): {text!r}")
+
+
+def one_json(text, what):
+    objects = json_lines(text, what)
+    if len(objects) != 1:
+        fail(f"{what}: {len(objects)} JSON objects, expected 1: {text!r}")
+    return objects[0]
+
+
+@dataclass
+class Layout:
+    """A WAV file's layout as the chunk oracle finds it: the numbers as ints, the
+    format extension in upper-case hex (empty when there is none)."""
+    data_offset: int
+    data_size: int
+    tag: int
+    channels: int
+    rate: int
+    byte_rate: int
+    block_align: int
+    bits: int
+    extension: str
+
+
+def layout_of(data):
+    """The chunk oracle's Layout of a WAV file's bytes."""
+    f = walk_wav(data)
+    return Layout(int(f["dataOffset"]), int(f["dataSize"]), int(f["tag"]), int(f["channels"]), int(f["rate"]),
+                  int(f["byteRate"]), int(f["blockAlign"]), int(f["bits"]), f["extension"])
+
+
+def samples_path(name):
+    """The native name of a file of the shared samples, e.g. "pcm16.wav" or "cases/x.wav"."""
+    return Path(setting("SAMPLES")) / name
+
+
+def sample_data(name):
+    """The bytes of a sample file's sample data, e.g. sample_data("pcm16")."""
+    data = samples_path(f"{name}.wav").read_bytes()
+    layout = layout_of(data)
+    return data[layout.data_offset:layout.data_offset + layout.data_size]
+
+
+def le_value(data, offset, count):
+    return int.from_bytes(data[offset:offset + count], "little")
+
+
+def run_sh(script, cwd, env=None, timeout=120):
+    """Runs a POSIX shell script natively (the Linux builds only) in `cwd`, with the
+    tools' names in its environment; a Run with the shell's texts."""
+    full_env = dict(os.environ, WAVHOST=setting("WAVHOST"), WAVTONE=setting("WAVTONE"),
+                    SAMPLES=setting("SAMPLES"))
+    if env:
+        full_env.update(env)
+    try:
+        done = subprocess.run(["sh", "-c", script], cwd=cwd, env=full_env, capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        fail(f"the shell script timed out after {timeout} s: {script}")
+    text = lambda b: b.decode("utf-8", "replace")
+    return Run(["sh", "-c", script], done.returncode, text(done.stdout), text(done.stderr), done.stdout)
+
+
+def on_terminal(command, typescript):
+    """Runs the shell command `command` on a terminal that `script` gives it, keeping the
+    typescript in the native file `typescript` (never a device); its exit status and
+    what the terminal showed, without Wine console's escape sequences and line ends."""
+    _warm_wine()
+    done = subprocess.run([shutil.which("script"), "-qec", command, str(typescript)], stdin=subprocess.DEVNULL,
+                          capture_output=True, env=dict(os.environ, WINEDEBUG="-all"), timeout=300)
+    shown = done.stdout.decode("utf-8", "replace")
+    shown = re.sub("\x1b\\[1C", " ", shown)
+    shown = re.sub("\x1b\\[[?0-9;]*[A-Za-z]", "", shown)
+    return done.returncode, re.sub("[\r\n]", "", shown)
+
+
+def emulated_command(program, *args):
+    """A shell command line that runs a program of the target with the arguments."""
+    return " ".join(shlex.quote(str(part)) for part in EMULATOR + [str(program)] + [str(a) for a in args])
+
+
+@dataclass
+class SampleRow:
+    """A row of samples.txt: how a shared sample file was made."""
+    name: str
+    encoding: str
+    bits: int
+    channels: int
+    rate: int
+    kind: str  # "pcm" or "compressed", as the module is to call it
+
+
+def sample_table():
+    """The rows of samples.txt, in order."""
+    rows = []
+    for line in (Path(__file__).parent / "samples.txt").read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            name, encoding, bits, channels, rate, kind = line.split()
+            rows.append(SampleRow(name, encoding, int(bits), int(channels), int(rate), kind))
+    return rows
