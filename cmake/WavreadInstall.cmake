@@ -10,6 +10,8 @@
 #          include/wavread/common/                       the shared pieces the stand-in uses
 #          <libdir>/libwavread_standin.a                 the stand-in host's library
 #          <libdir>/libwavread_common.a                  the shared pieces (loader, GUID text, ...)
+#          <libdir>/WAVRead.lib                          Windows: the module's import library, for
+#                                                        a host that links the module implicitly
 #          <libdir>/cmake/WAVRead/                       find_package(WAVRead)
 #          <libdir>/pkgconfig/wavread.pc                 pkg-config (the C header, the module's and
 #                                                        the checking layer's paths)
@@ -79,6 +81,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/common/ DESTINATION ${CMAKE_INSTALL_INCL
         COMPONENT dev FILES_MATCHING PATTERN "*.h")
 install(TARGETS wavread_c_header wavread_headers wavread_common wavread_standin EXPORT WAVReadTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+if(WIN32)
+  install(FILES ${WAVREAD_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+endif()
 
 # The documents for host developers: the guide, its diagrams rendered (when
 # scripts/render-diagrams.sh has put them in build/diagrams or WAVREAD_DIAGRAMS names
@@ -114,16 +119,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/${kit_toolchain}-kit.cmake
 # IMPORTED_LOCATION).
 install(EXPORT WAVReadTargets NAMESPACE WAVRead:: DESTINATION ${WAVREAD_INSTALL_CMAKEDIR} COMPONENT dev)
 if(WIN32)
+  set(WAVREAD_IMPORT_LIBRARY_FILE ${CMAKE_INSTALL_LIBDIR}/WAVRead.lib)
   set(WAVREAD_MODULE_FILE ${WAVREAD_INSTALL_MODULEDIR}/WAVRead.dll)
   set(WAVREAD_CHECK_MODULE_FILE ${WAVREAD_INSTALL_MODULEDIR}/WAVReadCheck.dll)
 else()
+  set(WAVREAD_IMPORT_LIBRARY_FILE "")
   set(WAVREAD_MODULE_FILE ${WAVREAD_INSTALL_MODULEDIR}/WAVRead.so)
   set(WAVREAD_CHECK_MODULE_FILE ${WAVREAD_INSTALL_MODULEDIR}/WAVReadCheck.so)
 endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/WAVReadConfig.cmake.in
   ${PROJECT_BINARY_DIR}/WAVReadConfig.cmake
   INSTALL_DESTINATION ${WAVREAD_INSTALL_CMAKEDIR}
-  PATH_VARS WAVREAD_MODULE_FILE WAVREAD_CHECK_MODULE_FILE)
+  PATH_VARS WAVREAD_MODULE_FILE WAVREAD_CHECK_MODULE_FILE WAVREAD_IMPORT_LIBRARY_FILE)
 # Same major version, and (by the pointer size it records) the same target width.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/WAVReadConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)

@@ -60,3 +60,7 @@ else()
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/module/framework/exports.map -Wl,--no-undefined)
   set_property(TARGET WAVRead APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/module/framework/exports.map)
 endif()
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WavreadImportLibrary.cmake)
+endif()

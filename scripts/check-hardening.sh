@@ -101,6 +101,8 @@ check_pe() {
     [ "$imports" = "kernel32.dll msvcrt.dll " ] || missing "$file" "the module imports $imports(only KERNEL32 and msvcrt)"
   fi
   while read -r dll; do
+    # The host that links the module implicitly imports it, and nothing else of ours.
+    [[ "$(basename "$file")" == *_linked.exe && "$dll" == WAVRead.dll ]] && continue
     grep -Eiq "$system_dlls" <<<"$dll" || missing "$file" "imports $dll"
   done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$about")
 }

@@ -50,6 +50,20 @@ for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
   done
 done
 echo "the same with MinGW for 32- and 64-bit Windows: clean"
+# The exports' prototypes for a host that links the module (WAVR_IMPORT_PROTOTYPES):
+# alone, and after windows.h, whose combaseapi.h declares DllCanUnloadNow and
+# DllGetClassObject with HRESULT, which a second declaration would contradict.
+printf '#include <windows.h>\n#include <wavread/wavread.h>\n' >"$work/after_windows.c"
+for cc in gcc clang; do
+  "$cc" -std=c11 "${flags[@]}" -DWAVR_IMPORT_PROTOTYPES -I"$host" -x c $checks/c_header_only.c
+done
+for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
+  for source in $checks/c_header_only.c "$work/after_windows.c"; do
+    "$triplet-gcc-posix" -std=c11 "${flags[@]}" -DWAVR_IMPORT_PROTOTYPES -I"$host" -x c "$source"
+    "$triplet-g++-posix" -std=c++17 "${flags[@]}" -DWAVR_IMPORT_PROTOTYPES -I"$host" -x c++ "$source"
+  done
+done
+echo "the exports' prototypes, alone and after windows.h (combaseapi.h): clean"
 
 # In MSVC mode clang has no C++ library of its own on this machine: MinGW's libstdc++
 # headers stand in for Microsoft's, only so that <cstdint>, <bit> and <cstring> parse.

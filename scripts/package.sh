@@ -170,8 +170,35 @@ for width in 32 64; do
   WINEDEBUG=-all "${runner[@]}" "$example/wavread_minimal_host.exe" "Z:$root/tone.wav" 2>/dev/null |
     grep -q "^delivery stream-whole-file status 0x00000000 bytes 88244 " ||
     { echo "package: the example host built from the win$width ZIP did not read the tone" >&2; exit 1; }
+  # The same host linking the module through the ZIP's WAVRead.lib: by MinGW's linker
+  # through WAVRead::linked, and by lld-link as a host built with Microsoft's tools links.
+  WINEDEBUG=-all "${runner[@]}" "$example/wavread_minimal_host_linked.exe" "Z:$root/tone.wav" 2>/dev/null |
+    grep -q "^delivery stream-whole-file status 0x00000000 bytes 88244 " ||
+    { echo "package: the linked example host from the win$width ZIP did not read the tone" >&2; exit 1; }
+  msvc=$root/msvc-win$width
+  mkdir -p "$msvc"
+  if [ "$width" = 64 ]; then
+    msvc_target=(--target=x86_64-pc-windows-msvc -U__x86_64__ -U__x86_64) machine=i386:x86-64 kill_at=()
+    sed 's/@[0-9]*$//' tests/msvc_abi/runtime/kernel32.def >"$msvc/kernel32.def"
+  else
+    msvc_target=(--target=i686-pc-windows-msvc -U__i386__ -U__i386 -Ui386) machine=i386 kill_at=(-k)
+    cp tests/msvc_abi/runtime/kernel32.def "$msvc/kernel32.def"
+  fi
+  for source in tests/msvc_abi/runtime/startup.c examples/minimal-host/minimal_host.c; do
+    clang "${msvc_target[@]}" -ffreestanding -std=c11 -O2 -DWAVR_EXAMPLE_LINKED -isystem tests/msvc_abi/runtime/include \
+      -I"$kit/include" -c "$source" -o "$msvc/$(basename "$source" .c).obj"
+  done
+  llvm-dlltool -m "$machine" -d tests/msvc_abi/runtime/ucrtbase.def -l "$msvc/ucrtbase.lib"
+  llvm-dlltool -m "$machine" -d "$msvc/kernel32.def" -l "$msvc/kernel32.lib" "${kill_at[@]}"
+  lld-link /nologo /nodefaultlib /entry:mainCRTStartup /subsystem:console /out:"$msvc/host.exe" "$msvc/minimal_host.obj" \
+    "$msvc/startup.obj" "$msvc/ucrtbase.lib" "$msvc/kernel32.lib" "$kit/lib/WAVRead.lib"
+  cp "$kit/bin/WAVRead.dll" "$msvc/"
+  WINEDEBUG=-all "${runner[@]}" "$msvc/host.exe" "Z:$root/tone.wav" 2>/dev/null |
+    grep -q "^delivery stream-whole-file status 0x00000000 bytes 88244 " ||
+    { echo "package: the MSVC-ABI host linked with the win$width ZIP's WAVRead.lib did not read the tone" >&2; exit 1; }
 done
-echo "from each Windows ZIP the example host builds with the ZIP's toolchain file and reads the tone under Wine"
+echo "from each Windows ZIP the example host builds with the ZIP's toolchain file and reads the tone under Wine;"
+echo "linked through the ZIP's WAVRead.lib, by MinGW's linker and by lld-link as MSVC links, it reads it too"
 
 echo "=== packages in ${out#$PWD/}"
 (cd "$out" && sha256sum -- *.zip *.tar.gz *.deb | tee SHA256SUMS)

@@ -26,8 +26,9 @@ fuzz_pid=$!
 set +m
 trap 'kill -- -"$fuzz_pid" 2>/dev/null || true' EXIT
 
-# win32-msvc builds only the MSVC-ABI host, against win32's module: after win32.
-presets=(linux64 linux64-asan linux64-tsan linux32 win32 win32-msvc win64)
+# win32-msvc and win64-msvc build only the MSVC-ABI hosts, against the module of win32
+# and win64: each after its own.
+presets=(linux64 linux64-asan linux64-tsan linux32 win32 win32-msvc win64 win64-msvc)
 for preset in "${presets[@]}"; do
   echo "=== ${preset}"
   launcher=()

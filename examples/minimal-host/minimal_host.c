@@ -32,7 +32,11 @@
  *   unload <hex>
  * and with --save DIR every delivery is also written to DIR/<file number>-<name>.raw.
  *
- * Usage: wavread_minimal_host [--module PATH] [--save DIR] FILE... */
+ * Usage: wavread_minimal_host [--module PATH] [--save DIR] FILE...
+ *
+ * Built with WAVR_EXAMPLE_LINKED defined, the host links the module implicitly (on
+ * Windows through the import library WAVRead.lib) instead of loading it: the system's
+ * loader finds the module, and --module does not apply. */
 #if !defined(_WIN32)
 #define _POSIX_C_SOURCE 200809L /* readlink, with the compiler's plain C11 */
 #endif
@@ -49,6 +53,9 @@
 #include <unistd.h>
 #endif
 
+#if defined(WAVR_EXAMPLE_LINKED) && !defined(WAVR_IMPORT_PROTOTYPES)
+#define WAVR_IMPORT_PROTOTYPES /* WAVRead::linked defines it too */
+#endif
 #include <wavread/wavread.h>
 
 /* ---- Checks ------------------------------------------------------------------ */
@@ -84,6 +91,22 @@ typedef struct Module {
 
 static Module module;
 
+#if defined(WAVR_EXAMPLE_LINKED)
+/* The exports as the linker bound them. DllCanUnloadNow and DllGetClassObject may be
+ * combaseapi.h's declarations, which return HRESULT: the same 32 bits, another C type. */
+static int loadModule(const char *path) {
+  (void)path;
+  module.getClassInfo = DllGetClassInfo;
+  module.getClassForm = DllGetClassForm;
+  module.getInterface = DllGetInterface;
+  module.canUnloadNow = (wavr_DllCanUnloadNowProc)DllCanUnloadNow;
+  module.getClassObject = (wavr_DllGetClassObjectProc)DllGetClassObject;
+  return 1;
+}
+
+/* A module linked implicitly stays until the process ends. */
+static void unloadModule(void) {}
+#else
 /* Looks an export up by name. A symbol is an object pointer to the loader; it is
  * copied, not cast, into the function pointer. */
 static int resolve(const char *name, void *procedure, size_t size) {
@@ -126,6 +149,7 @@ static void unloadModule(void) {
   dlclose(module.library);
 #endif
 }
+#endif
 
 /* The module beside this executable, as the host keeps its plug-ins. */
 static void moduleBesideExecutable(char *path, size_t size) {
@@ -1336,6 +1360,12 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: wavread_minimal_host [--module PATH] [--save DIR] FILE...\n");
     return 2;
   }
+#if defined(WAVR_EXAMPLE_LINKED)
+  if (modulePath != NULL) {
+    fprintf(stderr, "wavread_minimal_host: this host links the module; --module does not apply\n");
+    return 2;
+  }
+#endif
   if (modulePath == NULL) {
     moduleBesideExecutable(defaultModule, sizeof defaultModule);
     modulePath = defaultModule;

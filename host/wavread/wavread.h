@@ -26,6 +26,12 @@
  * over by TakeStream comes without one. Pointer arguments are not tested for null
  * unless a comment says so.
  *
+ * Exceptions. None may cross the boundary in either direction: the module raises none,
+ * and a host callback must not let one (C++ or structured) leave it into the module. A
+ * host that catches one its own callback raised during a module call may afterwards
+ * only take the source back and release the interface objects and the instance; the
+ * abandoned call's references are never given back, so the module stays loaded.
+ *
  * Layout. All integers are little-endian (every target of the module is), GUIDs are in
  * the Windows layout, and no record has padding. Only the instance header's six words
  * are pointer-sized, so the instance is 408 bytes on 32-bit targets and 432 on 64-bit
@@ -189,8 +195,8 @@ typedef struct wavr_IWavWriter wavr_IWavWriter;
 /* One record of the class catalogue that DllGetClassInfo hands over (40 bytes). The
  * array holds the class's own entry (interface id wavr_kClassEntryInterfaceId), the six
  * interface entries in catalogue order, and a terminator whose class id and interface id
- * are all zero bytes; the terminator's two version words mean nothing and are left as
- * the allocator delivered the block. The array is one block of the allocator passed to
+ * are all zero bytes; the terminator's two version words mean nothing and are written
+ * as zero. The array is one block of the allocator passed to
  * DllGetClassInfo and belongs to the caller, who frees it with that allocator. */
 typedef struct wavr_ClassInfoEntry {
   wavr_Guid classId;
@@ -706,6 +712,33 @@ typedef wavr_Status(WAVR_CALL *wavr_DllGetClassObjectProc)(const wavr_Guid *clas
                                                            const wavr_Guid *interfaceId, void **object);
 /* The library's entry point ("DllMain"): answers 1 for every reason. */
 typedef int(WAVR_CALL *wavr_DllMainProc)(void *moduleInstance, uint32_t reason, void *reserved);
+
+/* The five exports as functions, for a host that links the module implicitly (through
+ * the import library WAVRead.lib on Windows) rather than loading it: defined
+ * WAVR_IMPORT_PROTOTYPES declares them. DllCanUnloadNow and DllGetClassObject bear the
+ * names every in-process server exports, and combaseapi.h (which objbase.h and
+ * windows.h with COM bring in) declares them with HRESULT, a long: the same 32 bits
+ * and calling convention, but another C type. When that header came first, its
+ * declarations serve and these two are not repeated; include it before this header, or
+ * define WAVR_NO_COM_EXPORT_PROTOTYPES and reach those two through GetProcAddress. */
+#ifdef WAVR_IMPORT_PROTOTYPES
+#if defined(_WIN32)
+#define WAVR_IMPORTED __declspec(dllimport)
+#else
+#define WAVR_IMPORTED
+#endif
+WAVR_IMPORTED wavr_Status WAVR_CALL DllGetClassInfo(wavr_IHostAllocator *allocator, wavr_ClassInfoEntry **entries);
+WAVR_IMPORTED wavr_Status WAVR_CALL DllGetClassForm(const wavr_Guid *classId, uint32_t *instanceSize,
+                                                    wavr_InitInstanceProc *initProc,
+                                                    wavr_TermInstanceProc *termProc);
+WAVR_IMPORTED wavr_Status WAVR_CALL DllGetInterface(void *instance, const wavr_Guid *classId,
+                                                    const wavr_Guid *interfaceId, void **object);
+#if !defined(_COMBASEAPI_H_) && !defined(_OBJBASE_H_) && !defined(WAVR_NO_COM_EXPORT_PROTOTYPES)
+WAVR_IMPORTED wavr_Status WAVR_CALL DllCanUnloadNow(void);
+WAVR_IMPORTED wavr_Status WAVR_CALL DllGetClassObject(const wavr_Guid *classId, const wavr_Guid *interfaceId,
+                                                      void **object);
+#endif
+#endif
 
 /* ---- Table layouts ------------------------------------------------------------- */
 

@@ -32,8 +32,8 @@ bool listsSoundReceptorKind(IWavReader* source) {
   return false;
 }
 
-// Not final: WriteTarget reaches WriteStream through the object's table, as the host
-// does, so the call must stay a virtual one.
+// WriteTarget reaches WriteStream through the object's table, as the host does (see
+// WriteTarget).
 class WavWriter : public InterfaceObject<IWavWriter, WavWriter> {
  public:
   explicit WavWriter(ReaderInstance* instance) : InterfaceObject(instance) {}
@@ -120,8 +120,11 @@ class WavWriter : public InterfaceObject<IWavWriter, WavWriter> {
       service->Release();
       return status;
     }
-    IWavWriter& self = *this;
-    status = self.WriteStream(stream);
+    // Through the object's table, as a host calls it. The class is known to the
+    // compiler whole, so a plain virtual call would be bound to this class's WriteStream;
+    // a pointer read anew (volatile) leaves it a call through the table.
+    IWavWriter* volatile self = this;
+    status = self->WriteStream(stream);
     if (status == kStatusOk) stream->Flush();
     stream->Close();
     stream->Release();

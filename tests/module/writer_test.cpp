@@ -596,6 +596,36 @@ TEST_F(WriterTest, WriteTargetGoesThroughTheTableToWriteStream) {
   EXPECT_EQ(source->receptors.size(), 2u);
 }
 
+// WriteTarget reaches WriteStream through the writer's own table, as a host would: with
+// the table swapped for a copy whose WriteStream slot counts and passes the call on, a
+// step of WriteTarget is seen there once. A call the compiler bound directly is not.
+using WriteStreamFn = Status(WAVR_CALL*)(void*, IHostStream*);
+WriteStreamFn originalWriteStream = nullptr;
+int countedWriteStreams = 0;
+Status WAVR_CALL countingWriteStream(void* self, IHostStream* stream) {
+  ++countedWriteStreams;
+  return originalWriteStream(self, stream);
+}
+
+TEST_F(WriterTest, WriteTargetCallsWriteStreamThroughTheTable) {
+  constexpr std::size_t kSlots = 13, kWriteStreamSlot = 12;
+  Ref<ScriptedSource> source = makeSource();
+  ASSERT_EQ(writer->SetSource(source.get()), kStatusOk);
+  void** const object = reinterpret_cast<void**>(writer.get());
+  void* const realTable = object[0];
+  void* copy[kSlots];
+  std::memcpy(copy, realTable, sizeof copy);
+  originalWriteStream = reinterpret_cast<WriteStreamFn>(copy[kWriteStreamSlot]);
+  copy[kWriteStreamSlot] = reinterpret_cast<void*>(&countingWriteStream);
+  countedWriteStreams = 0;
+  object[0] = copy;
+  const Status status = writer->WriteTarget(0xCAFE0001);
+  object[0] = realTable;
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_EQ(countedWriteStreams, 1);
+  EXPECT_EQ(source->receptors.size(), 1u);
+}
+
 // The writer with the class's own reader as its source, on the stand-in host's real
 // services: a memory source, a target file, the reader's road.
 class OwnReaderTest : public RoadTest {

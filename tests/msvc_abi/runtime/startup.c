@@ -4,9 +4,22 @@
  * library, which is not free to use here. */
 #include <stdint.h>
 
-/* Every file of these hosts is compiled as 32-bit Microsoft's compiler sees it. */
-#if !defined(_MSC_VER) || !defined(_M_IX86) || defined(__i386__) || defined(__MINGW32__)
-#error "not compiled as 32-bit Microsoft's compiler compiles a file"
+/* Every file of these hosts is compiled as Microsoft's compiler sees it, for 32-bit or
+ * 64-bit Windows. */
+#if !defined(_MSC_VER) || defined(__MINGW32__) || !(defined(_M_IX86) || defined(_M_X64)) || \
+    defined(__i386__) || defined(__x86_64__)
+#error "not compiled as Microsoft's compiler compiles a file"
+#endif
+
+/* The cookie's default value, which the vendor's start-up code replaces at once, and
+ * the check's calling convention: __fastcall on 32-bit Windows, the one convention on
+ * 64-bit. */
+#if defined(_M_X64)
+#define WAVR_DEFAULT_COOKIE 0x00002B992DDFA232ull
+#define WAVR_COOKIE_CHECK_CALL
+#else
+#define WAVR_DEFAULT_COOKIE 0xBB40E64Eu
+#define WAVR_COOKIE_CHECK_CALL __fastcall
 #endif
 
 #define WAVR_CRT __declspec(dllimport)
@@ -33,8 +46,8 @@ int main(int argc, char **argv);
  * protected frame's copy with __security_cookie on return and calls
  * __security_check_cookie, which ends the process at once on a mismatch (with the
  * status Windows gives an overrun stack buffer). */
-uintptr_t __security_cookie = 0xBB40E64Eu;
-__attribute__((no_stack_protector)) void __fastcall __security_check_cookie(uintptr_t cookie) {
+uintptr_t __security_cookie = (uintptr_t)WAVR_DEFAULT_COOKIE;
+__attribute__((no_stack_protector)) void WAVR_COOKIE_CHECK_CALL __security_check_cookie(uintptr_t cookie) {
   if (cookie != __security_cookie) TerminateProcess(GetCurrentProcess(), 0xC0000409u);
 }
 
@@ -51,7 +64,7 @@ __attribute__((no_stack_protector)) void __cdecl mainCRTStartup(void) {
   QueryPerformanceCounter(&counter);
   uintptr_t cookie = (uintptr_t)counter.parts.low ^ (uintptr_t)counter.parts.high ^ GetCurrentProcessId() ^
                      GetCurrentThreadId() ^ GetTickCount() ^ (uintptr_t)&counter;
-  if (cookie == 0xBB40E64Eu) cookie = 0xBB40E64Fu;
+  if (cookie == (uintptr_t)WAVR_DEFAULT_COOKIE) cookie ^= 1u;
   __security_cookie = cookie;
 
   _set_app_type(kConsoleApp);
