@@ -306,8 +306,8 @@ std::string outputInFolder(const std::string& folder, const std::string& file, b
 
 int runExtract(const Invocation& invocation) {
   const ParsedArguments& arguments = invocation.arguments;
-  const Expected<std::vector<ListedFile>> files = filesToWork(arguments, "extract");
-  if (!files) return files.failure().report();
+  const Expected<std::unique_ptr<FileLister>> lister = filesToWork(arguments, "extract");
+  if (!lister) return lister.failure().report();
   ExtractRequest request;
   request.plan.piece = kExtractPiece;
   if (arguments.has("--whole-file")) request.plan.mode = ReceptorMode::WholeFile;
@@ -342,7 +342,12 @@ int runExtract(const Invocation& invocation) {
   if (out && hasWavExtension(*out) && request.plan.mode != ReceptorMode::WholeFile) request.wav = true;
   if (request.wav && request.plan.mode == ReceptorMode::WholeFile)
     return usageFailure("extract", "--whole-file copies the file's own headers; --wav writes new ones: give one").report();
-  if (!folder && files->size() != 1)
+  // One file to OUT: the second name is the last looked for. Into a folder: every name
+  // first, so that no two files land on one output name (this keeps the names, about
+  // 200 bytes each, where the other commands keep a window of them).
+  std::vector<ListedFile> files;
+  for (ListedFile file; (folder || files.size() < 2) && (*lister)->next(file);) files.push_back(std::move(file));
+  if (!folder && files.size() != 1)
     return usageFailure("extract", "several files go into a folder: --into DIR (or -o DIR/)").report();
   if (!out && !folder) {
     if (isTerminal(stdout))
@@ -350,7 +355,7 @@ int runExtract(const Invocation& invocation) {
     out = "-";
   }
   if (out) {
-    const ListedFile& file = files->front();
+    const ListedFile& file = files.front();
     if (file.failure) return file.failure->report();
     request.file = file.name;
     request.out = *out;
@@ -361,7 +366,7 @@ int runExtract(const Invocation& invocation) {
   const Expected<FileFacts> facts = fileFacts(*folder);
   if (!facts || facts->kind != FileKind::Directory) return failure(*folder, "is not a folder; make it first").report();
   std::map<std::string, std::string> outputs;  // output name -> its file
-  for (const ListedFile& file : *files) {
+  for (const ListedFile& file : files) {
     if (file.failure || file.name == "-") continue;
     const std::string name = outputInFolder(*folder, file.name, request.plan.mode == ReceptorMode::WholeFile || request.wav);
     const auto [at, added] = outputs.emplace(name, file.name);
@@ -369,7 +374,7 @@ int runExtract(const Invocation& invocation) {
       return usageFailure("extract", at->second + " and " + file.name + " would both be written to " + name).report();
   }
   int exitCode = kExitSuccess;
-  for (const ListedFile& file : *files) {
+  for (const ListedFile& file : files) {
     int code = kExitSuccess;
     if (file.failure) {
       code = file.failure->report();
