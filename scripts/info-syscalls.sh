@@ -8,10 +8,10 @@
 # of --json and --field beside. Prints one table and the verdict on the targets: at
 # least 1.5 times soxi's speed over the files, at most 20,000 instructions per file
 # (text, --field and JSON alike), one file no slower than soxi.
-# Last figures (3 January 2027, load 13 to 14; see docs/performance.md's info
-# section): 7 calls per file (6 opens, stats and closes, 1 read), 26,000
-# instructions per file for text, 22,600 for --field, 35,800 for --json; 0.96 times
-# soxi's speed over the files at one worker, one file 1.11 times soxi's time.
+# Last figures (5 January 2027, load 64; see docs/performance.md's info
+# section): 5 calls per file (stat, openat2, fstat, pread, close), 25,000
+# instructions per file for text, 21,700 for --field, 35,000 for --json; 1.32 times
+# soxi's speed over the files at one worker (not judged at that load).
 # Usage: scripts/info-syscalls.sh WAVHOST [folder for the files]
 # Environment: INFO_FILES (default 3000); INFO_DEPTH (default 0): the files lie that many
 # folders deep and are named by that path; INFO_FOLDER_MODE (default 0755): the mode
@@ -64,7 +64,7 @@ per_file() {  # label, command...
     END {
       for (name in all) { d = (all[name] - one[name]) / n; if (d > 0.005) { per[name] = d; total += d } }
       for (name in one) if (!(name in all)) total -= one[name] / n
-      open = per["openat"] + per["open"]; stat = per["newfstatat"] + per["fstat"] + per["statx"] + per["stat"] + per["lstat"]
+      open = per["openat"] + per["open"] + per["openat2"]; stat = per["newfstatat"] + per["fstat"] + per["statx"] + per["stat"] + per["lstat"]
       reads = per["read"] + per["pread64"]; seeks = per["lseek"]; closes = per["close"]
       maps = per["mmap"] + per["munmap"]
       other = total - open - stat - reads - seeks - closes - maps
