@@ -3,7 +3,9 @@
 # getrusage gives) of info, info -j 4, chunks, levels and extract --into over
 # NAMES_COUNT names (default 20,000,000) in --files-from, each the name of a file that
 # does not exist (each name is still listed, opened and reported, so that what is kept
-# per name shows; no file is read). Target: at most 64 MiB on every command.
+# per name shows; no file is read). Target: at most 64 MiB on every command. Each run
+# is held to 2 GiB of address space (ulimit -v), so that a command that keeps every
+# name fails instead of filling a shared machine's memory.
 # Usage: scripts/names-memory.sh WAVHOST [folder for the list]
 set -euo pipefail
 wavhost=$(realpath "$1")
@@ -23,8 +25,8 @@ echo "| command | peak RSS, MiB | seconds | target: at most 64 MiB |"
 echo "|---|---|---|---|"
 for command in "info" "info --jobs 4" "chunks" "levels" "extract --into $folder/into"; do
   # shellcheck disable=SC2086
-  /usr/bin/time -f "%M %e" -o "$folder/time.txt" "$wavhost" $command --files-from "$folder/names.txt" \
-    >/dev/null 2>/dev/null || true
+  (ulimit -v 2097152; exec /usr/bin/time -f "%M %e" -o "$folder/time.txt" "$wavhost" $command \
+    --files-from "$folder/names.txt" >/dev/null 2>/dev/null) || true
   read -r kib seconds <<<"$(tail -n 1 "$folder/time.txt")"
   awk -v c="$command" -v k="$kib" -v s="$seconds" -v f="$folder/" 'BEGIN {
     sub(f, "", c); printf "| %s | %.1f | %s | %s |\n", c, k / 1024, s, (k <= 65536 ? "met" : "NOT MET") }'

@@ -1,4 +1,5 @@
-"""info and chunks keep a window of names, not every name: the peak memory of a run
+"""info, chunks and levels keep a window of names, not every name, and extract into a
+folder writes what it keeps of them out past a few MiB: the peak memory of a run
 over 400,000 listed names (of missing files) is within a few MiB of one over 200,000
 (it was 950 bytes a name for info). The peak is the kernel's count for the child
 alone (wait4), so the machine's load does not change it."""
@@ -28,7 +29,10 @@ def memory_does_not_grow_with_the_names():
         lists[count] = folder / f"names{count}.txt"
         with open(lists[count], "w") as out:
             out.writelines(f"missing/file{i:07d}.wav\n" for i in range(count))
-    for command in (["info"], ["info", "--jobs", "4"], ["info", "--json"], ["chunks"]):
+    into = folder / "into"
+    into.mkdir()
+    for command in (["info"], ["info", "--jobs", "4"], ["info", "--json"], ["chunks"], ["levels"],
+                    ["extract", "--into", str(into)]):
         small = peak_kib(*command, "--files-from", str(lists[200_000]))
         large = peak_kib(*command, "--files-from", str(lists[400_000]))
         # 200,000 names more at even 20 bytes each would add 4 MiB.
