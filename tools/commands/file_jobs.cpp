@@ -43,6 +43,22 @@ Expected<unsigned> jobCount(const ParsedArguments& arguments, const std::string&
   return static_cast<unsigned>(*count);
 }
 
+namespace {
+
+// The files a worker takes from the lister at once.
+constexpr std::size_t kTakenAtOnce = 4;
+
+// The lister's lock is held for a name's reading; a thread that finds it taken tries
+// again a while before it sleeps, since a sleep and the wake-up cost far more than
+// the wait.
+std::unique_lock<std::mutex> lockBriefly(std::mutex& mutex) {
+  for (int attempt = 0; attempt < 200; ++attempt)
+    if (mutex.try_lock()) return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
+  return std::unique_lock<std::mutex>(mutex);
+}
+
+}  // namespace
+
 std::size_t jobWindow(unsigned jobs) { return jobs <= 1 ? 1 : std::max<std::size_t>(256, 64 * std::size_t{jobs}); }
 
 std::size_t runFileJobs(FileLister& files, unsigned jobs,
@@ -88,9 +104,12 @@ std::size_t runFileJobs(FileLister& files, unsigned jobs,
   for (unsigned t = 0; t < workers; ++t) {
     threads.emplace_back([&] {
       for (;;) {
-        std::size_t i = 0;
+        // A few files at a time, so that the workers meet at the lister's lock a
+        // few times less often.
+        std::size_t first = 0;
+        std::size_t last = 0;
         {
-          std::unique_lock<std::mutex> lock(taking);
+          std::unique_lock<std::mutex> lock = lockBriefly(taking);
           for (;;) {
             if (listed) return;
             waitingForRoom.fetch_add(1);
@@ -99,20 +118,29 @@ std::size_t runFileJobs(FileLister& files, unsigned jobs,
             waitingForRoom.fetch_sub(1);
             if (room) break;
           }
-          if (!files.next(slots[taken % window].file)) {
-            listed = true;
-            total.store(taken);
+          first = taken;
+          const std::size_t want = std::min(kTakenAtOnce, window - (taken - delivered.load()));
+          while (taken - first < want && !listed) {
+            if (files.next(slots[taken % window].file)) {
+              ++taken;
+            } else {
+              listed = true;
+              total.store(taken);
+            }
+          }
+          last = taken;
+          if (listed) {
             lock.unlock();
             roomMade.notify_all();
             wakeDeliverer();
-            return;
           }
-          i = taken++;
         }
-        Slot& slot = slots[i % window];
-        work(i % window, slot.file);
-        slot.done.store(true);
-        if (awaited.load() == i) wakeDeliverer();
+        for (std::size_t i = first; i < last; ++i) {
+          Slot& slot = slots[i % window];
+          work(i % window, slot.file);
+          slot.done.store(true);
+          if (awaited.load() == i) wakeDeliverer();
+        }
       }
     });
   }
