@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "tools/files/path_walk.h"
+#include "tools/files/quick_open.h"
 #endif
 
 namespace wavhost {
@@ -363,6 +364,12 @@ bool FileLister::next(ListedFile& file) {
     if (operand_ == operands_.size()) return nextFromList(file);
     const std::string& operand = operands_[operand_++];
     const bool folder = operand != "-" && [&] {
+#if !defined(_WIN32)
+      // Asked of the folder the file's open will use, so that the kernel looks up one
+      // name and not the whole path again.
+      struct stat quick {};
+      if (quickFacts(operand, quick)) return S_ISDIR(quick.st_mode);
+#endif
       const Expected<FileFacts> facts = fileFacts(operand);
       return facts && facts->kind == FileKind::Directory;
     }();

@@ -68,18 +68,31 @@ int folderFor(const std::string& path) {
   return kept.folder.get();
 }
 
+// The folder kept for `name` and its last name; -1 when the name has no plain last
+// name or its folder cannot be opened without a link.
+int folderAndLeaf(const std::string& name, std::string& leaf) {
+  if (noOpenat2.load(std::memory_order_relaxed) || name.empty()) return -1;
+  const std::size_t slash = name.rfind('/');
+  leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (leaf.empty() || leaf == "." || leaf == "..") return -1;
+  return folderFor(slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : name.substr(0, slash));
+}
+
 }  // namespace
 
 bool onlyCallerWrites(const struct stat& facts) {
   return facts.st_uid == ::geteuid() && (facts.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool quickFacts(const std::string& name, struct stat& facts) {
+  std::string leaf;
+  const int folder = folderAndLeaf(name, leaf);
+  return folder >= 0 && ::fstatat(folder, leaf.c_str(), &facts, 0) == 0;
+}
+
 int quickOpen(const std::string& name, struct stat& facts) {
-  if (noOpenat2.load(std::memory_order_relaxed) || name.empty()) return -1;
-  const std::size_t slash = name.rfind('/');
-  const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
-  if (leaf.empty() || leaf == "." || leaf == "..") return -1;
-  const int folder = folderFor(slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : name.substr(0, slash));
+  std::string leaf;
+  const int folder = folderAndLeaf(name, leaf);
   if (folder < 0) return -1;
   if (kept.onlyCaller) {
     // Nobody else can have put a FIFO or a device here: open it at once.

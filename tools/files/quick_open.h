@@ -22,6 +22,12 @@ namespace wavhost {
 // that is not a regular file, and every failure (the walk then gives its words).
 int quickOpen(const std::string& name, struct stat& facts);
 
+// The facts of what `name` leads to (links followed, as stat does), asked of its last
+// name in the folder kept for it (as quickOpen keeps it), so that the kernel looks up
+// one name rather than the whole path; false when the folder cannot be opened without
+// a link or the name cannot be stat'ed (the caller then asks stat itself).
+bool quickFacts(const std::string& name, struct stat& facts);
+
 // Whether the folder `facts` describes lets no one but the caller (and root) make
 // entries in it: the caller's own, writable by neither group nor others (an ACL that
 // lets another user write shows as the group's write bit, its mask).
