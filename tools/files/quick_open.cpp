@@ -24,8 +24,8 @@
 namespace wavhost {
 namespace {
 
-// A 32-bit process asks for large files itself: the kernel adds it for openat, not
-// for openat2.
+// A 32-bit process asks for large files itself (the kernel adds it for openat, not for
+// openat2): else a file past 2 GiB could not be opened.
 #if defined(__i386__)
 constexpr std::uint64_t kLargeFile = 0100000;
 #else
@@ -38,7 +38,8 @@ std::atomic<bool> noOpenat2{false};
 
 int openNoLinks(int at, const char* name, std::uint64_t flags) {
   struct open_how how {};
-  how.flags = flags | O_CLOEXEC | kLargeFile;
+  // openat2 refuses any flag beside O_PATH's few (O_LARGEFILE too) with O_PATH.
+  how.flags = flags | O_CLOEXEC | ((flags & O_PATH) != 0 ? 0 : kLargeFile);
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   const long fd = ::syscall(SYS_openat2, at, name, &how, sizeof(how));
   if (fd < 0 && (errno == ENOSYS || errno == E2BIG || errno == EPERM)) noOpenat2.store(true);
