@@ -63,6 +63,8 @@ def names_that_are_no_file_fail_as_before():
     cases = [("x.wav/", "Not a directory"), ("missing.wav", "No such file or directory"),
              ("nowhere/x.wav", "No such file or directory"), (".", "is a folder"), ("..", "is a folder"),
              ("x.wav/.", "Not a directory")]
+    if UNDER_WINE:
+        cases.pop()  # Windows takes "x.wav/." for x.wav
     for name, words in cases:
         # From a list, where a folder is a name like any other (an operand would be
         # read as the folder's files).
@@ -70,7 +72,8 @@ def names_that_are_no_file_fail_as_before():
         run = wavhost("info", "--files-from", "list.txt", cwd=folder)
         expect_equal(run.exit, 1, f"info {name}")
         expect_in(f"{name}: ", run.err, f"info {name}")
-        expect_in(words, run.err, f"info {name}")
+        if not UNDER_WINE:  # the Windows system has words of its own
+            expect_in(words, run.err, f"info {name}")
 
 
 def writer_released(folder, mode, owner, expected):

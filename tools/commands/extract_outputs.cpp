@@ -147,7 +147,7 @@ bool SpilledFiles::rewind() {
 bool SpilledFiles::next(ListedFile& file) {
   if (spill_ == nullptr) {
     if (next_ == kept_.size()) return false;
-    file = std::move(kept_[next_++]);
+    file = kept_[next_++];  // a copy, so that rewind() can give them again
     return true;
   }
   const int kind = std::fgetc(spill_);
