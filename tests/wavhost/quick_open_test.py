@@ -57,6 +57,36 @@ def every_form_of_name_reads_the_same_file():
         expect_equal(have, want, f"info -j 3 {name}")
 
 
+def a_folder_that_cannot_be_kept_is_never_another_descriptor():
+    """A name whose folder cannot be opened without a link takes the careful walk, and
+    never a descriptor the tool happens to hold (standard input that is a folder)."""
+    if UNDER_WINE:
+        print("no links or folders on standard input under Wine: skipped")
+        return
+    folder = work_folder("stdin-folder")
+    (folder / "a").mkdir()
+    (folder / "decoy").mkdir()
+    samples = setting("SAMPLES")
+    shutil.copy(os.path.join(samples, "pcm16.wav"), folder / "a" / "x.wav")
+    shutil.copy(os.path.join(samples, "pcm8.wav"), folder / "decoy" / "x.wav")
+    os.symlink("a", folder / "la")
+    _, (want,) = described("a/x.wav", cwd=folder)
+    _, (decoy,) = described("decoy/x.wav", cwd=folder)
+    if want == decoy:
+        fail("the two samples read alike")
+    descriptor = os.open(folder / "decoy", os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        done = subprocess.run([setting("WAVHOST"), "info", "--json", "la/x.wav", "missing/x.wav"], stdin=descriptor,
+                              capture_output=True, text=True, cwd=folder, timeout=60)
+    finally:
+        os.close(descriptor)
+    got = [json.loads(line) for line in done.stdout.splitlines()]
+    for o in got:
+        o.pop("path", None)
+    expect_equal(got[0], want, "info la/x.wav with a folder on standard input")
+    expect_in("error", got[1], "info missing/x.wav with a folder on standard input")
+
+
 def names_that_are_no_file_fail_as_before():
     folder = work_folder("failures")
     shutil.copy(os.path.join(setting("SAMPLES"), "pcm16.wav"), folder / "x.wav")
@@ -122,5 +152,6 @@ def a_fifo_is_opened_only_where_nobody_else_can_make_one():
 
 
 if __name__ == "__main__":
-    main([every_form_of_name_reads_the_same_file, names_that_are_no_file_fail_as_before,
+    main([every_form_of_name_reads_the_same_file, a_folder_that_cannot_be_kept_is_never_another_descriptor,
+          names_that_are_no_file_fail_as_before,
           a_fifo_is_opened_only_where_nobody_else_can_make_one])
