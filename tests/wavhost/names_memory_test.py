@@ -23,6 +23,9 @@ def memory_does_not_grow_with_the_names():
     if UNDER_WINE:
         print("the peak of a run under Wine is Wine's: skipped")
         return
+    if "ON" in setting("SANITIZERS", ""):
+        print("a sanitizer's quarantine of freed memory hides the tool's: skipped")
+        return
     folder = work_folder("names")
     lists = {}
     for count in (200_000, 400_000):
