@@ -3,7 +3,11 @@
 # logical CPUs' worth of workers (--jobs), beside soxi (sox) and sndfile-info
 # (libsndfile), each also given all the files in one call. Prints a table of the
 # medians of five runs (wall clock, output to /dev/null) and the verdict on the target:
-# with --jobs N at least N/2 times faster than with one worker. Run by scripts/bench.sh.
+# with --jobs N at least N/2 times faster than with one worker. Then, paired (in
+# turn, so that the machine's load weighs on both alike): --jobs 4 against --jobs 1
+# on four pinned CPUs (taskset, INFO_CPUS, default 0-3; target at least 2.5), and
+# `info -r` over INFO_TREE_FILES files (default 100,000, in folders of 1,000) against
+# `find -exec soxi {} +` (target at least 1.5 times its speed). Run by scripts/bench.sh.
 # Usage: scripts/info-comparison.sh WAVHOST [folder for the files]
 set -euo pipefail
 
@@ -79,3 +83,43 @@ awk -v w="$one_us" -v s="$soxi_us" -v f="$sndfile_us" \
   'BEGIN { printf "wavhost info --jobs 1 per file: %.2f of soxi'"'"'s time, %.2f of sndfile-info'"'"'s\n", w / s, w / f }'
 echo "Targets:"
 printf '%s\n' "${verdicts[@]}"
+
+# Paired medians of two commands run in turn: prints "first second" in microseconds.
+paired_us() {  # runs, then the two commands as strings
+  local n=$1 a=() b=() start end
+  for _ in $(seq "$n"); do
+    start=$(date +%s%N); eval "$2" >/dev/null 2>&1; end=$(date +%s%N); a+=($(((end - start) / 1000)))
+    start=$(date +%s%N); eval "$3" >/dev/null 2>&1; end=$(date +%s%N); b+=($(((end - start) / 1000)))
+  done
+  echo "$(printf '%s\n' "${a[@]}" | sort -n | sed -n "$(((n + 1) / 2))p") $(printf '%s\n' "${b[@]}" | sort -n | sed -n "$(((n + 1) / 2))p")"
+}
+
+if command -v taskset >/dev/null && [ "$cores" -ge 4 ]; then
+  cpus=${INFO_CPUS:-0-3}
+  echo
+  echo "Pinned to CPUs $cpus; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  read -r one four <<<"$(paired_us 9 "taskset -c $cpus '$wavhost' info --jobs 1 f*.wav" "taskset -c $cpus '$wavhost' info --jobs 4 f*.wav")"
+  read -r xone xfour <<<"$(paired_us 5 "printf '%s\\n' f*.wav | taskset -c $cpus xargs -n 500 soxi" "printf '%s\\n' f*.wav | taskset -c $cpus xargs -n 500 -P4 soxi")"
+  echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  awk -v a="$one" -v b="$four" -v c="$xone" -v d="$xfour" 'BEGIN {
+    printf "info --jobs 1 %.1f ms, --jobs 4 %.1f ms: %.2f times (target: at least 2.50); xargs soxi -P1 %.1f ms, -P4 %.1f ms: %.2f times\n",
+      a / 1000, b / 1000, a / b, c / 1000, d / 1000, c / d }'
+fi
+
+tree_files=${INFO_TREE_FILES:-100000}
+if [ "$tree_files" -gt 0 ]; then
+  tree=$folder.tree
+  mkdir -p "$tree"
+  for f in $(seq 0 $(((tree_files + 999) / 1000 - 1))); do
+    mkdir -p "$tree/d$f"
+    "$(dirname "$0")/make-info-files.py" "$tree/d$f" 1000
+  done
+  find "$tree" -type f -exec cat {} + >/dev/null
+  echo
+  echo "info -r over $tree_files files in folders of 1,000; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  read -r ours theirs <<<"$(paired_us 3 "'$wavhost' info -r --jobs 1 '$tree'" "find '$tree' -type f -exec soxi {} +")"
+  echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  awk -v a="$ours" -v b="$theirs" 'BEGIN {
+    printf "info -r %.0f ms, find -exec soxi {} + %.0f ms: %.2f times its speed (target: at least 1.50)\n", a / 1000, b / 1000, b / a }'
+  rm -rf "$tree"
+fi

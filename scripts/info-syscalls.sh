@@ -8,17 +8,23 @@
 # of --json and --field beside. Prints one table and the verdict on the targets: at
 # least 1.5 times soxi's speed over the files, at most 20,000 instructions per file
 # (text, --field and JSON alike), one file no slower than soxi.
-# Last figures (3 January 2027, load 13 to 14; see docs/performance.md's info
-# section): 7 calls per file (6 opens, stats and closes, 1 read), 26,000
-# instructions per file for text, 22,600 for --field, 35,800 for --json; 0.96 times
-# soxi's speed over the files at one worker, one file 1.11 times soxi's time.
+# Last figures (5 January 2027, load 64; see docs/performance.md's info
+# section): 5 calls per file (stat, openat2, fstat, pread, close), 25,000
+# instructions per file for text, 21,700 for --field, 35,000 for --json; 1.32 times
+# soxi's speed over the files at one worker (not judged at that load).
 # Usage: scripts/info-syscalls.sh WAVHOST [folder for the files]
-# Environment: INFO_FILES (default 3000).
+# Environment: INFO_FILES (default 3000); INFO_DEPTH (default 0): the files lie that many
+# folders deep and are named by that path; INFO_FOLDER_MODE (default 0755): the mode
+# of the files' folder (0775 measures the look-first open of a folder others may
+# write to). The times are paired: wavhost and soxi run in turn, so that the
+# machine's load weighs on both alike.
 set -euo pipefail
 
 wavhost=$(realpath "$1")
 folder=${2:-$(mktemp -d)}
 count=${INFO_FILES:-3000}
+depth=${INFO_DEPTH:-0}
+mode=${INFO_FOLDER_MODE:-0755}
 runs=5
 single_runs=51
 command -v strace >/dev/null || { echo "info-syscalls: strace is missing (scripts/install-deps.sh)" >&2; exit 1; }
@@ -28,9 +34,13 @@ command -v valgrind >/dev/null || { echo "info-syscalls: valgrind is missing" >&
 mkdir -p "$folder"
 folder=$(realpath "$folder")
 trap 'rm -rf "$folder"' EXIT
-"$(dirname "$0")/make-info-files.py" "$folder" "$count"
+prefix=
+for d in $(seq "$depth"); do prefix+=d$d/; done
+mkdir -p "$folder/$prefix"
+"$(dirname "$0")/make-info-files.py" "$folder/$prefix" "$count"
+chmod "$mode" "$folder/$prefix"
 cd "$folder"
-files=(f*.wav)
+files=("$prefix"f*.wav)
 cat -- "${files[@]}" >/dev/null  # in the page cache
 
 # strace's summary as "name count" lines.
@@ -54,7 +64,7 @@ per_file() {  # label, command...
     END {
       for (name in all) { d = (all[name] - one[name]) / n; if (d > 0.005) { per[name] = d; total += d } }
       for (name in one) if (!(name in all)) total -= one[name] / n
-      open = per["openat"] + per["open"]; stat = per["newfstatat"] + per["fstat"] + per["statx"] + per["stat"] + per["lstat"]
+      open = per["openat"] + per["open"] + per["openat2"]; stat = per["newfstatat"] + per["fstat"] + per["statx"] + per["stat"] + per["lstat"]
       reads = per["read"] + per["pread64"]; seeks = per["lseek"]; closes = per["close"]
       maps = per["mmap"] + per["munmap"]
       other = total - open - stat - reads - seeks - closes - maps
@@ -75,16 +85,22 @@ instructions() {  # command...
 
 median() { sort -n | sed -n "$((($1 + 1) / 2))p"; }
 
-# Microseconds per file over all the files at once.
-us_per_file() {
-  local times=() start end
+# Microseconds per file over all the files at once, wavhost and soxi in turn; prints
+# "wavhost soxi", the medians.
+us_per_file_paired() {
+  local wavhost_times=() soxi_times=() start end
   for _ in $(seq "$runs"); do
     start=$(date +%s%N)
-    "$@" "${files[@]}" >/dev/null 2>&1
+    "$wavhost" info --jobs 1 "${files[@]}" >/dev/null 2>&1
     end=$(date +%s%N)
-    times+=($(((end - start) / 1000)))
+    wavhost_times+=($(((end - start) / 1000)))
+    start=$(date +%s%N)
+    soxi "${files[@]}" >/dev/null 2>&1
+    end=$(date +%s%N)
+    soxi_times+=($(((end - start) / 1000)))
   done
-  printf '%s\n' "${times[@]}" | median "$runs" | awk -v n="$count" '{ printf "%.1f", $1 / n }'
+  printf '%s %s\n' "$(printf '%s\n' "${wavhost_times[@]}" | median "$runs")" \
+    "$(printf '%s\n' "${soxi_times[@]}" | median "$runs")" | awk -v n="$count" '{ printf "%.1f %.1f", $1 / n, $2 / n }'
 }
 
 # Milliseconds for a process that reads one file: both readers in turn, so that the
@@ -106,7 +122,7 @@ ms_one_file() {
 }
 
 echo
-echo "info and soxi over $count files of 4,044 bytes in one call, in the page cache."
+echo "info and soxi over $count files of 4,044 bytes in one call, in the page cache, $depth folders deep (folder mode $mode)."
 echo "Load average before (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "| reader | system calls per file | open | stat, fstat | read, pread | lseek | mmap, munmap | close | other | instructions per file | us per file, $count files | ms for one file |"
@@ -117,8 +133,7 @@ wavhost_instructions=$(instructions "$wavhost" info --jobs 1)
 json_instructions=$(instructions "$wavhost" info --jobs 1 --json)
 field_instructions=$(instructions "$wavhost" info --jobs 1 --field presentSeconds)
 soxi_instructions=$(instructions soxi)
-wavhost_us=$(us_per_file "$wavhost" info --jobs 1)
-soxi_us=$(us_per_file soxi)
+read -r wavhost_us soxi_us <<<"$(us_per_file_paired)"
 read -r wavhost_ms soxi_ms <<<"$(ms_one_file)"
 echo "| ${wavhost_calls//|/ | } | $wavhost_instructions | $wavhost_us | $wavhost_ms |"
 echo "| ${soxi_calls//|/ | } | $soxi_instructions | $soxi_us | $soxi_ms |"

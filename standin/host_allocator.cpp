@@ -38,31 +38,36 @@ void* WAVR_CALL CountingAllocator::Alloc(std::uint32_t size) {
     std::memset(block, kNewBlockFill, size);
     std::memset(static_cast<std::uint8_t*>(block) + size, kGuardFill, kGuardBytes);
   }
-  const std::unique_lock<std::mutex> lock = lockBriefly(mutex_);
-  requests_.push_back(size);
-  allocCalls_.store(requests_.size(), std::memory_order_release);
+  if (allocCalls_.fetch_add(1, std::memory_order_acq_rel) < kRememberedRequests) {
+    const std::lock_guard<std::mutex> lock(requestsMutex_);
+    requests_.push_back(size);
+  }
   if (block == nullptr) return nullptr;
-  blocks_.emplace(block, size);
-  liveBytes_ += size;
+  Shard& shard = shardOf(block);
+  const std::unique_lock<std::mutex> lock = lockBriefly(shard.mutex);
+  shard.blocks.emplace(block, size);
+  shard.liveBytes += size;
   return block;
 }
 
 Status WAVR_CALL CountingAllocator::Free(void* block) {
   watch_.record("allocator.Free");
   {
-    const std::unique_lock<std::mutex> lock = lockBriefly(mutex_);
-    const auto found = blocks_.find(block);
-    if (found == blocks_.end()) hostFault("Free of a block the allocator did not hand out");
+    Shard& shard = shardOf(block);
+    const std::unique_lock<std::mutex> lock = lockBriefly(shard.mutex);
+    const auto found = shard.blocks.find(block);
+    if (found == shard.blocks.end()) hostFault("Free of a block the allocator did not hand out");
     if (!guardIntact(block, found->second)) hostFault("a block was written past its end");
-    liveBytes_ -= found->second;
-    blocks_.erase(found);
+    shard.liveBytes -= found->second;
+    shard.blocks.erase(found);
   }
   std::free(block);
   return wavread::kStatusOk;
 }
 
 CountingAllocator::~CountingAllocator() {
-  for (auto& [block, size] : blocks_) std::free(block);
+  for (Shard& shard : shards_)
+    for (auto& [block, size] : shard.blocks) std::free(block);
 }
 
 }  // namespace standin

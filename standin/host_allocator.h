@@ -3,11 +3,13 @@
 // Every new block is filled with kNewBlockFill and followed by a guard of
 // kGuardBytes, checked when the block is freed: a write past the end stops the
 // process.
-// A real host shares its allocator between the threads that read, so one lock keeps
-// the bookkeeping; the accessors take it too, but for the count of Alloc calls, which
-// is read without a lock (a benchmark reads it around every call it times).
+// A real host shares its allocator between the threads that read, so locks keep the
+// bookkeeping (one per shard of the blocks); the accessors take them too, but for the
+// count of Alloc calls, which is read without a lock (a benchmark reads it around
+// every call it times).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -33,25 +35,47 @@ class CountingAllocator final : public HostObject<wavread::IHostAllocator> {
   Status WAVR_CALL Free(void* block) override;
 
   std::size_t liveBlocks() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return blocks_.size();
+    std::size_t blocks = 0;
+    for (const Shard& shard : shards_) {
+      const std::lock_guard<std::mutex> lock(shard.mutex);
+      blocks += shard.blocks.size();
+    }
+    return blocks;
   }
   std::uint64_t liveBytes() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return liveBytes_;
+    std::uint64_t bytes = 0;
+    for (const Shard& shard : shards_) {
+      const std::lock_guard<std::mutex> lock(shard.mutex);
+      bytes += shard.liveBytes;
+    }
+    return bytes;
   }
   std::uint64_t allocCalls() const { return allocCalls_.load(std::memory_order_acquire); }
-  // Read while no other thread allocates.
+  // Read while no other thread allocates: the sizes of the first kRememberedRequests
+  // requests, in order (a long run keeps no more).
   const std::vector<std::uint32_t>& requestSizes() const { return requests_; }
+  static constexpr std::size_t kRememberedRequests = 1 << 16;
 
  private:
   ~CountingAllocator() override;
+  // The live blocks in shards by address, each with its lock, so that threads that
+  // allocate at once rarely wait for one another (one lock for all made readers of
+  // small files on four threads wait on it).
+  struct Shard {
+    mutable std::mutex mutex;
+    std::unordered_map<void*, std::uint32_t> blocks;
+    std::uint64_t liveBytes = 0;
+  };
+  static constexpr std::size_t kShards = 16;
+  Shard& shardOf(const void* block) {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    return shards_[(address >> 4 ^ address >> 12) % kShards];
+  }
   CallWatch& watch_;
-  mutable std::mutex mutex_;
-  std::unordered_map<void*, std::uint32_t> blocks_;
-  std::uint64_t liveBytes_ = 0;
+  std::array<Shard, kShards> shards_;
+  std::mutex requestsMutex_;
   std::vector<std::uint32_t> requests_;
-  std::atomic<std::uint64_t> allocCalls_{0};  // requests_.size(), moved on under the lock
+  std::atomic<std::uint64_t> allocCalls_{0};
 };
 
 }  // namespace standin

@@ -274,13 +274,16 @@ TEST(FileList, ALineLongerThanAnyNameEndsTheListUnechoed) {
   const std::string list = scratch.file("list.txt", Bytes(text.begin(), text.end()));
   wavhost::FileListOptions options;
   options.filesFrom = list;
+  // The list is read as the files are worked on: the names before the line come first.
   const std::vector<wavhost::ListedFile> listed = wavhost::listFiles({}, options);
-  ASSERT_EQ(listed.size(), 1u);
-  ASSERT_TRUE(listed[0].failure);
-  EXPECT_EQ(listed[0].failure->subject, list);
-  EXPECT_NE(listed[0].failure->words.find("line 2 is longer than 4095 bytes"), std::string::npos)
-      << listed[0].failure->words;
-  EXPECT_LT(listed[0].failure->words.size(), 200u);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].name, "first.wav");
+  EXPECT_FALSE(listed[0].failure);
+  ASSERT_TRUE(listed[1].failure);
+  EXPECT_EQ(listed[1].failure->subject, list);
+  EXPECT_NE(listed[1].failure->words.find("line 2 is longer than 4095 bytes"), std::string::npos)
+      << listed[1].failure->words;
+  EXPECT_LT(listed[1].failure->words.size(), 200u);
   // A name of the longest length is still a name, with a carriage return too; one
   // byte more is not.
   text = std::string(4095, 'b') + "\r\n";

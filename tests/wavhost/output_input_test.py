@@ -183,8 +183,11 @@ def inputs_that_are_not_regular_files():
     expect_absent(WORK / "not-regular.raw", "extract of an input that is not a regular file wrote its output")
     expect_absent(WORK / "not-regular.svg", "plot of an input that is not a regular file wrote its output")
     # Refused without being opened at all: a writer waiting in its open of the FIFO is
-    # never released (opening a device would run its driver the same way).
+    # never released (opening a device would run its driver the same way). In a folder
+    # the group may write to: only in a folder nobody but the caller can write to is the
+    # caller's own FIFO opened once before it is refused (quick_open_test.py).
     run = sh("""
+      mkdir -p shared && chmod 0775 shared && cd shared
       mkfifo waiting.wav
       ( exec 3>waiting.wav; touch released ) &
       writer=$!

@@ -190,12 +190,13 @@ void printJson(const RiffWalk& walk) {
 }
 
 int runChunks(const Invocation& invocation) {
-  const Expected<std::vector<ListedFile>> files = filesToWork(invocation.arguments, "chunks");
+  const Expected<std::unique_ptr<FileLister>> files = filesToWork(invocation.arguments, "chunks");
   if (!files) return files.failure().report();
   const bool json = invocation.arguments.has("--json");
   int exitCode = kExitSuccess;
   bool first = true;
-  for (const ListedFile& listed : *files) {
+  ListedFile listed;
+  while ((*files)->next(listed)) {
     const std::string& path = listed.name;
     if (listed.failure) {
       if (json)

@@ -14,6 +14,7 @@
 #include "tools/cli/command.h"
 #include "tools/report/terminal.h"
 #include "tools/commands/command_list.h"
+#include "tools/commands/extract_outputs.h"
 #include "tools/commands/file_jobs.h"
 #include "tools/commands/frame_range.h"
 #include "tools/commands/wav_output.h"
@@ -306,8 +307,8 @@ std::string outputInFolder(const std::string& folder, const std::string& file, b
 
 int runExtract(const Invocation& invocation) {
   const ParsedArguments& arguments = invocation.arguments;
-  const Expected<std::vector<ListedFile>> files = filesToWork(arguments, "extract");
-  if (!files) return files.failure().report();
+  const Expected<std::unique_ptr<FileLister>> lister = filesToWork(arguments, "extract");
+  if (!lister) return lister.failure().report();
   ExtractRequest request;
   request.plan.piece = kExtractPiece;
   if (arguments.has("--whole-file")) request.plan.mode = ReceptorMode::WholeFile;
@@ -342,7 +343,23 @@ int runExtract(const Invocation& invocation) {
   if (out && hasWavExtension(*out) && request.plan.mode != ReceptorMode::WholeFile) request.wav = true;
   if (request.wav && request.plan.mode == ReceptorMode::WholeFile)
     return usageFailure("extract", "--whole-file copies the file's own headers; --wav writes new ones: give one").report();
-  if (!folder && files->size() != 1)
+  // One file to OUT: the second name is the last looked for. Into a folder: every name
+  // first, so that no two files land on one output name; the files and their output
+  // names are kept in bounded memory (extract_outputs.h), whatever their number.
+  std::vector<ListedFile> files;
+  SpilledFiles spilled;
+  OutputClashCheck clashes;
+  const bool wholeFile = request.plan.mode == ReceptorMode::WholeFile || request.wav;
+  for (ListedFile file; (folder || files.size() < 2) && (*lister)->next(file);) {
+    if (!folder) {
+      files.push_back(std::move(file));
+      continue;
+    }
+    if (!file.failure && file.name != "-" && !clashes.add(outputInFolder(*folder, file.name, wholeFile), file.name))
+      return failure("extract", clashes.error()).report();
+    if (!spilled.add(std::move(file))) return failure("extract", spilled.error()).report();
+  }
+  if (!folder && files.size() != 1)
     return usageFailure("extract", "several files go into a folder: --into DIR (or -o DIR/)").report();
   if (!out && !folder) {
     if (isTerminal(stdout))
@@ -350,7 +367,7 @@ int runExtract(const Invocation& invocation) {
     out = "-";
   }
   if (out) {
-    const ListedFile& file = files->front();
+    const ListedFile& file = files.front();
     if (file.failure) return file.failure->report();
     request.file = file.name;
     request.out = *out;
@@ -360,16 +377,12 @@ int runExtract(const Invocation& invocation) {
   // Into a folder: it must be there, and no two files may land on one name.
   const Expected<FileFacts> facts = fileFacts(*folder);
   if (!facts || facts->kind != FileKind::Directory) return failure(*folder, "is not a folder; make it first").report();
-  std::map<std::string, std::string> outputs;  // output name -> its file
-  for (const ListedFile& file : *files) {
-    if (file.failure || file.name == "-") continue;
-    const std::string name = outputInFolder(*folder, file.name, request.plan.mode == ReceptorMode::WholeFile || request.wav);
-    const auto [at, added] = outputs.emplace(name, file.name);
-    if (!added)
-      return usageFailure("extract", at->second + " and " + file.name + " would both be written to " + name).report();
-  }
+  if (const std::optional<OutputClash> clash = clashes.firstClash())
+    return usageFailure("extract", clash->earlier + " and " + clash->later + " would both be written to " + clash->output).report();
+  if (!clashes.error().empty()) return failure("extract", clashes.error()).report();
+  if (!spilled.rewind()) return failure("extract", spilled.error()).report();
   int exitCode = kExitSuccess;
-  for (const ListedFile& file : *files) {
+  for (ListedFile file; spilled.next(file);) {
     int code = kExitSuccess;
     if (file.failure) {
       code = file.failure->report();
@@ -377,10 +390,10 @@ int runExtract(const Invocation& invocation) {
       code = failure("-", "standard input has no name to write under in a folder; use -o OUT").report();
     } else {
       request.file = file.name;
-      request.out = outputInFolder(*folder, file.name, request.plan.mode == ReceptorMode::WholeFile || request.wav);
+      request.out = outputInFolder(*folder, file.name, wholeFile);
       code = extract(request, invocation.modulePath);
     }
-    // The module that cannot be loaded fails every file alike.
+  // The module that cannot be loaded fails every file alike.
     if (code == kExitNoModule) return code;
     if (code != kExitSuccess) exitCode = code;
   }

@@ -5,6 +5,7 @@
 // first and then printed; with --jobs several files are made at once on worker
 // threads and printed in the order of the arguments.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,7 +53,7 @@ std::string fieldNamesText() {
 
 int runInfo(const Invocation& invocation) {
   const ParsedArguments& arguments = invocation.arguments;
-  const Expected<std::vector<ListedFile>> listed = filesToWork(arguments, "info");
+  const Expected<std::unique_ptr<FileLister>> listed = filesToWork(arguments, "info");
   if (!listed) return listed.failure().report();
   const Expected<unsigned> jobs = jobCount(arguments, "info");
   if (!jobs) return jobs.failure().report();
@@ -68,45 +69,56 @@ int runInfo(const Invocation& invocation) {
   standin::StandinHost host;
   if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
 
-  const std::vector<ListedFile>& files = *listed;
   int exitCode = kExitSuccess;
   bool first = true;
   std::size_t read = 0;
   double seconds = 0;
+  // What one file prints, made by its worker, so that the delivering thread only
+  // writes it: the text of a record is most of a small file's cost.
+  struct Printed {
+    bool failed = false;
+    double seconds = 0;
+    std::string err;
+    std::string out;
+  };
   // The workers share the host (its allocator and callback); each file gets an
   // instance, a source and a receptor of its own.
-  std::vector<InfoRecord> records(files.size());
-  const auto work = [&](std::size_t i) {
-    records[i] = files[i].failure ? failedRecord(files[i].name, *files[i].failure) : recordWithin(host, files[i].name);
-  };
-  runFileJobs(files.size(), *jobs, work, [&](std::size_t i) {
-    const InfoRecord record = std::move(records[i]);
-    if (record.failed()) exitCode = kExitFileFailed;
-    if (!record.failed()) {
-      ++read;
-      seconds += record.seconds();
-    }
+  std::vector<Printed> printed(jobWindow(*jobs));
+  const auto work = [&](std::size_t slot, const ListedFile& file) {
+    const InfoRecord record = file.failure ? failedRecord(file.name, *file.failure) : recordWithin(host, file.name);
+    Printed& p = printed[slot];
+    p.failed = record.failed();
+    p.seconds = p.failed ? 0 : record.seconds();
+    p.err.clear();
     if (field) {
       // One line per file, so that line N tells of file N: empty where there is no value.
-      if (record.failed()) std::fputs(infoFailureLine(record).c_str(), stderr);
-      const std::optional<std::string> value = record.failed() ? std::nullopt : infoField(record, *field);
-      std::fputs((value.value_or("") + "\n").c_str(), stdout);
-      return;
+      if (p.failed) p.err = infoFailureLine(record);
+      const std::optional<std::string> value = p.failed ? std::nullopt : infoField(record, *field);
+      p.out = value.value_or("") + "\n";
+    } else if (json) {
+      // With --json the object says it all, and stderr stays for what is not about one file.
+      p.out = infoJson(record);
+    } else {
+      if (p.failed) p.err = infoFailureLine(record);
+      p.out = infoText(record);
     }
-    if (json) {
-      std::fputs(infoJson(record).c_str(), stdout);
-      return;
+  };
+  const std::size_t files = runFileJobs(**listed, *jobs, work, [&](std::size_t slot, const ListedFile&) {
+    const Printed& p = printed[slot];
+    if (p.failed) {
+      exitCode = kExitFileFailed;
+    } else {
+      ++read;
+      seconds += p.seconds;
     }
-    // With --json the object says it all, and stderr stays for what is not about one file.
-    if (record.failed()) std::fputs(infoFailureLine(record).c_str(), stderr);
-    const std::string text = infoText(record);
-    if (text.empty()) return;
+    if (!p.err.empty()) std::fputs(p.err.c_str(), stderr);
+    if (p.out.empty()) return;
     // Text reports are set apart by an empty line.
-    if (!first) std::fputs("\n", stdout);
-    std::fputs(text.c_str(), stdout);
+    if (!json && !field && !first) std::fputs("\n", stdout);
+    std::fputs(p.out.c_str(), stdout);
     first = false;
   });
-  if (!json && !field && files.size() > 1) std::fputs(totalLine(files.size(), read, seconds).c_str(), stdout);
+  if (!json && !field && files > 1) std::fputs(totalLine(files, read, seconds).c_str(), stdout);
   return exitCode;
 }
 

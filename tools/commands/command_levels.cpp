@@ -139,12 +139,13 @@ void printJson(const std::string& file, const FileLevels& levels) {
 
 int runLevels(const Invocation& invocation) {
   const ParsedArguments& arguments = invocation.arguments;
-  const Expected<std::vector<ListedFile>> files = filesToWork(arguments, "levels");
+  const Expected<std::unique_ptr<FileLister>> files = filesToWork(arguments, "levels");
   if (!files) return files.failure().report();
   standin::StandinHost host;
   if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
   int exitCode = kExitSuccess;
-  for (const ListedFile& file : *files) {
+  ListedFile file;
+  while ((*files)->next(file)) {
     if (file.failure) {
       exitCode = file.failure->report();
       continue;

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "tools/files/path_walk.h"
+#include "tools/files/quick_open.h"
 #endif
 
 namespace wavhost {
@@ -243,44 +244,46 @@ constexpr std::size_t kLongestListedName = 32767 * 3;  // UTF-16 units, as UTF-8
 constexpr std::size_t kLongestListedName = PATH_MAX - 1;
 #endif
 
-// The names of `file`, one per line (empty lines skipped, a carriage return before
-// the line end taken out), read as they come: a line longer than any name stops the
-// reading rather than filling memory, and is quoted by its beginning only.
-bool readNames(std::FILE* file, std::vector<std::string>& names, std::string& error) {
-  std::string line;
-  std::uint64_t lineNumber = 1;
+// One character of the list (the list is read by one thread).
+int takeChar(std::FILE* file) {
+#if defined(_WIN32)
+  return std::getc(file);
+#else
+  return getc_unlocked(file);
+#endif
+}
+
+// The next name of the list `file` (empty lines skipped, a carriage return before the
+// line end taken out), read as it comes: 1 with `name`, 0 at the list's end, -1 with
+// `error`. A line longer than any name stops the reading rather than filling memory,
+// and is quoted by its beginning only.
+int readName(std::FILE* file, std::string& name, std::uint64_t& lineNumber, std::string& error) {
+  name.clear();
   const auto tooLong = [&] {
     error = "line " + std::to_string(lineNumber) + " is longer than " + std::to_string(kLongestListedName) +
-            " bytes, longer than any file name (it begins \"" + printableText(line.substr(0, 40)) + "\")";
-    return false;
+            " bytes, longer than any file name (it begins \"" + printableText(name.substr(0, 40)) + "\")";
+    return -1;
   };
-  const auto finish = [&] {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kLongestListedName) return tooLong();
-    if (!line.empty()) names.push_back(std::move(line));
-    line.clear();
-    return true;
-  };
-  char block[65536];
   for (;;) {
-    const std::size_t got = std::fread(block, 1, sizeof(block), file);
-    for (std::size_t i = 0; i < got; ++i) {
-      if (block[i] == '\n') {
-        if (!finish()) return false;
-        ++lineNumber;
-        continue;
-      }
-      line.push_back(block[i]);
-      // One byte more may be the carriage return before the line end.
-      if (line.size() > kLongestListedName + 1) return tooLong();
-    }
-    if (got < sizeof(block)) {
-      if (std::ferror(file) != 0) {
+    const int c = takeChar(file);
+    if (c == EOF || c == '\n') {
+      if (c == EOF && std::ferror(file) != 0) {
         error = lastErrorWords();
-        return false;
+        return -1;
       }
-      return finish();
+      if (!name.empty() && name.back() == '\r') name.pop_back();
+      if (name.size() > kLongestListedName) return tooLong();
+      if (!name.empty()) {
+        if (c == '\n') ++lineNumber;
+        return 1;
+      }
+      if (c == EOF) return 0;
+      ++lineNumber;
+      continue;
     }
+    name.push_back(static_cast<char>(c));
+    // One byte more may be the carriage return before the line end.
+    if (name.size() > kLongestListedName + 1) return tooLong();
   }
 }
 
@@ -319,33 +322,6 @@ std::FILE* openList(const std::string& list, std::string& error) {
 #endif
 }
 
-void addList(std::vector<ListedFile>& files, const std::string& list) {
-  std::vector<std::string> names;
-  std::string error;
-  const bool fromStandardInput = list == "-";
-  bool read = false;
-  if (fromStandardInput) {
-#if defined(_WIN32)
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    read = readNames(stdin, names, error);
-  } else if (std::FILE* file = openList(list, error)) {
-    read = readNames(file, names, error);
-    std::fclose(file);
-  }
-  if (!read) {
-    files.push_back(listingFailure(fromStandardInput ? "standard input" : list, "cannot read the list of files: " + error));
-    return;
-  }
-  for (const std::string& name : names) {
-    // Standard input is read once: it gave the names.
-    if (fromStandardInput && name == "-")
-      files.push_back(listingFailure(name, "cannot read standard input: it gave the list of files"));
-    else
-      files.push_back({name, std::nullopt});
-  }
-}
-
 }  // namespace
 
 bool hasWavExtension(const std::string& name) {
@@ -370,23 +346,89 @@ std::vector<std::string> namesFromLines(const std::string& text) {
   return names;
 }
 
-std::vector<ListedFile> listFiles(const std::vector<std::string>& operands, const FileListOptions& options) {
-  std::vector<ListedFile> files;
-  for (const std::string& operand : operands) {
+FileLister::FileLister(std::vector<std::string> operands, FileListOptions options)
+    : operands_(std::move(operands)), options_(std::move(options)) {}
+
+FileLister::~FileLister() {
+  if (list_ != nullptr && list_ != stdin) std::fclose(list_);
+}
+
+bool FileLister::next(ListedFile& file) {
+  for (;;) {
+    if (folderNext_ < folderFiles_.size()) {
+      file = std::move(folderFiles_[folderNext_++]);
+      return true;
+    }
+    folderFiles_.clear();
+    folderNext_ = 0;
+    if (operand_ == operands_.size()) return nextFromList(file);
+    const std::string& operand = operands_[operand_++];
     const bool folder = operand != "-" && [&] {
+#if !defined(_WIN32)
+      // Asked of the folder the file's open will use, so that the kernel looks up one
+      // name and not the whole path again.
+      struct stat quick {};
+      if (quickFacts(operand, quick)) return S_ISDIR(quick.st_mode);
+#endif
       const Expected<FileFacts> facts = fileFacts(operand);
       return facts && facts->kind == FileKind::Directory;
     }();
-    if (folder) {
-      FolderWalk walk(files, options.recursive);
-      if (!walk.add(operand))
-        files.push_back(listingFailure(operand, options.recursive ? "no .wav files in the folder or below it"
-                                                                  : "no .wav files in the folder (-r reads the folders in it)"));
+    if (!folder) {
+      file = {operand, std::nullopt};
+      return true;
+    }
+    FolderWalk walk(folderFiles_, options_.recursive);
+    if (!walk.add(operand))
+      folderFiles_.push_back(listingFailure(operand, options_.recursive
+                                                         ? "no .wav files in the folder or below it"
+                                                         : "no .wav files in the folder (-r reads the folders in it)"));
+  }
+}
+
+bool FileLister::nextFromList(ListedFile& file) {
+  if (!options_.filesFrom || listEnded_) return false;
+  const std::string& list = *options_.filesFrom;
+  const bool fromStandardInput = list == "-";
+  const std::string subject = fromStandardInput ? "standard input" : list;
+  if (!listStarted_) {
+    listStarted_ = true;
+    if (fromStandardInput) {
+#if defined(_WIN32)
+      _setmode(_fileno(stdin), _O_BINARY);
+#endif
+      list_ = stdin;
     } else {
-      files.push_back({operand, std::nullopt});
+      list_ = openList(list, error_);
+    }
+    if (list_ == nullptr) {
+      listEnded_ = true;
+      file = listingFailure(subject, "cannot read the list of files: " + error_);
+      return true;
     }
   }
-  if (options.filesFrom) addList(files, *options.filesFrom);
+  std::string name;
+  const int got = readName(list_, name, lineNumber_, error_);
+  if (got == 1) {
+    // Standard input is read once: it gave the names.
+    if (fromStandardInput && name == "-")
+      file = listingFailure(name, "cannot read standard input: it gave the list of files");
+    else
+      file = {std::move(name), std::nullopt};
+    return true;
+  }
+  listEnded_ = true;
+  if (list_ != stdin) std::fclose(list_);
+  list_ = nullptr;
+  if (got == 0) return false;
+  file = listingFailure(subject, "cannot read the list of files: " + error_);
+  return true;
+}
+
+std::vector<ListedFile> listFiles(const std::vector<std::string>& operands, const FileListOptions& options) {
+  FileLister lister(operands, options);
+  std::vector<ListedFile> files;
+  ListedFile file;
+  while (lister.next(file)) files.push_back(std::move(file));
   return files;
 }
 

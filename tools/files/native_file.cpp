@@ -13,6 +13,7 @@
 
 #include "tools/files/interrupt_cleanup.h"
 #include "tools/files/path_walk.h"
+#include "tools/files/quick_open.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -169,6 +170,14 @@ Outcome ReadOnlyFile::open(const std::string& name) {
   // tape rewinds, a FIFO's writer is released). So the name is walked to what it is
   // (O_PATH, which opens nothing), judged by fstat on that, and only a regular file is
   // then opened, from that descriptor: a name swapped meanwhile changes nothing.
+  // Where nothing on the way needs judging (no link, a folder kept from the file
+  // before), one open of the last name does it all (quickOpen).
+  struct stat quick {};
+  if (const int fd = quickOpen(name, quick); fd >= 0) {
+    native_ = fd;
+    opened_ = statFacts(quick);
+    return {};
+  }
   WalkedPath walked;
   WalkStop stop;
   if (!walkPath(name, false, walked, stop)) return failure(name, stop.words());
