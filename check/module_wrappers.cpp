@@ -174,11 +174,11 @@ class ShownReader final : public ShownSoundObject<IWavReader, Kind::Reader, ICom
     // A transfer calls ReadSound once a piece with the same receptor: the receptor
     // checked last time, with the same table and kind, on the same instance (the
     // wrapper outlives its object, and a later object at the same address may be of
-    // another instance), is not asked again.
+    // another instance, whose record may lie where the first one's did), is not asked again.
     const void* const table = *reinterpret_cast<void* const*>(receptor);
     IReceptor* lent = nullptr;
-    if (receptor == checkedReceptor_ && table == checkedTable_ && instance == checkedInstance_ &&
-        sameGuid(*kindId, checkedKind_)) {
+    if (receptor == checkedReceptor_ && table == checkedTable_ && instance != nullptr &&
+        instance->id == checkedInstance_ && sameGuid(*kindId, checkedKind_)) {
       lent = lentReceptor_;
       if (lentWrapper_ != nullptr) lentWrapper_->handedOut();
     } else {
@@ -186,7 +186,7 @@ class ShownReader final : public ShownSoundObject<IWavReader, Kind::Reader, ICom
       lent = lendReceptor(receptor, kindId);
       checkedReceptor_ = receptor;
       checkedTable_ = table;
-      checkedInstance_ = instance;
+      checkedInstance_ = instance != nullptr ? instance->id : 0;
       checkedKind_ = *kindId;
       lentReceptor_ = lent;
       lentWrapper_ = lentObject(lent);
@@ -224,7 +224,7 @@ class ShownReader final : public ShownSoundObject<IWavReader, Kind::Reader, ICom
   // The receptor of the last ReadSound that passed the kind check, and what the module got for it.
   IReceptor* checkedReceptor_ = nullptr;
   const void* checkedTable_ = nullptr;
-  const InstanceRecord* checkedInstance_ = nullptr;
+  std::uint32_t checkedInstance_ = 0;  // by number: a record is freed once its instance is gone
   Guid checkedKind_{};
   IReceptor* lentReceptor_ = nullptr;
   Lent* lentWrapper_ = nullptr;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "check/rule_list.h"
 #include "check_log.h"
 #include "host/host_services.h"
 #include "host/sound_description.h"
@@ -220,6 +222,13 @@ class NullDictionaryRegistry final : public HostObject<IHostRegistry> {
   }
 };
 
+std::uint32_t WAVR_CALL answerNothing(void*, const Guid*, void** object) {
+  *object = nullptr;
+  return kErrNoSuchInterface;
+}
+std::uint32_t WAVR_CALL countNothing(void*) { return 1; }
+constexpr InstanceBaseTable kAnswerNothing = {answerNothing, countNothing, countNothing};
+
 // An instance the case makes by hand: a block of the class form's size (at `offset`
 // bytes into an aligned allocation), a header of the host's and a base table of the
 // case's own, which answers QueryInterface through `answer`.
@@ -273,21 +282,45 @@ class HandMadeInstance {
   std::uint32_t refs_ = 1;
 };
 
+// The rules as the layer's list has them: the enumerator, which begins the name of
+// each mistake case about the rule, and the name the report gives.
+struct RuleRow {
+  const char* id;
+  const char* name;
+};
+constexpr RuleRow kRuleRows[] = {
+#define WAVREAD_TEST_RULE(id, name, anchor, words) {#id, name},
+    WAVREAD_CHECK_RULES(WAVREAD_TEST_RULE)
+#undef WAVREAD_TEST_RULE
+};
+
+// The rule a case's name begins with (the longest enumerator that does), or null.
+const RuleRow* ruleOfCase(const std::string& caseName) {
+  const RuleRow* found = nullptr;
+  for (const RuleRow& row : kRuleRows)
+    if (caseName.rfind(row.id, 0) == 0 && (found == nullptr || std::strlen(row.id) > std::strlen(found->id)))
+      found = &row;
+  return found;
+}
+
 class HostMistake : public ::testing::Test {
  protected:
   void SetUp() override {
-    useCaseLog();
+    useCaseLog(caseLog_);
     std::string error;
     ASSERT_TRUE(host->load(layerBesideExecutable(standin::moduleBesideExecutable()), &error)) << error;
   }
   // The report after the layer is unloaded, which also lists what was left alive.
   void expectReported(const std::string& rule) {
+    const RuleRow* row = ruleOfCase(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_NE(row, nullptr) << "a mistake case's name begins with the rule it breaks";
+    EXPECT_EQ(rule, row->name) << "the case is named after " << row->id;
     delete host;
     host = nullptr;
     const std::vector<std::string> found = violations(rule);
     EXPECT_FALSE(found.empty()) << "no " << rule << " in the report:\n" << joined(checkLogLines());
     for (const std::string& line : found) {
-      EXPECT_NE(line.find("\"guide\":\"docs/host-guide.md#"), std::string::npos) << line;
+      EXPECT_NE(line.find(std::string("\"guide\":\"") + kGuideLink), std::string::npos) << line;
       EXPECT_NE(line.find("\"message\":"), std::string::npos) << line;
     }
   }
@@ -303,6 +336,7 @@ class HostMistake : public ::testing::Test {
   }
 
   standin::StandinHost* host = new standin::StandinHost;
+  std::optional<ScopedVariable> caseLog_;
 };
 
 TEST_F(HostMistake, InstanceHeader) {
@@ -324,12 +358,12 @@ TEST_F(HostMistake, InstanceHeaderWithoutAllocator) {
   expectReported("instance-header");
 }
 
-TEST_F(HostMistake, TermOnNull) {
+TEST_F(HostMistake, NullArgumentAtTerm) {
   host->classForm().termProc(nullptr);
   expectReported("null-argument");
 }
 
-TEST_F(HostMistake, NullKindIdAtTheSecondIndex) {
+TEST_F(HostMistake, NullArgumentKindIdAtTheSecondIndex) {
   {
     Ref<standin::HostInstance> instance = host->createInstance();
     Ref<IWavReader> reader = readerOf(instance);
@@ -338,7 +372,7 @@ TEST_F(HostMistake, NullKindIdAtTheSecondIndex) {
   expectReported("null-argument");
 }
 
-TEST_F(HostMistake, TermNeverInitialised) {
+TEST_F(HostMistake, TermWithoutInit) {
   {
     HandMadeInstance instance(*host);
     instance.term();
@@ -346,7 +380,7 @@ TEST_F(HostMistake, TermNeverInitialised) {
   expectReported("term-without-init");
 }
 
-TEST_F(HostMistake, TermTwice) {
+TEST_F(HostMistake, TermWithoutInitTwice) {
   {
     HandMadeInstance instance(*host);
     ASSERT_EQ(instance.init(), kStatusOk);
@@ -356,18 +390,46 @@ TEST_F(HostMistake, TermTwice) {
   expectReported("term-without-init");
 }
 
-TEST_F(HostMistake, InstanceBlock) {
-  {
-    HandMadeInstance instance(*host, 2);
-    EXPECT_EQ(instance.init(), kStatusOk);
+// Every offset off the pointer's alignment: the module's record would be read and
+// written at addresses its fields must not have, so each is refused.
+TEST_F(HostMistake, InstanceBlockMisaligned) {
+  for (std::size_t offset = 1; offset < alignof(void*); ++offset) {
+    HandMadeInstance instance(*host, offset);
+    EXPECT_EQ(instance.init(), kErrNotSupported) << "offset " << offset;
     Ref<IWavReader> reader;
-    EXPECT_EQ(instance.get(kIWavReaderId, reader), kStatusOk);
-    std::int32_t count = 0;
-    EXPECT_EQ(reader->GetReceptorKindCount(&count), kStatusOk);
-    EXPECT_EQ(count, 2);
-    reader.reset();
-    instance.term();
+    EXPECT_EQ(instance.get(kIWavReaderId, reader), kErrNotSupported) << "offset " << offset;
   }
+  const std::vector<std::string> found = violations("instance-block");
+  ASSERT_EQ(found.size(), 1u) << joined(checkLogLines());
+  EXPECT_NE(found[0].find("not aligned to " + std::to_string(alignof(void*)) + " bytes; refused"), std::string::npos)
+      << found[0];
+  EXPECT_NE(found[0].find("\"refused\":true"), std::string::npos) << found[0];
+  expectReported("instance-block");
+}
+
+// A host that allocates fewer bytes than the class form gives (the 32-bit size in a
+// 64-bit host): the allocator that made the block says its size, and the layer
+// refuses it before it reads past the block (AddressSanitizer would stop a read).
+TEST_F(HostMistake, InstanceBlockShorterThanTheClassForm) {
+  const std::uint32_t size = host->classForm().instanceSize;
+  // Short by more than glibc's rounding up to its chunk sizes, which its own answer includes.
+  for (const std::uint32_t shortBy : {24u, 100u}) {
+    void* const block = std::malloc(size - shortBy);
+    ASSERT_NE(block, nullptr);
+    InstanceHeader header{};
+    header.baseTable = &kAnswerNothing;
+    header.hostCallback = &host->callback();
+    header.hostAllocator = &host->allocator();
+    std::memcpy(block, &header, sizeof header);
+    EXPECT_EQ(host->classForm().initProc(block), kErrNotSupported) << size - shortBy << " bytes";
+    std::free(block);
+  }
+  const std::vector<std::string> found = violations("instance-block");
+  ASSERT_EQ(found.size(), 1u) << joined(checkLogLines());
+  EXPECT_NE(found[0].find("InitReaderInstance on a block of "), std::string::npos) << found[0];
+  EXPECT_NE(found[0].find(" smaller than the " + std::to_string(size) + " bytes that DllGetClassForm gives; refused"),
+            std::string::npos)
+      << found[0];
   expectReported("instance-block");
 }
 
@@ -510,7 +572,7 @@ TEST_F(HostMistake, ReceptorKindAfterItServedAsTheOther) {
   expectReported("receptor-kind");
 }
 
-TEST_F(HostMistake, ClassReceptorPassedAsAStreamReceptor) {
+TEST_F(HostMistake, ReceptorKindOfTheClassReceptorAsAStreamReceptor) {
   {
     Ref<standin::HostInstance> instance = host->createInstance();
     Ref<IWavReader> reader = readerOf(instance);
@@ -525,7 +587,7 @@ TEST_F(HostMistake, ClassReceptorPassedAsAStreamReceptor) {
 
 // The class's own receptor reaches the host through the layer's wrapper, so the
 // layer sees a call on it after its last Release.
-TEST_F(HostMistake, ClassReceptorCallAfterRelease) {
+TEST_F(HostMistake, CallAfterReleaseOfTheClassReceptor) {
   {
     Ref<standin::HostInstance> instance = host->createInstance();
     Ref<ISoundReceptor> own;
@@ -578,7 +640,7 @@ TEST_F(HostMistake, StreamOverDelivery) {
   expectReported("stream-delivered-more");
 }
 
-TEST_F(HostMistake, StreamShortBeforeItsEnd) {
+TEST_F(HostMistake, StreamShortRead) {
   {
     Ref<standin::HostInstance> instance = host->createInstance();
     Ref<IWavReader> reader = readerOf(instance);
@@ -664,7 +726,7 @@ TEST_F(HostMistake, QueryInterfaceReference) {
 
 // The instance's QueryInterface gets the object and gives it back before it answers
 // it: the module would use a freed object, so the answer is refused.
-TEST_F(HostMistake, QueryInterfaceReleasedBeforeTheAnswer) {
+TEST_F(HostMistake, QueryInterfaceReferenceReleasedBeforeTheAnswer) {
   {
     HandMadeInstance instance(*host);
     ASSERT_EQ(instance.init(), kStatusOk);
@@ -721,12 +783,32 @@ TEST_F(HostMistake, ConcurrentCalls) {
   expectReported("concurrent-calls");
 }
 
+// Every rule of the layer's list has a mistake case of its own, named after it, and
+// every mistake case is about one of the rules: a rule added to the list without a
+// case fails here.
+TEST(MistakeCases, EveryRuleHasACase) {
+  std::vector<std::string> cases;
+  const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+  for (int i = 0; i < tests.total_test_suite_count(); ++i) {
+    const ::testing::TestSuite& suite = *tests.GetTestSuite(i);
+    if (std::string(suite.name()) != "HostMistake") continue;
+    for (int j = 0; j < suite.total_test_count(); ++j) cases.emplace_back(suite.GetTestInfo(j)->name());
+  }
+  for (const std::string& name : cases) EXPECT_NE(ruleOfCase(name), nullptr) << name << " is named after no rule";
+  for (const RuleRow& row : kRuleRows) {
+    bool found = false;
+    for (const std::string& name : cases) found = found || ruleOfCase(name) == &row;
+    EXPECT_TRUE(found) << "no HostMistake case for the rule " << row.name << " (a case named " << row.id << "...)";
+  }
+}
+
 // WAVREAD_CHECK_MODULE naming the layer itself: the layer says so and loads nothing,
 // where it would otherwise call itself for ever.
 TEST(LayerLoad, TheLayerAsItsOwnModuleIsRefusedAtOnce) {
-  useCaseLog();
+  std::optional<ScopedVariable> caseLog;
+  useCaseLog(caseLog);
   const std::string layer = layerBesideExecutable(standin::moduleBesideExecutable());
-  setVariable("WAVREAD_CHECK_MODULE", layer);
+  const ScopedVariable module("WAVREAD_CHECK_MODULE", layer);
   {
     standin::StandinHost host;
     std::string error;
@@ -741,7 +823,8 @@ TEST(LayerLoad, TheLayerAsItsOwnModuleIsRefusedAtOnce) {
 // DllGetInterface is served. The layer is loaded afresh for each round, since only a
 // first call can meet state not made yet; the rounds are bounded in number and time.
 TEST(FirstCalls, EightThreadsAtOnceAreAllServed) {
-  useCaseLog();
+  std::optional<ScopedVariable> caseLog;
+  useCaseLog(caseLog);
   const std::string layer = layerBesideExecutable(standin::moduleBesideExecutable());
   constexpr int kThreads = 8;
   const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -905,6 +988,71 @@ TEST_F(CorrectHost, AReaderGivenToTheWriterIsTheWritersOnceTheHostLetsGo) {
     EXPECT_NE(summary.find("IWavWriter#"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("IWavReader#"), std::string::npos) << summary;
   }
+  expectSilence();
+}
+
+
+// What the host reads in its block after each step of a read, with and without the
+// layer: the same bytes, for a file the module reads and for files it refuses, on a
+// block filled with a pattern before its header (what the module leaves alone stays
+// the host's fill).
+std::vector<std::vector<std::uint8_t>> blocksAfterEachStep(standin::StandinHost& host, const std::vector<std::uint8_t>& file,
+                                                           const Guid& kind) {
+  std::vector<std::vector<std::uint8_t>> seen;
+  Ref<standin::HostInstance> instance = host.createInstance(0xAA);
+  const std::uint32_t size = host.classForm().instanceSize;
+  // The host clears its block's body after the initialisation, as a host that
+  // allocated it uncleared may: what the module never writes reads as the host's zero.
+  std::memset(instance->bytes() + sizeof(InstanceHeader), 0, size - sizeof(InstanceHeader));
+  auto body = [&] {
+    seen.emplace_back(instance->bytes() + sizeof(InstanceHeader), instance->bytes() + size);
+  };
+  {
+    Ref<IWavReader> reader;
+    EXPECT_EQ(instance->get(kIWavReaderId, reader), kStatusOk);
+    auto source = Ref<IComponent>::adopt(new standin::MemorySource(file));
+    reader->SetSource(source.get());
+    body();
+    Ref<IReceptor> receptor;
+    if (sameGuid(kind, kSoundReceptorKind))
+      receptor = Ref<IReceptor>::adopt(new standin::SoundReceptor(host, 4096, standin::ReceptorMode::SampleData));
+    else
+      receptor = Ref<IReceptor>::adopt(new standin::StreamReceptor(host, standin::ReceptorMode::SampleData));
+    Status status = kStatusContinue;
+    for (int piece = 0; piece < 8 && status == kStatusContinue; ++piece) status = reader->ReadSound(receptor.get(), &kind);
+    body();
+  }
+  return seen;
+}
+
+TEST_F(CorrectHost, TheBlockReadsAsWithoutTheLayerAfterEachFile) {
+  standin::StandinHost direct;
+  std::string error;
+  ASSERT_TRUE(direct.load(standin::moduleBesideExecutable(), &error)) << error;
+  const std::vector<std::uint8_t> good = waveFile(1000);
+  std::vector<std::uint8_t> noRiff = good;
+  noRiff[0] = 'X';
+  std::vector<std::uint8_t> noData = WavBuilder().riff().fmt(pcm(1, 8000, 16)).bytes();
+  std::vector<std::uint8_t> cutFormat = firstBytes(good, 24);
+  std::vector<std::uint8_t> compressed = WavBuilder().riff().fmt(pcm(1, 8000, 16)).data(Bytes(100, 1)).bytes();
+  compressed[20] = 2;  // format tag 2: not PCM
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>* file;
+  } files[] = {{"good", &good}, {"not RIFF", &noRiff}, {"no data", &noData}, {"format cut", &cutFormat},
+               {"compressed", &compressed}};
+  for (const auto& file : files)
+    for (const Guid* kind : {&kSoundReceptorKind, &kStreamReceptorKind}) {
+      const auto expected = blocksAfterEachStep(direct, *file.file, *kind);
+      const auto got = blocksAfterEachStep(*host, *file.file, *kind);
+      ASSERT_EQ(got.size(), expected.size());
+      for (std::size_t step = 0; step < got.size(); ++step) {
+        std::size_t first = 0;
+        while (first < got[step].size() && got[step][first] == expected[step][first]) ++first;
+        EXPECT_EQ(first, got[step].size()) << file.name << (kind == &kSoundReceptorKind ? ", sound" : ", stream")
+                                           << ", step " << step << ": first difference at body offset " << first;
+      }
+    }
   expectSilence();
 }
 

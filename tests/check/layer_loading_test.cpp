@@ -54,14 +54,15 @@ wavread::Status firstCall(const OpenedLayer& layer, std::uint32_t* instanceSize)
 }
 
 TEST(LayerLoading, ModuleFromTheLayersOwnFolderAfterTheHostMovesAway) {
-  useCaseLog();
+  std::optional<ScopedVariable> caseLog;
+  useCaseLog(caseLog);
   const fs::path own = folderWithModuleAndLayer("own_folder");
   const fs::path elsewhere = pathOf(WAVREAD_TEST_WORK) / "elsewhere";
   fs::remove_all(elsewhere);
   fs::create_directories(elsewhere);
   fs::copy_file(pathOf(WAVREAD_TEST_PLANTED), elsewhere / common::moduleFileName());
   const fs::path mark = elsewhere / "planted-library-ran";
-  setVariable("WAVREAD_TEST_PLANTED_MARK", utf8Of(mark));
+  const ScopedVariable markVariable("WAVREAD_TEST_PLANTED_MARK", utf8Of(mark));
 
   // Loaded by a name relative to the folder the host is in, then the host moves to
   // a folder where the same relative name finds the planted library.
@@ -84,7 +85,8 @@ TEST(LayerLoading, ModuleFromTheLayersOwnFolderAfterTheHostMovesAway) {
 
 // Cyrillic and CJK: outside every ANSI code page at once, so a narrow call fails.
 TEST(LayerLoading, FolderNamedOutsideTheAnsiCodePage) {
-  useCaseLog();
+  std::optional<ScopedVariable> caseLog;
+  useCaseLog(caseLog);
   const fs::path folder = folderWithModuleAndLayer("\xD0\xBC\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBB\xD1\x8C-\xE6\xA8\xA1\xE5\x9D\x97");
   std::string error;
   {

@@ -38,7 +38,7 @@ std::vector<std::string> linesWith(const std::string& part) {
 
 class ReportContract : public ::testing::Test {
  protected:
-  void SetUp() override { useCaseLog(); }
+  void SetUp() override { useCaseLog(caseLog_); }
   // Loads the layer, after the case set what it reads from the environment.
   void load() {
     std::string error;
@@ -60,6 +60,7 @@ class ReportContract : public ::testing::Test {
   }
 
   standin::StandinHost* host = new standin::StandinHost;
+  std::optional<ScopedVariable> caseLog_;
 };
 
 TEST_F(ReportContract, ABreachIsReportedOncePerRuleAndOperationAndItsRepeatsCounted) {
@@ -79,19 +80,23 @@ TEST_F(ReportContract, ABreachIsReportedOncePerRuleAndOperationAndItsRepeatsCoun
   EXPECT_NE(summary[0].find("2 violations reported, 2 repeats not shown"), std::string::npos) << summary[0];
 }
 
+// A refused call and one passed on: TermReaderInstance while an object of the
+// instance lives goes on (the object keeps the layer's copy of it). No object is left
+// behind, so a later case in the same process finds the module as it was.
 TEST_F(ReportContract, RefusedSaysWhetherTheCallWentOn) {
-  leaksOnPurpose();  // the reader left alive is the case
   load();
   {
     Ref<standin::HostInstance> instance;
     Ref<IWavReader> made = reader(instance);
     EXPECT_EQ(made->GetReceptorKindCount(nullptr), kErrNotSupported);
-    made.detach();  // never given back: reported at unload, nothing refused
-    instance.detach();
-  }
+    host->classForm().termProc(instance->block());
+    std::int32_t count = 0;
+    EXPECT_EQ(made->GetReceptorKindCount(&count), kStatusOk);
+    made.reset();
+  }  // the instance's own end then ends it again: refused as well
   const std::string log = unload();
   const std::vector<std::string> refused = violations("null-argument");
-  const std::vector<std::string> passed = violations("live-object");
+  const std::vector<std::string> passed = violations("term-with-live-objects");
   ASSERT_EQ(refused.size(), 1u) << log;
   ASSERT_EQ(passed.size(), 1u) << log;
   EXPECT_NE(refused[0].find("\"refused\":true"), std::string::npos) << refused[0];
@@ -132,7 +137,7 @@ TEST_F(ReportContract, TheSummaryAtDllCanUnloadNowListsWhatTheHostHolds) {
 }
 
 TEST_F(ReportContract, WithTheTraceOffNoCallIsWritten) {
-  setVariable("WAVREAD_CHECK_TRACE", "0");
+  const ScopedVariable trace("WAVREAD_CHECK_TRACE", "0");
   ::testing::internal::CaptureStderr();
   load();
   {
@@ -150,7 +155,7 @@ TEST_F(ReportContract, WithTheTraceOffNoCallIsWritten) {
 }
 
 TEST_F(ReportContract, TheJsonTraceHasEveryCallWithItsArguments) {
-  setVariable("WAVREAD_CHECK_TRACE", "json");
+  const ScopedVariable trace("WAVREAD_CHECK_TRACE", "json");
   load();
   {
     Ref<standin::HostInstance> instance;
@@ -177,7 +182,7 @@ TEST_F(ReportContract, TheJsonTraceHasEveryCallWithItsArguments) {
 }
 
 TEST_F(ReportContract, TheTextTraceGoesToStandardErrorAndTheLogKeepsJsonAlone) {
-  setVariable("WAVREAD_CHECK_TRACE", "text");
+  const ScopedVariable trace("WAVREAD_CHECK_TRACE", "text");
   ::testing::internal::CaptureStderr();
   load();
   {
@@ -196,7 +201,7 @@ TEST_F(ReportContract, TheTextTraceGoesToStandardErrorAndTheLogKeepsJsonAlone) {
 // not UTF-8: the module's path that cannot be loaded is said in the report.
 TEST_F(ReportContract, EveryLineIsJsonWhateverTheMessageHolds) {
   const std::string name = std::string(WAVREAD_CHECK_LOGS) + "/no\\such\x01\x1f\x7f" + "folder\xff\xfe\xc3\x28\xe2\x82/WAVRead";
-  setVariable("WAVREAD_CHECK_MODULE", name);
+  const ScopedVariable module("WAVREAD_CHECK_MODULE", name);
   std::string error;
   EXPECT_FALSE(host->load(layerBesideExecutable(standin::moduleBesideExecutable()), &error));
   const std::string log = unload();
