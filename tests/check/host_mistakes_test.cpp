@@ -510,6 +510,8 @@ TEST_F(HostMistake, LiveObject) {
     listed = listed || (line.find("\"event\":\"summary\"") != std::string::npos &&
                         line.find("DllGetInterface(IWavReader)") != std::string::npos);
   EXPECT_TRUE(listed) << "DllCanUnloadNow's summary names the object and the call that made it:\n" << joined(checkLogLines());
+  const std::string log = joined(checkLogLines());
+  EXPECT_NE(log.find("1 violation reported, 0 repeats not shown, 1 object left alive"), std::string::npos) << log;
 }
 
 TEST_F(HostMistake, NullArgument) {
@@ -931,6 +933,28 @@ TEST_F(CorrectHost, AStreamShortAtItsOwnEnd) {
     }
   }
   expectSilence();
+}
+
+// A host that asks a module object for its interface gets one with a reference of
+// its own, which it gives back: nothing to report.
+TEST_F(CorrectHost, QueryInterfaceOnAModuleObject) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    for (int round = 0; round < 2; ++round) {
+      Ref<IWavReader> again;
+      ASSERT_EQ(reader->QueryInterface(&kIWavReaderId, again.putVoid()), kStatusOk);
+      std::int32_t count = 0;
+      EXPECT_EQ(again->GetReceptorKindCount(&count), kStatusOk);
+      EXPECT_EQ(count, 2);
+    }
+    EXPECT_EQ(reader->GetReceptorKindCount(nullptr), kErrNotSupported);  // still admitted: refused for its null alone
+  }
+  delete host;
+  host = nullptr;
+  const std::vector<std::string> found = violations();
+  ASSERT_EQ(found.size(), 1u) << joined(found);
+  EXPECT_NE(found[0].find("\"rule\":\"null-argument\""), std::string::npos) << found[0];
 }
 
 // The instance's QueryInterface answers what DllGetInterface gave it, with the
