@@ -62,6 +62,16 @@ bool glibcMallocInUse() {
   return ours;
 }
 
+// A word on the page the block starts on can be read (the host gave the block's
+// header there); any other is asked of the memory map.
+bool readableWord(const void* block, const void* const* word) {
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(block) / page;
+  const auto at = reinterpret_cast<std::uintptr_t>(word);
+  if (at / page == first && (at + sizeof *word - 1) / page == first) return true;
+  return lookAtWords(word, 1) == CodeLook::Code;
+}
+
 BlockSize fromGlibc(const void* block) {
   static const bool inUse = glibcMallocInUse();
   BlockSize size;
@@ -71,7 +81,7 @@ BlockSize fromGlibc(const void* block) {
   const auto at = reinterpret_cast<std::uintptr_t>(block);
   if (!inUse || at % kAlignment != 0 || at < 2 * kWord) return size;
   const auto* const sizeWord = reinterpret_cast<const void* const*>(at - kWord);
-  if (lookAtWords(sizeWord, 1) != CodeLook::Code) return size;
+  if (!readableWord(block, sizeWord)) return size;
   const auto word = reinterpret_cast<std::uintptr_t>(*sizeWord);
   constexpr std::uintptr_t kMapped = 2;
   const std::uintptr_t chunk = word & ~std::uintptr_t{7};
@@ -85,7 +95,7 @@ BlockSize fromGlibc(const void* block) {
   } else {
     // The next chunk's size word: readable, with the bit that says this one is in use.
     const auto* const next = reinterpret_cast<const void* const*>(at - kWord + chunk);
-    if (lookAtWords(next, 1) != CodeLook::Code || (reinterpret_cast<std::uintptr_t>(*next) & 1) == 0) return size;
+    if (!readableWord(block, next) || (reinterpret_cast<std::uintptr_t>(*next) & 1) == 0) return size;
   }
   size.known = true;
   size.bytes = malloc_usable_size(const_cast<void*>(block));
