@@ -935,6 +935,40 @@ TEST_F(CorrectHost, AStreamShortAtItsOwnEnd) {
   expectSilence();
 }
 
+// Blocks of the class form's size or more, however the host made them, are served:
+// the layer's look at an allocator's records never takes a block for shorter than it
+// is, nor a place inside a larger object for a block of its own.
+TEST_F(CorrectHost, InstanceBlocksOfEveryMaking) {
+  const std::uint32_t size = host->classForm().instanceSize;
+  constexpr std::size_t kWord = sizeof(std::size_t);
+  const struct {
+    const char* name;
+    std::size_t bytes;   // allocated
+    std::size_t offset;  // where the block starts in it
+    std::size_t before;  // the word just before the block, when the block lies inside
+  } blocks[] = {
+      {"malloc of the size", size, 0, 0},
+      {"malloc of a quarter MiB (its own mapping)", 256 * 1024, 0, 0},
+      {"inside a larger object, after a word that looks like a chunk's size", size + 64, 16, 0x31},
+      {"inside a larger object, after a word that looks like a large chunk's", size + 64, 16, 0x1001},
+  };
+  for (const auto& b : blocks) {
+    auto* const bytes = static_cast<std::uint8_t*>(std::calloc(1, b.bytes));
+    ASSERT_NE(bytes, nullptr);
+    if (b.offset >= kWord) std::memcpy(bytes + b.offset - kWord, &b.before, kWord);
+    void* const block = bytes + b.offset;
+    InstanceHeader header{};
+    header.baseTable = &kAnswerNothing;
+    header.hostCallback = &host->callback();
+    header.hostAllocator = &host->allocator();
+    std::memcpy(block, &header, sizeof header);
+    EXPECT_EQ(host->classForm().initProc(block), kStatusOk) << b.name;
+    host->classForm().termProc(block);
+    std::free(bytes);
+  }
+  expectSilence();
+}
+
 // A host that asks a module object for its interface gets one with a reference of
 // its own, which it gives back: nothing to report.
 TEST_F(CorrectHost, QueryInterfaceOnAModuleObject) {

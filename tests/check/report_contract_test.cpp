@@ -185,6 +185,12 @@ TEST_F(ReportContract, TheJsonTraceHasEveryCallWithItsArguments) {
   EXPECT_NE(states[0].find("\"result\":\"notSupported (0x80040001)\""), std::string::npos) << states[0];
   EXPECT_EQ(linesWith("\"arguments\":\"key=0x00001234, value=77\"").size(), 2u) << log;
   EXPECT_EQ(linesWith("\"operation\":\"InitReaderInstance\"").size(), 1u) << log;
+  // The module's calls on the instance's base table name the instance.
+  for (const char* operation : {"AddRef", "Release"}) {
+    const std::vector<std::string> calls = linesWith(std::string("\"operation\":\"") + operation + "\"");
+    ASSERT_FALSE(calls.empty()) << operation << "\n" << log;
+    EXPECT_NE(calls[0].find("\"direction\":\"module>host\",\"object\":\"instance#1\""), std::string::npos) << calls[0];
+  }
 }
 
 TEST_F(ReportContract, TheTextTraceGoesToStandardErrorAndTheLogKeepsJsonAlone) {
