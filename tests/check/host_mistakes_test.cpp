@@ -1083,6 +1083,41 @@ std::vector<std::vector<std::uint8_t>> blocksAfterEachStep(standin::StandinHost&
   return seen;
 }
 
+// The module asks its instance for the view during ReadSound, after the scan: a
+// host that looks at its block inside that QueryInterface sees what it sees
+// without the layer, the scan's description among it.
+TEST_F(CorrectHost, TheBlockInsideTheInstancesQueryInterface) {
+  standin::StandinHost direct;
+  std::string error;
+  ASSERT_TRUE(direct.load(standin::moduleBesideExecutable(), &error)) << error;
+  auto seenInside = [](standin::StandinHost& through) {
+    std::vector<std::vector<std::uint8_t>> seen;
+    HandMadeInstance instance(through);
+    EXPECT_EQ(instance.init(), kStatusOk);
+    auto* const body = static_cast<std::uint8_t*>(instance.block()) + sizeof(InstanceHeader);
+    const std::size_t size = through.classForm().instanceSize - sizeof(InstanceHeader);
+    instance.answer = [&](const Guid* id, void** object) {
+      seen.emplace_back(body, body + size);
+      return through.module().getInterface(instance.block(), &kWavReaderClassId, id, object);
+    };
+    {
+      Ref<IWavReader> reader;
+      EXPECT_EQ(instance.get(kIWavReaderId, reader), kStatusOk);
+      auto source = Ref<IComponent>::adopt(new standin::MemorySource(waveFile(1000)));
+      EXPECT_EQ(reader->SetSource(source.get()), kStatusOk);
+      auto receptor = Ref<standin::StreamReceptor>::adopt(new standin::StreamReceptor(through, standin::ReceptorMode::SampleData));
+      EXPECT_EQ(reader->ReadSound(receptor.get(), &kStreamReceptorKind), kStatusOk);
+    }
+    instance.term();
+    return seen;
+  };
+  const auto expected = seenInside(direct);
+  const auto got = seenInside(*host);
+  ASSERT_FALSE(expected.empty()) << "the module asks its instance during the read";
+  EXPECT_EQ(got, expected);
+  expectSilence();
+}
+
 TEST_F(CorrectHost, TheBlockReadsAsWithoutTheLayerAfterEachFile) {
   standin::StandinHost direct;
   std::string error;
