@@ -1104,9 +1104,12 @@ TEST_F(CorrectHost, TheBlockInsideTheInstancesQueryInterface) {
       Ref<IWavReader> reader;
       EXPECT_EQ(instance.get(kIWavReaderId, reader), kStatusOk);
       auto source = Ref<IComponent>::adopt(new standin::MemorySource(waveFile(1000)));
-      EXPECT_EQ(reader->SetSource(source.get()), kStatusOk);
-      auto receptor = Ref<standin::StreamReceptor>::adopt(new standin::StreamReceptor(through, standin::ReceptorMode::SampleData));
-      EXPECT_EQ(reader->ReadSound(receptor.get(), &kStreamReceptorKind), kStatusOk);
+      // Whole-file mode: the read sets the mode flag in the body before it asks.
+      for (const auto mode : {standin::ReceptorMode::SampleData, standin::ReceptorMode::WholeFile}) {
+        EXPECT_EQ(reader->SetSource(source.get()), kStatusOk);
+        auto receptor = Ref<standin::StreamReceptor>::adopt(new standin::StreamReceptor(through, mode));
+        EXPECT_EQ(reader->ReadSound(receptor.get(), &kStreamReceptorKind), kStatusOk);
+      }
     }
     instance.term();
     return seen;
