@@ -413,17 +413,22 @@ TEST_F(HostMistake, InstanceBlockMisaligned) {
 TEST_F(HostMistake, InstanceBlockShorterThanTheClassForm) {
   const std::uint32_t size = host->classForm().instanceSize;
   // Short by more than glibc's rounding up to its chunk sizes, which its own answer includes.
-  for (const std::uint32_t shortBy : {24u, 100u}) {
-    void* const block = std::malloc(size - shortBy);
-    ASSERT_NE(block, nullptr);
-    InstanceHeader header{};
-    header.baseTable = &kAnswerNothing;
-    header.hostCallback = &host->callback();
-    header.hostAllocator = &host->allocator();
-    std::memcpy(block, &header, sizeof header);
-    EXPECT_EQ(host->classForm().initProc(block), kErrNotSupported) << size - shortBy << " bytes";
-    std::free(block);
-  }
+  // Several of each at once, so that they lie at addresses of every kind the
+  // allocator gives.
+  std::vector<void*> blocks;
+  for (const std::uint32_t shortBy : {24u, 100u})
+    for (int copy = 0; copy < 8; ++copy) {
+      void* const block = std::malloc(size - shortBy);
+      ASSERT_NE(block, nullptr);
+      blocks.push_back(block);
+      InstanceHeader header{};
+      header.baseTable = &kAnswerNothing;
+      header.hostCallback = &host->callback();
+      header.hostAllocator = &host->allocator();
+      std::memcpy(block, &header, sizeof header);
+      EXPECT_EQ(host->classForm().initProc(block), kErrNotSupported) << size - shortBy << " bytes at " << block;
+    }
+  for (void* block : blocks) std::free(block);
   const std::vector<std::string> found = violations("instance-block");
   ASSERT_EQ(found.size(), 1u) << joined(checkLogLines());
   EXPECT_NE(found[0].find("InitReaderInstance on a block of "), std::string::npos) << found[0];
