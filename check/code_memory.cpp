@@ -2,6 +2,7 @@
 #include "check/code_memory.h"
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -106,12 +107,19 @@ const Region* regionOf(const std::vector<Region>& regions, const void* address) 
 
 namespace {
 
+// A word of a table a host wrote, which may lie anywhere (off its alignment too).
+const void* wordAt(const void* const* slot) {
+  const void* word = nullptr;
+  std::memcpy(&word, slot, sizeof word);
+  return word;
+}
+
 CodeLook look(const void* const* slots, std::size_t count, bool code) {
 #if defined(_WIN32)
   for (std::size_t i = 0; i < count; ++i) {
     const void* const* slot = slots + i;
     if (!readable(slot) || !readable(reinterpret_cast<const char*>(slot + 1) - 1)) return CodeLook::NotCode;
-    if (code && !executable(*slot)) return CodeLook::NotCode;
+    if (code && !executable(wordAt(slot))) return CodeLook::NotCode;
   }
   return CodeLook::Code;
 #else
@@ -123,7 +131,7 @@ CodeLook look(const void* const* slots, std::size_t count, bool code) {
     const Region* last = regionOf(regions, reinterpret_cast<const char*>(slot + 1) - 1);
     if (first == nullptr || last == nullptr || !first->read || !last->read) return CodeLook::NotCode;
     if (!code) continue;
-    const Region* target = regionOf(regions, *slot);
+    const Region* target = regionOf(regions, wordAt(slot));
     if (target == nullptr || !target->execute) return CodeLook::NotCode;
   }
   return CodeLook::Code;

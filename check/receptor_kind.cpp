@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -43,7 +44,7 @@ const void* const* tableOf(const void* receptor) { return *static_cast<const voi
 
 std::array<const void*, kKindSlot + 1> wordsOf(const void* const* table) {
   std::array<const void*, kKindSlot + 1> words{};
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = table[i];
+  std::memcpy(words.data(), table, sizeof words);  // the table may lie off its alignment
   return words;
 }
 

@@ -42,6 +42,34 @@ std::vector<std::string> linesWith(const std::string& part) {
   return found;
 }
 
+// A block the host initialises and ends by hand, with a base table that answers nothing.
+std::uint32_t WAVR_CALL answerNothing(void*, const Guid*, void** object) {
+  *object = nullptr;
+  return kErrNoSuchInterface;
+}
+std::uint32_t WAVR_CALL countNothing(void*) { return 1; }
+const InstanceBaseTable kAnswerNothing = {answerNothing, countNothing, countNothing};
+
+struct Block {
+  explicit Block(standin::StandinHost& host) : host_(host), bytes(host.classForm().instanceSize + 16) {
+    InstanceHeader header{};
+    header.baseTable = &kAnswerNothing;
+    header.hostCallback = &host.callback();
+    header.hostAllocator = &host.allocator();
+    std::memcpy(at(), &header, sizeof header);
+  }
+  void* at() { return bytes.data() + (16 - reinterpret_cast<std::uintptr_t>(bytes.data()) % 16) % 16; }
+  Status get(Ref<IWavReader>& reader) {
+    return host_.module().getInterface(at(), &kWavReaderClassId, &kIWavReaderId, reader.putVoid());
+  }
+  Status get() {
+    Ref<IWavReader> reader;
+    return get(reader);
+  }
+  standin::StandinHost& host_;
+  std::vector<std::uint8_t> bytes;
+};
+
 class ReportContract : public ::testing::Test {
  protected:
   void SetUp() override { useCaseLog(caseLog_); }
@@ -88,18 +116,20 @@ TEST_F(ReportContract, ABreachIsReportedOncePerRuleAndOperationAndItsRepeatsCoun
 
 // A refused call and one passed on: TermReaderInstance while an object of the
 // instance lives goes on (the object keeps the layer's copy of it). No object is left
-// behind, so a later case in the same process finds the module as it was.
+// behind, so a later case in the same process finds the module as it was; the block
+// is the case's own, since the layer passes no Release of an ended instance on.
 TEST_F(ReportContract, RefusedSaysWhetherTheCallWentOn) {
   load();
   {
-    Ref<standin::HostInstance> instance;
-    Ref<IWavReader> made = reader(instance);
+    Block block(*host);
+    ASSERT_EQ(host->classForm().initProc(block.at()), kStatusOk);
+    Ref<IWavReader> made;
+    ASSERT_EQ(block.get(made), kStatusOk);
     EXPECT_EQ(made->GetReceptorKindCount(nullptr), kErrNotSupported);
-    host->classForm().termProc(instance->block());
+    host->classForm().termProc(block.at());
     std::int32_t count = 0;
     EXPECT_EQ(made->GetReceptorKindCount(&count), kStatusOk);
-    made.reset();
-  }  // the instance's own end then ends it again: refused as well
+  }
   const std::string log = unload();
   const std::vector<std::string> refused = violations("null-argument");
   const std::vector<std::string> passed = violations("term-with-live-objects");
@@ -283,31 +313,6 @@ std::string violationLine(const char* rule, const char* call, const std::string&
          ",\"guide\":\"" + kGuideLink + anchor + "\",\"thread\":\"T" + std::to_string(thread) + "\"}";
 }
 
-// A block the host initialises and ends by hand, with a base table that answers nothing.
-std::uint32_t WAVR_CALL answerNothing(void*, const Guid*, void** object) {
-  *object = nullptr;
-  return kErrNoSuchInterface;
-}
-std::uint32_t WAVR_CALL countNothing(void*) { return 1; }
-const InstanceBaseTable kAnswerNothing = {answerNothing, countNothing, countNothing};
-
-struct Block {
-  explicit Block(standin::StandinHost& host) : host_(host), bytes(host.classForm().instanceSize + 16) {
-    InstanceHeader header{};
-    header.baseTable = &kAnswerNothing;
-    header.hostCallback = &host.callback();
-    header.hostAllocator = &host.allocator();
-    std::memcpy(at(), &header, sizeof header);
-  }
-  void* at() { return bytes.data() + (16 - reinterpret_cast<std::uintptr_t>(bytes.data()) % 16) % 16; }
-  Status get() {
-    Ref<IWavReader> reader;
-    return host_.module().getInterface(at(), &kWavReaderClassId, &kIWavReaderId, reader.putVoid());
-  }
-  standin::StandinHost& host_;
-  std::vector<std::uint8_t> bytes;
-};
-
 // The report line by line for hosts that break rules in the ways that test its
 // once-per-breach key, its counts and its thread numbers: each row on a layer loaded
 // for it alone, with a log of its own, against the lines written down here.
@@ -375,10 +380,11 @@ TEST_F(ReportContract, TheReportLineByLine) {
         "reported, 0 repeats not shown, 0 objects left alive\"}"}},
       {"an instance ended under one object the host holds",
        [](standin::StandinHost& host) {
-         Ref<standin::HostInstance> instance = host.createInstance();
+         Block block(host);
+         ASSERT_EQ(host.classForm().initProc(block.at()), kStatusOk);
          Ref<IWavReader> reader;
-         ASSERT_EQ(instance->get(kIWavReaderId, reader), kStatusOk);
-         host.classForm().termProc(instance->block());
+         ASSERT_EQ(block.get(reader), kStatusOk);
+         host.classForm().termProc(block.at());
        },
        {violationLine("term-with-live-objects", "module.TermReaderInstance",
                       "TermReaderInstance on instance#1 while its interface objects live (1 still referenced by the "
