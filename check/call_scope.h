@@ -22,8 +22,8 @@ class CallScope {
   std::string call() const { return objectLabel() + "." + operation_; }
 
   // The trace line of the call, with its result: the line that ends the call, written
-  // once whatever path the call takes (a call refused and then also given to done()
-  // is traced by the refusal alone).
+  // once whatever path the call takes. A refusal writes it; the wrappers then end every
+  // refused call with done() as any other, which writes nothing more.
   template <class Describe>
   void trace(const std::string& result, Describe&& describe) {
     if (!tracing_ || ended_) return;

@@ -164,7 +164,7 @@ bool receptorAnswersTo(HostCall& call, IReceptor* receptor, const Guid& kind) {
                 true);
     return false;
   }
-  if (!shown && tracing())
+  if (!shown)
     call.note("receptor " + pointerText(receptor) + " passed on as a " + kindWord(sound) +
               " receptor unjudged: " + (unjudged.empty() ? "nothing the layer sees tells its kind" : unjudged));
   return true;

@@ -111,6 +111,7 @@ class ScriptedReceptor final : public HostObject<ISoundReceptor> {
  public:
   bool nullBuffer = false;
   bool noRoom = false;  // a buffer of capacity 0
+  std::uint32_t room = sizeof buffer_;  // the capacity GetBuffer answers
   Guid answersTo = kNullGuid;  // a kind id its QueryInterface answers (null: none)
   std::function<void()> duringNegotiation;
 
@@ -134,7 +135,7 @@ class ScriptedReceptor final : public HostObject<ISoundReceptor> {
   Status WAVR_CALL SetDescription(SoundDescription*) override { return kStatusOk; }
   Status WAVR_CALL GetBuffer(std::uint32_t, void** buffer, std::uint32_t* capacity) override {
     *buffer = nullBuffer ? nullptr : buffer_;
-    *capacity = noRoom ? 0 : sizeof buffer_;
+    *capacity = noRoom ? 0 : room;
     return kStatusOk;
   }
   Status WAVR_CALL CommitBuffer(std::uint32_t, std::uint32_t) override { return kStatusOk; }
@@ -679,6 +680,7 @@ TEST_F(HostMistake, BufferLent) {
     ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
     auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
     receptor->nullBuffer = true;
+    receptor->room = 1;  // the least room the module would write into
     EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kErrNotSupported);
   }
   expectReported("buffer-lent");
@@ -751,6 +753,9 @@ TEST_F(HostMistake, QueryInterfaceReferenceReleasedBeforeTheAnswer) {
     reader.reset();
     instance.term();
   }
+  const std::vector<std::string> found = violations("query-interface-reference");
+  ASSERT_EQ(found.size(), 1u) << joined(checkLogLines());
+  EXPECT_NE(found[0].find("\"refused\":true"), std::string::npos) << found[0];
   expectReported("query-interface-reference");
 }
 
@@ -1073,6 +1078,13 @@ std::vector<std::vector<std::uint8_t>> blocksAfterEachStep(standin::StandinHost&
   {
     Ref<IWavReader> reader;
     EXPECT_EQ(instance->get(kIWavReaderId, reader), kStatusOk);
+    {
+      // Another instance made and ended while this one's reader lives: its end
+      // touches nothing of this one.
+      Ref<standin::HostInstance> other = host.createInstance();
+      Ref<IWavReader> otherReader;
+      EXPECT_EQ(other->get(kIWavReaderId, otherReader), kStatusOk);
+    }
     auto source = Ref<IComponent>::adopt(new standin::MemorySource(file));
     reader->SetSource(source.get());
     body();

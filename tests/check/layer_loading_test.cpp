@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "check_log.h"
@@ -108,6 +109,29 @@ TEST(LayerLoading, FolderNamedOutsideTheAnsiCodePage) {
   EXPECT_EQ(firstCall(layer, &instanceSize), wavread::kStatusOk) << joined(checkLogLines());
   EXPECT_TRUE(common::libraryMapped(utf8Of(folder / common::moduleFileName())));
 }
+
+#if !defined(_WIN32)
+// With nothing of the host's left, unloading the layer unloads the module it loaded.
+// (Windows ends a library's libraries itself, and FreeLibrary in DllMain is not safe.)
+TEST(LayerLoading, TheModuleLeavesWithTheLayer) {
+  std::optional<ScopedVariable> caseLog;
+  useCaseLog(caseLog);
+  const fs::path folder = folderWithModuleAndLayer("leaves_with_the_layer");
+  const std::string module = utf8Of(folder / common::moduleFileName());
+  {
+    OpenedLayer layer;
+    std::string error;
+    const std::string path = utf8Of(folder / layerFileName());
+    layer.library = common::openLibrary(path, &error);
+    ASSERT_NE(layer.library, nullptr) << error;
+    ASSERT_TRUE(common::resolveModuleExports(layer.library, path, &layer.exports, &error)) << error;
+    std::uint32_t instanceSize = 0;
+    EXPECT_EQ(firstCall(layer, &instanceSize), wavread::kStatusOk) << joined(checkLogLines());
+    EXPECT_TRUE(common::libraryMapped(module));
+  }
+  EXPECT_FALSE(common::libraryMapped(module));
+}
+#endif
 
 }  // namespace
 }  // namespace wavread_test

@@ -455,6 +455,30 @@ TEST_F(ReceptorJudgement, NoDescriptorForTheMemoryMap) {
       ++notices;
   EXPECT_EQ(notices, 1u) << joined(outcome.lines);
 }
+
+// Descriptor 0 free (a host started with standard input closed): the map opened
+// there is read as any other, and a table without the sound kind's slots is refused.
+TEST_F(ReceptorJudgement, TheMemoryMapOnDescriptorZero) {
+  const std::vector<const void*> words = tableWords(false);
+  PlainReceptor receptor;
+  receptor.table = words.data();
+  const Outcome outcome = row("descriptor zero", [&](IWavReader& reader, Outcome& out) {
+    EXPECT_EQ(reader.QueryState(nullptr), kErrNotSupported);  // opens the log first
+    auto source = Ref<IComponent>::adopt(new standin::MemorySource(waveFile()));
+    EXPECT_EQ(reader.SetSource(source.get()), kStatusOk);
+    const int input = dup(0);
+    ASSERT_GE(input, 0);
+    close(0);
+    out.statuses.push_back(reader.ReadSound(receptor.receptor(), &kSoundReceptorKind));
+    EXPECT_EQ(dup2(input, 0), 0);
+    close(input);
+  });
+  ASSERT_EQ(outcome.statuses.size(), 1u);
+  EXPECT_EQ(outcome.statuses[0], kErrNotSupported);
+  const std::vector<std::string> found = outcome.violations();
+  ASSERT_EQ(found.size(), 2u) << joined(outcome.lines);
+  EXPECT_NE(found[1].find("(its slot 8 is not code)"), std::string::npos) << found[1];
+}
 #endif
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "host/host_services.h"
 #include "json_check.h"
 #include "standin/host_object.h"
+#include "standin/receptors.h"
+#include "standin/sources.h"
 #include "standin/standin_host.h"
 #include "tests/support/leaks_on_purpose.h"
 
@@ -182,11 +184,18 @@ TEST_F(ReportContract, WithTheTraceOffNoCallIsWritten) {
     std::int32_t kinds = 0;
     EXPECT_EQ(made->GetReceptorKindCount(&kinds), kStatusOk);
     EXPECT_EQ(made->QueryState(nullptr), kErrNotSupported);
+    // A receptor the layer cannot judge, which a trace would name in a note.
+    auto source = Ref<IComponent>::adopt(new standin::MemorySource(std::vector<std::uint8_t>(64, 0)));
+    EXPECT_EQ(made->SetSource(source.get()), kStatusOk);
+    auto receptor = Ref<standin::StreamReceptor>::adopt(new standin::StreamReceptor(*host, standin::ReceptorMode::SampleData));
+    made->ReadSound(receptor.get(), &kStreamReceptorKind);
   }
   const std::string log = unload();
   const std::string text = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(linesWith("\"event\":\"call\""), std::vector<std::string>{}) << log;
+  EXPECT_EQ(linesWith("\"event\":\"note\""), std::vector<std::string>{}) << log;
   EXPECT_EQ(text.find("host -> module"), std::string::npos) << text;
+  EXPECT_EQ(text.find("note"), std::string::npos) << text;
   EXPECT_EQ(violations("null-argument").size(), 1u) << log;
 }
 
@@ -345,11 +354,12 @@ TEST_F(ReportContract, TheReportLineByLine) {
        [](standin::StandinHost& host) {
          Ref<standin::HostInstance> instance = host.createInstance();
          auto receptor = Ref<StreamOnlyReceptor>::adopt(new StreamOnlyReceptor);
-         for (int i = 0; i < 2; ++i) {
-           Ref<IWavReader> reader;
+         Ref<IWavReader> readers[2];  // both alive: two objects, two names
+         for (Ref<IWavReader>& reader : readers) {
            ASSERT_EQ(instance->get(kIWavReaderId, reader), kStatusOk);
            EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kErrNotSupported);
          }
+         EXPECT_NE(readers[0].get(), readers[1].get());
        },
        {violationLine("receptor-kind", "IWavReader#1.ReadSound",
                       "IWavReader#1.ReadSound with the kind {0D28C804-1AD0-11D0-A429-000502E85810} (sound receptor) for "
