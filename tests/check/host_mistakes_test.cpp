@@ -764,6 +764,12 @@ TEST_F(HostMistake, ConcurrentCalls) {
     Ref<standin::HostInstance> instance = host->createInstance();
     Ref<IWavReader> reader = readerOf(instance);
     Ref<IWavReader> sibling = readerOf(instance);
+    {
+      // Another instance made and ended first: its end leaves this one's objects
+      // tied to their instance, so the thread rule still holds for them.
+      Ref<standin::HostInstance> other = host->createInstance();
+      Ref<IWavReader> otherReader = readerOf(other);
+    }
     Ref<IComponent> source = memorySource(waveFile(1000));
     ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
     std::mutex mutex;

@@ -246,6 +246,13 @@ TEST_F(ReportContract, TheTextTraceGoesToStandardErrorAndTheLogKeepsJsonAlone) {
   EXPECT_NE(text.find("host -> module  IWavReader#1.QueryState"), std::string::npos) << text;
   EXPECT_EQ(violations("null-argument").size(), 1u) << log;
   EXPECT_EQ(log.find("host -> module"), std::string::npos) << log;
+  // Whole lines and nothing else: each one a thread's number, then the call.
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.rfind("[t", 0), 0u) << line;
+    EXPECT_EQ(line.find('\0'), std::string::npos) << line;
+  }
+  EXPECT_EQ(text.back(), '\n');
 }
 
 // A message with a backslash (every Windows path), control bytes and bytes that are
