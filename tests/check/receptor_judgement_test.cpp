@@ -18,6 +18,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -457,9 +458,11 @@ TEST_F(ReceptorJudgement, NoDescriptorForTheMemoryMap) {
 }
 
 // Descriptor 0 free (a host started with standard input closed): the map opened
-// there is read as any other, and a table without the sound kind's slots is refused.
+// there is read as any other, a table whose GetBuffer slot is no code is refused, and
+// the descriptor is given back.
 TEST_F(ReceptorJudgement, TheMemoryMapOnDescriptorZero) {
-  const std::vector<const void*> words = tableWords(false);
+  const std::vector<const void*> words = tableWords(true, {Slot::Code, Slot::Code, Slot::Code, Slot::Code, Slot::Code,
+                                                          Slot::Code, Slot::Code, Slot::Data, Slot::Code});
   PlainReceptor receptor;
   receptor.table = words.data();
   const Outcome outcome = row("descriptor zero", [&](IWavReader& reader, Outcome& out) {
@@ -470,6 +473,7 @@ TEST_F(ReceptorJudgement, TheMemoryMapOnDescriptorZero) {
     ASSERT_GE(input, 0);
     close(0);
     out.statuses.push_back(reader.ReadSound(receptor.receptor(), &kSoundReceptorKind));
+    EXPECT_EQ(fcntl(0, F_GETFD), -1) << "descriptor 0 left open";
     EXPECT_EQ(dup2(input, 0), 0);
     close(input);
   });
@@ -477,7 +481,7 @@ TEST_F(ReceptorJudgement, TheMemoryMapOnDescriptorZero) {
   EXPECT_EQ(outcome.statuses[0], kErrNotSupported);
   const std::vector<std::string> found = outcome.violations();
   ASSERT_EQ(found.size(), 2u) << joined(outcome.lines);
-  EXPECT_NE(found[1].find("(its slot 8 is not code)"), std::string::npos) << found[1];
+  EXPECT_NE(found[1].find("(its slot 7 is not code)"), std::string::npos) << found[1];
 }
 #endif
 
