@@ -85,7 +85,9 @@ BlockSize fromGlibc(const void* block) {
   const auto word = reinterpret_cast<std::uintptr_t>(*sizeWord);
   constexpr std::uintptr_t kMapped = 2;
   const std::uintptr_t chunk = word & ~std::uintptr_t{7};
-  if (chunk < 4 * kWord || chunk % kAlignment != 0 || chunk > (std::uintptr_t{1} << 40)) return size;
+  // No chunk is larger than a TiB (a GiB in a 32-bit process): a word beyond is no size.
+  constexpr std::uintptr_t kLargest = std::uintptr_t{1} << (sizeof(void*) == 8 ? 40 : 30);
+  if (chunk < 4 * kWord || chunk % kAlignment != 0 || chunk > kLargest) return size;
   if ((word & kMapped) != 0) {
     // A chunk of its own mapping starts a page, its size a whole number of pages.
     const long page = sysconf(_SC_PAGESIZE);
