@@ -378,6 +378,9 @@ TEST_F(HostMistake, TermWithoutInit) {
     HandMadeInstance instance(*host);
     instance.term();
   }
+  const std::vector<std::string> found = violations("term-without-init");
+  ASSERT_EQ(found.size(), 1u) << joined(checkLogLines());
+  EXPECT_NE(found[0].find("\"refused\":true"), std::string::npos) << found[0];
   expectReported("term-without-init");
 }
 
@@ -1155,11 +1158,14 @@ TEST_F(CorrectHost, TheBlockReadsAsWithoutTheLayerAfterEachFile) {
   std::vector<std::uint8_t> cutFormat = firstBytes(good, 24);
   std::vector<std::uint8_t> compressed = WavBuilder().riff().fmt(pcm(1, 8000, 16)).data(Bytes(100, 1)).bytes();
   compressed[20] = 2;  // format tag 2: not PCM
+  // The scan reads an extension straight into the instance, and judges the file by it.
+  const std::vector<std::uint8_t> extensible =
+      WavBuilder().riff().fmt(extensibleFormat(2, 48000, 24, 24, 3)).data(Bytes(600, 7)).bytes();
   const struct {
     const char* name;
     const std::vector<std::uint8_t>* file;
-  } files[] = {{"good", &good}, {"not RIFF", &noRiff}, {"no data", &noData}, {"format cut", &cutFormat},
-               {"compressed", &compressed}};
+  } files[] = {{"good", &good},           {"not RIFF", &noRiff},     {"no data", &noData},
+               {"format cut", &cutFormat}, {"compressed", &compressed}, {"extensible", &extensible}};
   for (const auto& file : files)
     for (const Guid* kind : {&kSoundReceptorKind, &kStreamReceptorKind}) {
       const auto expected = blocksAfterEachStep(direct, *file.file, *kind);
