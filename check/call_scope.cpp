@@ -44,7 +44,7 @@ void ModuleCall::breach(Rule rule, const std::string& message, bool refuse, cons
 
 std::string ModuleCall::label() const {
   if (object_ != nullptr) return object_->label();
-  if (instance_ != nullptr) return instance_->label();
+  if (labelInstance_ != nullptr) return labelInstance_->label();
   return "host";
 }
 

@@ -21,13 +21,20 @@ class CallScope {
   // "IWavReader#3.ReadSound".
   std::string call() const { return objectLabel() + "." + operation_; }
 
-  // The trace line of the call, with its result.
+  // The trace line of the call, with its result: the line that ends the call, written
+  // once whatever path the call takes. A refusal writes it; the wrappers then end every
+  // refused call with done() as any other, which writes nothing more.
   template <class Describe>
   void trace(const std::string& result, Describe&& describe) {
-    if (!tracing_) return;
+    if (!tracing_ || ended_) return;
+    ended_ = true;
     Args args;
     describe(args);
     traceCall(fromHost_, objectLabel(), operation_, args.str(), result, depth_);
+  }
+  // A line of the trace inside the call, before the call goes on.
+  void note(const std::string& words) {
+    if (tracing_ && !ended_) traceNote(fromHost_, objectLabel() + "." + operation_, words, depth_);
   }
   template <class Describe>
   wavread::Status done(wavread::Status status, Describe&& describe) {
@@ -58,6 +65,7 @@ class CallScope {
 
  private:
   bool tracing_;
+  bool ended_ = false;
   int depth_;
   bool fromHost_;
 };
@@ -105,6 +113,7 @@ class HostCall final : public CallScope {
       return;
     }
     entered_ = true;
+    bodyToModule(instance_);
   }
   void refuseAfterRelease();
   void refuseConcurrent();
@@ -121,16 +130,18 @@ class ModuleCall final : public CallScope {
  public:
   // `showsBody`: the host may look at its block during the call. A stream or the
   // allocator has no way to the instance; a receptor holds the description in it.
+  // What the host wrote into its block during the call goes to the module's copy.
   ModuleCall(Lent& object, const char* operation, bool showsBody = true)
-      : CallScope(false, operation), object_(&object), instance_(object.instance) {
-    if (showsBody) bodyToHost(instance_);
+      : CallScope(false, operation), object_(&object), instance_(showsBody ? object.instance : nullptr) {
+    bodyToHost(instance_);
   }
   // On the instance's base table. `showsBody`: the host may look at its block during
   // the call (not so for AddRef and Release, which only count).
   ModuleCall(InstanceRecord* instance, const char* operation, bool showsBody = true)
-      : CallScope(false, operation), instance_(instance) {
-    if (showsBody) bodyToHost(instance_);
+      : CallScope(false, operation), instance_(showsBody ? instance : nullptr), labelInstance_(instance) {
+    bodyToHost(instance_);
   }
+  ~ModuleCall() { bodyToModule(instance_); }
 
   void breach(Rule rule, const std::string& message, bool refuse, const std::string& key = {});
 
@@ -139,7 +150,8 @@ class ModuleCall final : public CallScope {
   std::string label() const;
 
   Lent* object_ = nullptr;
-  InstanceRecord* instance_ = nullptr;
+  InstanceRecord* instance_ = nullptr;       // the instance whose block is brought up to date, if any
+  InstanceRecord* labelInstance_ = nullptr;  // the instance called, for its label
 };
 
 }  // namespace wavread_check

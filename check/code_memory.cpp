@@ -2,11 +2,16 @@
 #include "check/code_memory.h"
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
 #include <vector>
 #endif
 
@@ -38,21 +43,55 @@ struct Region {
   bool execute;
 };
 
-std::vector<Region> readMap() {
-  std::vector<Region> regions;
-  std::FILE* map = std::fopen("/proc/self/maps", "re");
-  if (map == nullptr) return regions;
-  char line[512];
-  while (std::fgets(line, sizeof line, map) != nullptr) {
-    unsigned long long start = 0;
-    unsigned long long end = 0;
-    char perms[5] = {};
-    if (std::sscanf(line, "%llx-%llx %4s", &start, &end, perms) == 3)
-      regions.push_back({static_cast<std::uintptr_t>(start), static_cast<std::uintptr_t>(end), perms[0] == 'r',
-                         perms[2] == 'x'});
+// The whole map, however long its lines (a mapped file's name may run to thousands
+// of bytes); false when it cannot be read at all.
+bool readMapText(std::string& text) {
+  const int map = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (map < 0) return false;
+  char piece[4096];
+  bool whole = true;
+  for (;;) {
+    const ssize_t got = ::read(map, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) whole = false;
+    if (got <= 0) break;
+    text.append(piece, static_cast<std::size_t>(got));
   }
-  std::fclose(map);
-  return regions;
+  ::close(map);
+  return whole && !text.empty();
+}
+
+bool hexNumber(const std::string& text, std::size_t& at, std::uintptr_t& value) {
+  const std::size_t start = at;
+  value = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) break;
+    value = value * 16 + static_cast<std::uintptr_t>(digit);
+  }
+  return at > start;
+}
+
+// Each line starts "start-end perms ...": the rest of a line (a file's name) is
+// skipped to its end, so no part of a name is ever taken for a region.
+bool readMap(std::vector<Region>& regions) {
+  std::string text;
+  if (!readMapText(text)) return false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::size_t lineEnd = end == std::string::npos ? text.size() : end;
+    Region region{};
+    std::size_t i = at;
+    if (hexNumber(text, i, region.start) && i < lineEnd && text[i] == '-' && hexNumber(text, ++i, region.end) &&
+        i + 4 < lineEnd && text[i] == ' ') {
+      region.read = text[i + 1] == 'r';
+      region.execute = text[i + 3] == 'x';
+      regions.push_back(region);
+    }
+    at = lineEnd + 1;
+  }
+  return !regions.empty();
 }
 
 const Region* regionOf(const std::vector<Region>& regions, const void* address) {
@@ -66,27 +105,42 @@ const Region* regionOf(const std::vector<Region>& regions, const void* address) 
 
 }  // namespace
 
-bool slotsAreCode(const void* const* slots, std::size_t count) {
+namespace {
+
+// A word of a table a host wrote, which may lie anywhere (off its alignment too).
+const void* wordAt(const void* const* slot) {
+  const void* word = nullptr;
+  std::memcpy(&word, slot, sizeof word);
+  return word;
+}
+
+CodeLook look(const void* const* slots, std::size_t count, bool code) {
 #if defined(_WIN32)
   for (std::size_t i = 0; i < count; ++i) {
     const void* const* slot = slots + i;
-    if (!readable(slot) || !readable(reinterpret_cast<const char*>(slot + 1) - 1)) return false;
-    if (!executable(*slot)) return false;
+    if (!readable(slot) || !readable(reinterpret_cast<const char*>(slot + 1) - 1)) return CodeLook::NotCode;
+    if (code && !executable(wordAt(slot))) return CodeLook::NotCode;
   }
-  return true;
+  return CodeLook::Code;
 #else
-  const std::vector<Region> regions = readMap();
-  if (regions.empty()) return true;  // no map to look at: nothing shows otherwise
+  std::vector<Region> regions;
+  if (!readMap(regions)) return CodeLook::Unknown;
   for (std::size_t i = 0; i < count; ++i) {
     const void* const* slot = slots + i;
     const Region* first = regionOf(regions, slot);
     const Region* last = regionOf(regions, reinterpret_cast<const char*>(slot + 1) - 1);
-    if (first == nullptr || last == nullptr || !first->read || !last->read) return false;
-    const Region* code = regionOf(regions, *slot);
-    if (code == nullptr || !code->execute) return false;
+    if (first == nullptr || last == nullptr || !first->read || !last->read) return CodeLook::NotCode;
+    if (!code) continue;
+    const Region* target = regionOf(regions, wordAt(slot));
+    if (target == nullptr || !target->execute) return CodeLook::NotCode;
   }
-  return true;
+  return CodeLook::Code;
 #endif
 }
+
+}  // namespace
+
+CodeLook lookAtSlots(const void* const* slots, std::size_t count) { return look(slots, count, true); }
+CodeLook lookAtWords(const void* const* words, std::size_t count) { return look(words, count, false); }
 
 }  // namespace wavread_check

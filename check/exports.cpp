@@ -6,6 +6,7 @@
 #include <string>
 
 #include "check/call_scope.h"
+#include "check/host_block.h"
 #include "check/instance_records.h"
 #include "check/object_ledger.h"
 #include "check/real_module.h"
@@ -13,18 +14,6 @@
 #include "check/report.h"
 #include "host/exports.h"
 #include "host/ids.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WAVR_CHECK_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define WAVR_CHECK_ASAN 1
-#endif
-#if defined(WAVR_CHECK_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
 
 #if defined(_WIN32)
 #define WAVR_EXPORT  // the export list names them
@@ -54,7 +43,8 @@ struct AtUnload {
                       std::to_string(live.size()) + ",\"message\":" +
                       jsonString(std::to_string(reported) + (reported == 1 ? " violation" : " violations") +
                                  " reported, " + std::to_string(violationsRepeated()) + " repeats not shown, " +
-                                 std::to_string(live.size()) + " objects left alive") +
+                                 std::to_string(live.size()) + (live.size() == 1 ? " object" : " objects") +
+                                 " left alive") +
                       "}");
     }
     if (!live.empty()) return;  // what the host still holds keeps the layer's records
@@ -79,6 +69,17 @@ Status WAVR_CALL checkedInit(void* instance) {
   const RealModule* real = realModule();
   if (real == nullptr) return kErrNotSupported;
   if (!call.needs(instance, "instance")) return kErrNotSupported;
+  // A block shorter than the class form, where the process can tell: refused before
+  // a byte past the host's block is read.
+  const BlockSize given = blockSizeOf(instance, real->instanceSize);
+  if (given.known && given.bytes < real->instanceSize) {
+    call.breach(Rule::InstanceBlock,
+                "InitReaderInstance on a block of " + std::to_string(given.bytes) + " bytes (as " + given.whoSays +
+                    " says), smaller than the " + std::to_string(real->instanceSize) +
+                    " bytes that DllGetClassForm gives; refused",
+                true);
+    return kErrNotSupported;
+  }
   InstanceHeader header;  // copied out: the block may be misaligned
   std::memcpy(&header, instance, sizeof header);
   const bool tableFilled = header.baseTable != nullptr && header.baseTable->QueryInterface != nullptr &&
@@ -91,20 +92,16 @@ Status WAVR_CALL checkedInit(void* instance) {
                 true);
     return kErrNotSupported;
   }
-  if (reinterpret_cast<std::uintptr_t>(instance) % alignof(void*) != 0)
+  // The module's record holds pointers and 32-bit fields at their natural places: a
+  // block off the pointer's alignment is refused, as the module's own reads of it
+  // would be undefined (and fault on targets that trap them).
+  if (reinterpret_cast<std::uintptr_t>(instance) % alignof(void*) != 0) {
     call.breach(Rule::InstanceBlock,
                 "InitReaderInstance on a block at " + pointerText(instance) + ", not aligned to " +
-                    std::to_string(alignof(void*)) + " bytes",
-                false);
-#if defined(WAVR_CHECK_ASAN)
-  if (__asan_region_is_poisoned(instance, real->instanceSize) != nullptr) {
-    call.breach(Rule::InstanceBlock,
-                "InitReaderInstance on a block smaller than the " + std::to_string(real->instanceSize) +
-                    " bytes that DllGetClassForm gives; refused",
+                    std::to_string(alignof(void*)) + " bytes; refused",
                 true);
     return kErrNotSupported;
   }
-#endif
   InstanceRecord* const record = recordInstance(instance, real->instanceSize);
   if (record == nullptr) return call.done(kErrOutOfMemory);
   const Status status = real->init(record->shadow);

@@ -45,6 +45,9 @@ class LentObject : public Interface, public Lent {
   std::uint32_t WAVR_CALL Release() override {
     ModuleCall call(*this, "Release");
     const std::uint32_t count = real()->Release();
+    // A receptor gone with this Release: its table's memory may come back as another's.
+    if constexpr (K == Kind::SoundReceptor || K == Kind::StreamReceptor)
+      if (count == 0) receptorGone(raw);
     if (tracing()) call.trace(std::to_string(count), [](Args&) {});
     return count;
   }

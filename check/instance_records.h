@@ -1,12 +1,13 @@
 // The layer's record of each instance the host initialised. The module gets an
 // instance of its own beside the host's (the shadow): the same size, the same body,
 // and a header whose base table, hostCallback and hostAllocator lead into the layer,
-// so that the module's calls back to the host pass through it too. The shadow's body
-// is the module's own and the one that counts: it is copied into the host's block
-// whenever the host gets control (a call of the module's to the host, the return of a
-// host's call), so the host reads in its block what the module wrote. The host writes
-// into the body only through a buffer the module lent it (a stream Read into the
-// instance), and those bytes are copied back when that call returns.
+// so that the module's calls back to the host pass through it too. The two bodies act
+// as one memory: whenever the host gets control (a call of the module's to the host,
+// the return of a host's call) the bytes the module wrote since the last look go into
+// the host's block, and whenever the module gets control again the bytes the host
+// wrote go into the shadow. A third copy (the mirror) holds what both last agreed on,
+// which tells who wrote what. The record lives from InitReaderInstance until the
+// instance ended and no object of it is left.
 #pragma once
 
 #include <atomic>
@@ -21,7 +22,8 @@ namespace wavread_check {
 struct InstanceRecord {
   std::uint32_t id = 0;
   std::uint8_t* hostBlock = nullptr;
-  std::uint8_t* shadow = nullptr;  // null once retired
+  std::uint8_t* shadow = nullptr;
+  std::uint8_t* mirror = nullptr;  // the body both sides last agreed on
   std::uint32_t size = 0;
   wavread::InstanceHeader host{};  // the host's header words at initialisation
   std::atomic<bool> terminated{false};
@@ -42,15 +44,18 @@ InstanceRecord* recordInstance(void* hostBlock, std::uint32_t size);
 InstanceRecord* findInstance(const void* hostBlock);
 // Whether a host block was an instance that TermReaderInstance ended.
 bool wasTerminated(const void* hostBlock);
-// Marks the instance ended; its shadow goes once no object of it is left.
+// Marks the instance ended; its record goes once no object of it is left.
 void terminateInstance(InstanceRecord* record);
-// Frees the shadow once the instance ended, no module object holds it and no call is in it.
+// Frees the record once the instance ended, no module object holds it and no call is
+// in it; the record must not be used after this call.
 void retireIfDone(InstanceRecord* record);
 // Frees every record and shadow, when the layer is unloaded with no object left alive.
 void freeRecords();
 
-// The shadow's body into the host's block.
+// What the module wrote into its body since the last look, into the host's block.
 void bodyToHost(InstanceRecord* record);
+// What the host wrote into its block's body since the last look, into the shadow.
+void bodyToModule(InstanceRecord* record);
 // `size` bytes the host wrote at `hostPointer` into the shadow, when they lie in the
 // host's block (as shadowToHost gave them).
 void hostRangeToShadow(InstanceRecord* record, const void* hostPointer, std::uint32_t size);

@@ -36,7 +36,7 @@ class ShownObject : public Interface, public Shown {
 
   Status WAVR_CALL QueryInterface(const Guid* interfaceId, void** object) override {
     HostCall call(*this, "QueryInterface");
-    if (!call.admitted()) return kErrNotSupported;
+    if (!call.admitted()) return call.done(kErrNotSupported);
     if (object == nullptr) return call.done(real()->QueryInterface(interfaceId, nullptr));
     void* const before = *object;
     void* answer = before;
@@ -86,7 +86,7 @@ class ShownObject : public Interface, public Shown {
   template <class Operation, class... Arguments>
   Status pass(const char* name, Operation operation, const Arguments&... arguments) {
     HostCall call(*this, name);
-    if (!call.admitted() || !(arg::admit(call, arguments) && ...)) return kErrNotSupported;
+    if (!call.admitted() || !(arg::admit(call, arguments) && ...)) return call.done(kErrNotSupported);
     const Status status = (real()->*operation)(arg::pass(arguments, instance)...);
     return call.done(status, [&](Args& a) { arg::describe(a, arguments...); });
   }
@@ -128,7 +128,7 @@ class ShownSoundObject : public ShownObject<Interface, K> {
   Status WAVR_CALL GetReceptorKind(std::uint32_t index, Guid* kindId) override {
     // An index past the kinds may come with no place for an answer: the module refuses it.
     HostCall call(*this, "GetReceptorKind");
-    if (!call.admitted() || (index < kReceptorKinds && !call.needs(kindId, "kindId"))) return kErrNotSupported;
+    if (!call.admitted() || (index < kReceptorKinds && !call.needs(kindId, "kindId"))) return call.done(kErrNotSupported);
     const Status status = real()->GetReceptorKind(index, kindId);
     return call.done(status, [&](Args& a) {
       a.number("index", index).returned().guid("kindId", status == kStatusOk ? kindId : nullptr);
@@ -170,23 +170,23 @@ class ShownReader final : public ShownSoundObject<IWavReader, Kind::Reader, ICom
   }
   Status WAVR_CALL ReadSound(IReceptor* receptor, const Guid* kindId) override {
     HostCall call(*this, "ReadSound");
-    if (!call.admitted() || !call.needs(receptor, "receptor") || !call.needs(kindId, "kind")) return kErrNotSupported;
+    if (!call.admitted() || !call.needs(receptor, "receptor") || !call.needs(kindId, "kind")) return call.done(kErrNotSupported);
     // A transfer calls ReadSound once a piece with the same receptor: the receptor
     // checked last time, with the same table and kind, on the same instance (the
     // wrapper outlives its object, and a later object at the same address may be of
-    // another instance), is not asked again.
+    // another instance, whose record may lie where the first one's did), is not asked again.
     const void* const table = *reinterpret_cast<void* const*>(receptor);
     IReceptor* lent = nullptr;
-    if (receptor == checkedReceptor_ && table == checkedTable_ && instance == checkedInstance_ &&
-        sameGuid(*kindId, checkedKind_)) {
+    if (receptor == checkedReceptor_ && table == checkedTable_ && instance != nullptr &&
+        instance->id == checkedInstance_ && sameGuid(*kindId, checkedKind_)) {
       lent = lentReceptor_;
       if (lentWrapper_ != nullptr) lentWrapper_->handedOut();
     } else {
-      if (!receptorAnswersTo(call, receptor, *kindId)) return kErrNotSupported;
+      if (!receptorAnswersTo(call, receptor, *kindId)) return call.done(kErrNotSupported);
       lent = lendReceptor(receptor, kindId);
       checkedReceptor_ = receptor;
       checkedTable_ = table;
-      checkedInstance_ = instance;
+      checkedInstance_ = instance != nullptr ? instance->id : 0;
       checkedKind_ = *kindId;
       lentReceptor_ = lent;
       lentWrapper_ = lentObject(lent);
@@ -200,7 +200,7 @@ class ShownReader final : public ShownSoundObject<IWavReader, Kind::Reader, ICom
   }
   Status WAVR_CALL CreateDataView(IComponent* source, ISoundDataStream** view, IHostStream** stream) override {
     HostCall call(*this, "CreateDataView");
-    if (!call.admitted() || !call.needs(view, "view") || !call.needs(stream, "stream")) return kErrNotSupported;
+    if (!call.admitted() || !call.needs(view, "view") || !call.needs(stream, "stream")) return call.done(kErrNotSupported);
     ISoundDataStream* const viewBefore = *view;
     IHostStream* const streamBefore = *stream;
     ISoundDataStream* viewAnswer = viewBefore;
@@ -224,7 +224,7 @@ class ShownReader final : public ShownSoundObject<IWavReader, Kind::Reader, ICom
   // The receptor of the last ReadSound that passed the kind check, and what the module got for it.
   IReceptor* checkedReceptor_ = nullptr;
   const void* checkedTable_ = nullptr;
-  const InstanceRecord* checkedInstance_ = nullptr;
+  std::uint32_t checkedInstance_ = 0;  // by number: a record is freed once its instance is gone
   Guid checkedKind_{};
   IReceptor* lentReceptor_ = nullptr;
   Lent* lentWrapper_ = nullptr;

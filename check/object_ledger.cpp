@@ -175,6 +175,8 @@ void forgetInstance(const InstanceRecord* record) {
   std::vector<Lent*> gone;
   {
     const std::lock_guard<std::mutex> lock(all.mutex);
+    for (const auto& [face, shown] : all.shownByFace)
+      if (shown->instance == record) shown->instance = nullptr;
     for (auto it = all.lentByRaw.begin(); it != all.lentByRaw.end();) {
       if (std::get<2>(it->first) == record) {
         all.lentByFace.erase(it->second->face);

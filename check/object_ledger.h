@@ -88,7 +88,8 @@ std::vector<std::string> liveObjects();
 // The host-held references of one instance's objects.
 std::uint32_t liveObjectsOf(const InstanceRecord* record);
 
-// Drops the lent wrappers made for an instance that is gone.
+// Drops the lent wrappers made for an instance that is gone, and the module objects'
+// links to it.
 void forgetInstance(const InstanceRecord* record);
 
 // Frees every wrapper and the registry itself, when the layer is unloaded with no

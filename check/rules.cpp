@@ -14,7 +14,8 @@
 namespace wavread_check {
 namespace {
 
-constexpr const char* kGuide = "docs/host-guide.md";
+// The guide as the kit installs it, from the install's prefix.
+constexpr const char* kGuide = "share/doc/wavread-dev/host-guide.md";
 
 constexpr bool filled(const char* text) { return text != nullptr && text[0] != '\0'; }
 

@@ -121,4 +121,16 @@ void traceCall(bool hostToModule, const std::string& object, const char* operati
   writeTraceText(line);
 }
 
+void traceNote(bool hostToModule, const std::string& call, const std::string& words, int depth) {
+  const char* direction = hostToModule ? "host>module" : "module>host";
+  if (traceMode() == TraceMode::Json) {
+    writeReportLine("{\"event\":\"note\",\"direction\":\"" + std::string(direction) + "\",\"call\":" + jsonString(call) +
+                    ",\"thread\":" + std::to_string(threadNumber()) + ",\"depth\":" + std::to_string(depth) +
+                    ",\"message\":" + jsonString(call + ": " + words) + "}");
+    return;
+  }
+  writeTraceText("[t" + std::to_string(threadNumber()) + "] " + std::string(static_cast<std::size_t>(depth) * 2, ' ') +
+                 "note  " + call + ": " + words);
+}
+
 }  // namespace wavread_check

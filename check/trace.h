@@ -56,6 +56,10 @@ class Args {
   bool first_ = true;
 };
 
+// A line of the trace said inside a call (`call` such as "IWavReader#1.ReadSound"),
+// before it goes on: what the layer passes on without being able to judge it.
+void traceNote(bool hostToModule, const std::string& call, const std::string& words, int depth);
+
 // One line of the trace.
 void traceCall(bool hostToModule, const std::string& object, const char* operation,
                const std::string& arguments, const std::string& result, int depth);

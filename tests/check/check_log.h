@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ inline std::string checkLogPath() {
 
 inline void removeCheckLog() { std::remove(checkLogPath().c_str()); }
 
+// The report's guide link as the kit installs the guide, before the anchor.
+inline constexpr const char* kGuideLink = "share/doc/wavread-dev/host-guide.md#";
+
 inline void setVariable(const char* name, const std::string& value) {
 #if defined(_WIN32)
   _putenv_s(name, value.c_str());
@@ -27,12 +31,46 @@ inline void setVariable(const char* name, const std::string& value) {
 #endif
 }
 
+inline void unsetVariable(const char* name) {
+#if defined(_WIN32)
+  _putenv_s(name, "");
+#else
+  unsetenv(name);
+#endif
+}
+
+// An environment variable set for a case (or part of one): what was there before,
+// or its absence, comes back at the end, so that the next case in the same process
+// starts from the same environment. Only the empty value cannot be set on Windows,
+// where an empty value removes the variable.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    const char* before = std::getenv(name);
+    had_ = before != nullptr;
+    if (had_) before_ = before;
+    setVariable(name, value);
+  }
+  ~ScopedVariable() {
+    if (had_) setVariable(name_, before_);
+    else unsetVariable(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string before_;
+};
+
 #if defined(WAVREAD_CHECK_LOGS)
-// The running case's own log, empty: WAVREAD_CHECK_LOGS/<suite>.<case>.log.
-inline void useCaseLog() {
+// The running case's own log, empty: WAVREAD_CHECK_LOGS/<suite>.<case>.log, named in
+// WAVREAD_CHECK_LOG for as long as `holder` holds it.
+inline void useCaseLog(std::optional<ScopedVariable>& holder) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  setVariable("WAVREAD_CHECK_LOG",
-              std::string(WAVREAD_CHECK_LOGS) + "/" + info->test_suite_name() + "." + info->name() + ".log");
+  holder.emplace("WAVREAD_CHECK_LOG",
+                 std::string(WAVREAD_CHECK_LOGS) + "/" + info->test_suite_name() + "." + info->name() + ".log");
   removeCheckLog();
 }
 #endif

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "check/rule_list.h"
 #include "check_log.h"
 #include "host/host_services.h"
 #include "host/sound_description.h"
@@ -109,6 +111,7 @@ class ScriptedReceptor final : public HostObject<ISoundReceptor> {
  public:
   bool nullBuffer = false;
   bool noRoom = false;  // a buffer of capacity 0
+  std::uint32_t room = sizeof buffer_;  // the capacity GetBuffer answers
   Guid answersTo = kNullGuid;  // a kind id its QueryInterface answers (null: none)
   std::function<void()> duringNegotiation;
 
@@ -132,7 +135,7 @@ class ScriptedReceptor final : public HostObject<ISoundReceptor> {
   Status WAVR_CALL SetDescription(SoundDescription*) override { return kStatusOk; }
   Status WAVR_CALL GetBuffer(std::uint32_t, void** buffer, std::uint32_t* capacity) override {
     *buffer = nullBuffer ? nullptr : buffer_;
-    *capacity = noRoom ? 0 : sizeof buffer_;
+    *capacity = noRoom ? 0 : room;
     return kStatusOk;
   }
   Status WAVR_CALL CommitBuffer(std::uint32_t, std::uint32_t) override { return kStatusOk; }
@@ -220,6 +223,13 @@ class NullDictionaryRegistry final : public HostObject<IHostRegistry> {
   }
 };
 
+std::uint32_t WAVR_CALL answerNothing(void*, const Guid*, void** object) {
+  *object = nullptr;
+  return kErrNoSuchInterface;
+}
+std::uint32_t WAVR_CALL countNothing(void*) { return 1; }
+constexpr InstanceBaseTable kAnswerNothing = {answerNothing, countNothing, countNothing};
+
 // An instance the case makes by hand: a block of the class form's size (at `offset`
 // bytes into an aligned allocation), a header of the host's and a base table of the
 // case's own, which answers QueryInterface through `answer`.
@@ -273,21 +283,45 @@ class HandMadeInstance {
   std::uint32_t refs_ = 1;
 };
 
+// The rules as the layer's list has them: the enumerator, which begins the name of
+// each mistake case about the rule, and the name the report gives.
+struct RuleRow {
+  const char* id;
+  const char* name;
+};
+constexpr RuleRow kRuleRows[] = {
+#define WAVREAD_TEST_RULE(id, name, anchor, words) {#id, name},
+    WAVREAD_CHECK_RULES(WAVREAD_TEST_RULE)
+#undef WAVREAD_TEST_RULE
+};
+
+// The rule a case's name begins with (the longest enumerator that does), or null.
+const RuleRow* ruleOfCase(const std::string& caseName) {
+  const RuleRow* found = nullptr;
+  for (const RuleRow& row : kRuleRows)
+    if (caseName.rfind(row.id, 0) == 0 && (found == nullptr || std::strlen(row.id) > std::strlen(found->id)))
+      found = &row;
+  return found;
+}
+
 class HostMistake : public ::testing::Test {
  protected:
   void SetUp() override {
-    useCaseLog();
+    useCaseLog(caseLog_);
     std::string error;
     ASSERT_TRUE(host->load(layerBesideExecutable(standin::moduleBesideExecutable()), &error)) << error;
   }
   // The report after the layer is unloaded, which also lists what was left alive.
   void expectReported(const std::string& rule) {
+    const RuleRow* row = ruleOfCase(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_NE(row, nullptr) << "a mistake case's name begins with the rule it breaks";
+    EXPECT_EQ(rule, row->name) << "the case is named after " << row->id;
     delete host;
     host = nullptr;
     const std::vector<std::string> found = violations(rule);
     EXPECT_FALSE(found.empty()) << "no " << rule << " in the report:\n" << joined(checkLogLines());
     for (const std::string& line : found) {
-      EXPECT_NE(line.find("\"guide\":\"docs/host-guide.md#"), std::string::npos) << line;
+      EXPECT_NE(line.find(std::string("\"guide\":\"") + kGuideLink), std::string::npos) << line;
       EXPECT_NE(line.find("\"message\":"), std::string::npos) << line;
     }
   }
@@ -303,6 +337,7 @@ class HostMistake : public ::testing::Test {
   }
 
   standin::StandinHost* host = new standin::StandinHost;
+  std::optional<ScopedVariable> caseLog_;
 };
 
 TEST_F(HostMistake, InstanceHeader) {
@@ -324,12 +359,12 @@ TEST_F(HostMistake, InstanceHeaderWithoutAllocator) {
   expectReported("instance-header");
 }
 
-TEST_F(HostMistake, TermOnNull) {
+TEST_F(HostMistake, NullArgumentAtTerm) {
   host->classForm().termProc(nullptr);
   expectReported("null-argument");
 }
 
-TEST_F(HostMistake, NullKindIdAtTheSecondIndex) {
+TEST_F(HostMistake, NullArgumentKindIdAtTheSecondIndex) {
   {
     Ref<standin::HostInstance> instance = host->createInstance();
     Ref<IWavReader> reader = readerOf(instance);
@@ -338,15 +373,18 @@ TEST_F(HostMistake, NullKindIdAtTheSecondIndex) {
   expectReported("null-argument");
 }
 
-TEST_F(HostMistake, TermNeverInitialised) {
+TEST_F(HostMistake, TermWithoutInit) {
   {
     HandMadeInstance instance(*host);
     instance.term();
   }
+  const std::vector<std::string> found = violations("term-without-init");
+  ASSERT_EQ(found.size(), 1u) << joined(checkLogLines());
+  EXPECT_NE(found[0].find("\"refused\":true"), std::string::npos) << found[0];
   expectReported("term-without-init");
 }
 
-TEST_F(HostMistake, TermTwice) {
+TEST_F(HostMistake, TermWithoutInitTwice) {
   {
     HandMadeInstance instance(*host);
     ASSERT_EQ(instance.init(), kStatusOk);
@@ -356,18 +394,51 @@ TEST_F(HostMistake, TermTwice) {
   expectReported("term-without-init");
 }
 
-TEST_F(HostMistake, InstanceBlock) {
-  {
-    HandMadeInstance instance(*host, 2);
-    EXPECT_EQ(instance.init(), kStatusOk);
+// Every offset off the pointer's alignment: the module's record would be read and
+// written at addresses its fields must not have, so each is refused.
+TEST_F(HostMistake, InstanceBlockMisaligned) {
+  for (std::size_t offset = 1; offset < alignof(void*); ++offset) {
+    HandMadeInstance instance(*host, offset);
+    EXPECT_EQ(instance.init(), kErrNotSupported) << "offset " << offset;
     Ref<IWavReader> reader;
-    EXPECT_EQ(instance.get(kIWavReaderId, reader), kStatusOk);
-    std::int32_t count = 0;
-    EXPECT_EQ(reader->GetReceptorKindCount(&count), kStatusOk);
-    EXPECT_EQ(count, 2);
-    reader.reset();
-    instance.term();
+    EXPECT_EQ(instance.get(kIWavReaderId, reader), kErrNotSupported) << "offset " << offset;
   }
+  const std::vector<std::string> found = violations("instance-block");
+  ASSERT_EQ(found.size(), 1u) << joined(checkLogLines());
+  EXPECT_NE(found[0].find("not aligned to " + std::to_string(alignof(void*)) + " bytes; refused"), std::string::npos)
+      << found[0];
+  EXPECT_NE(found[0].find("\"refused\":true"), std::string::npos) << found[0];
+  expectReported("instance-block");
+}
+
+// A host that allocates fewer bytes than the class form gives (the 32-bit size in a
+// 64-bit host): the allocator that made the block says its size, and the layer
+// refuses it before it reads past the block (AddressSanitizer would stop a read).
+TEST_F(HostMistake, InstanceBlockShorterThanTheClassForm) {
+  const std::uint32_t size = host->classForm().instanceSize;
+  // Short by more than glibc's rounding up to its chunk sizes, which its own answer includes.
+  // Several of each at once, so that they lie at addresses of every kind the
+  // allocator gives.
+  std::vector<void*> blocks;
+  for (const std::uint32_t shortBy : {24u, 100u})
+    for (int copy = 0; copy < 8; ++copy) {
+      void* const block = std::malloc(size - shortBy);
+      ASSERT_NE(block, nullptr);
+      blocks.push_back(block);
+      InstanceHeader header{};
+      header.baseTable = &kAnswerNothing;
+      header.hostCallback = &host->callback();
+      header.hostAllocator = &host->allocator();
+      std::memcpy(block, &header, sizeof header);
+      EXPECT_EQ(host->classForm().initProc(block), kErrNotSupported) << size - shortBy << " bytes at " << block;
+    }
+  for (void* block : blocks) std::free(block);
+  const std::vector<std::string> found = violations("instance-block");
+  ASSERT_EQ(found.size(), 1u) << joined(checkLogLines());
+  EXPECT_NE(found[0].find("InitReaderInstance on a block of "), std::string::npos) << found[0];
+  EXPECT_NE(found[0].find(" smaller than the " + std::to_string(size) + " bytes that DllGetClassForm gives; refused"),
+            std::string::npos)
+      << found[0];
   expectReported("instance-block");
 }
 
@@ -448,6 +519,8 @@ TEST_F(HostMistake, LiveObject) {
     listed = listed || (line.find("\"event\":\"summary\"") != std::string::npos &&
                         line.find("DllGetInterface(IWavReader)") != std::string::npos);
   EXPECT_TRUE(listed) << "DllCanUnloadNow's summary names the object and the call that made it:\n" << joined(checkLogLines());
+  const std::string log = joined(checkLogLines());
+  EXPECT_NE(log.find("1 violation reported, 0 repeats not shown, 1 object left alive"), std::string::npos) << log;
 }
 
 TEST_F(HostMistake, NullArgument) {
@@ -510,7 +583,7 @@ TEST_F(HostMistake, ReceptorKindAfterItServedAsTheOther) {
   expectReported("receptor-kind");
 }
 
-TEST_F(HostMistake, ClassReceptorPassedAsAStreamReceptor) {
+TEST_F(HostMistake, ReceptorKindOfTheClassReceptorAsAStreamReceptor) {
   {
     Ref<standin::HostInstance> instance = host->createInstance();
     Ref<IWavReader> reader = readerOf(instance);
@@ -525,7 +598,7 @@ TEST_F(HostMistake, ClassReceptorPassedAsAStreamReceptor) {
 
 // The class's own receptor reaches the host through the layer's wrapper, so the
 // layer sees a call on it after its last Release.
-TEST_F(HostMistake, ClassReceptorCallAfterRelease) {
+TEST_F(HostMistake, CallAfterReleaseOfTheClassReceptor) {
   {
     Ref<standin::HostInstance> instance = host->createInstance();
     Ref<ISoundReceptor> own;
@@ -578,7 +651,7 @@ TEST_F(HostMistake, StreamOverDelivery) {
   expectReported("stream-delivered-more");
 }
 
-TEST_F(HostMistake, StreamShortBeforeItsEnd) {
+TEST_F(HostMistake, StreamShortRead) {
   {
     Ref<standin::HostInstance> instance = host->createInstance();
     Ref<IWavReader> reader = readerOf(instance);
@@ -610,6 +683,7 @@ TEST_F(HostMistake, BufferLent) {
     ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
     auto receptor = Ref<ScriptedReceptor>::adopt(new ScriptedReceptor);
     receptor->nullBuffer = true;
+    receptor->room = 1;  // the least room the module would write into
     EXPECT_EQ(reader->ReadSound(receptor.get(), &kSoundReceptorKind), kErrNotSupported);
   }
   expectReported("buffer-lent");
@@ -664,7 +738,7 @@ TEST_F(HostMistake, QueryInterfaceReference) {
 
 // The instance's QueryInterface gets the object and gives it back before it answers
 // it: the module would use a freed object, so the answer is refused.
-TEST_F(HostMistake, QueryInterfaceReleasedBeforeTheAnswer) {
+TEST_F(HostMistake, QueryInterfaceReferenceReleasedBeforeTheAnswer) {
   {
     HandMadeInstance instance(*host);
     ASSERT_EQ(instance.init(), kStatusOk);
@@ -682,6 +756,9 @@ TEST_F(HostMistake, QueryInterfaceReleasedBeforeTheAnswer) {
     reader.reset();
     instance.term();
   }
+  const std::vector<std::string> found = violations("query-interface-reference");
+  ASSERT_EQ(found.size(), 1u) << joined(checkLogLines());
+  EXPECT_NE(found[0].find("\"refused\":true"), std::string::npos) << found[0];
   expectReported("query-interface-reference");
 }
 
@@ -690,6 +767,12 @@ TEST_F(HostMistake, ConcurrentCalls) {
     Ref<standin::HostInstance> instance = host->createInstance();
     Ref<IWavReader> reader = readerOf(instance);
     Ref<IWavReader> sibling = readerOf(instance);
+    {
+      // Another instance made and ended first: its end leaves this one's objects
+      // tied to their instance, so the thread rule still holds for them.
+      Ref<standin::HostInstance> other = host->createInstance();
+      Ref<IWavReader> otherReader = readerOf(other);
+    }
     Ref<IComponent> source = memorySource(waveFile(1000));
     ASSERT_EQ(reader->SetSource(source.get()), kStatusOk);
     std::mutex mutex;
@@ -721,12 +804,32 @@ TEST_F(HostMistake, ConcurrentCalls) {
   expectReported("concurrent-calls");
 }
 
+// Every rule of the layer's list has a mistake case of its own, named after it, and
+// every mistake case is about one of the rules: a rule added to the list without a
+// case fails here.
+TEST(MistakeCases, EveryRuleHasACase) {
+  std::vector<std::string> cases;
+  const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+  for (int i = 0; i < tests.total_test_suite_count(); ++i) {
+    const ::testing::TestSuite& suite = *tests.GetTestSuite(i);
+    if (std::string(suite.name()) != "HostMistake") continue;
+    for (int j = 0; j < suite.total_test_count(); ++j) cases.emplace_back(suite.GetTestInfo(j)->name());
+  }
+  for (const std::string& name : cases) EXPECT_NE(ruleOfCase(name), nullptr) << name << " is named after no rule";
+  for (const RuleRow& row : kRuleRows) {
+    bool found = false;
+    for (const std::string& name : cases) found = found || ruleOfCase(name) == &row;
+    EXPECT_TRUE(found) << "no HostMistake case for the rule " << row.name << " (a case named " << row.id << "...)";
+  }
+}
+
 // WAVREAD_CHECK_MODULE naming the layer itself: the layer says so and loads nothing,
 // where it would otherwise call itself for ever.
 TEST(LayerLoad, TheLayerAsItsOwnModuleIsRefusedAtOnce) {
-  useCaseLog();
+  std::optional<ScopedVariable> caseLog;
+  useCaseLog(caseLog);
   const std::string layer = layerBesideExecutable(standin::moduleBesideExecutable());
-  setVariable("WAVREAD_CHECK_MODULE", layer);
+  const ScopedVariable module("WAVREAD_CHECK_MODULE", layer);
   {
     standin::StandinHost host;
     std::string error;
@@ -741,7 +844,8 @@ TEST(LayerLoad, TheLayerAsItsOwnModuleIsRefusedAtOnce) {
 // DllGetInterface is served. The layer is loaded afresh for each round, since only a
 // first call can meet state not made yet; the rounds are bounded in number and time.
 TEST(FirstCalls, EightThreadsAtOnceAreAllServed) {
-  useCaseLog();
+  std::optional<ScopedVariable> caseLog;
+  useCaseLog(caseLog);
   const std::string layer = layerBesideExecutable(standin::moduleBesideExecutable());
   constexpr int kThreads = 8;
   const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -850,6 +954,62 @@ TEST_F(CorrectHost, AStreamShortAtItsOwnEnd) {
   expectSilence();
 }
 
+// Blocks of the class form's size or more, however the host made them, are served:
+// the layer's look at an allocator's records never takes a block for shorter than it
+// is, nor a place inside a larger object for a block of its own.
+TEST_F(CorrectHost, InstanceBlocksOfEveryMaking) {
+  const std::uint32_t size = host->classForm().instanceSize;
+  constexpr std::size_t kWord = sizeof(std::size_t);
+  const struct {
+    const char* name;
+    std::size_t bytes;   // allocated
+    std::size_t offset;  // where the block starts in it
+    std::size_t before;  // the word just before the block, when the block lies inside
+  } blocks[] = {
+      {"malloc of the size", size, 0, 0},
+      {"malloc of a quarter MiB (its own mapping)", 256 * 1024, 0, 0},
+      {"inside a larger object, after a word that looks like a chunk's size", size + 64, 16, 0x31},
+      {"inside a larger object, after a word that looks like a large chunk's", size + 64, 16, 0x1001},
+  };
+  for (const auto& b : blocks) {
+    auto* const bytes = static_cast<std::uint8_t*>(std::calloc(1, b.bytes));
+    ASSERT_NE(bytes, nullptr);
+    if (b.offset >= kWord) std::memcpy(bytes + b.offset - kWord, &b.before, kWord);
+    void* const block = bytes + b.offset;
+    InstanceHeader header{};
+    header.baseTable = &kAnswerNothing;
+    header.hostCallback = &host->callback();
+    header.hostAllocator = &host->allocator();
+    std::memcpy(block, &header, sizeof header);
+    EXPECT_EQ(host->classForm().initProc(block), kStatusOk) << b.name;
+    host->classForm().termProc(block);
+    std::free(bytes);
+  }
+  expectSilence();
+}
+
+// A host that asks a module object for its interface gets one with a reference of
+// its own, which it gives back: nothing to report.
+TEST_F(CorrectHost, QueryInterfaceOnAModuleObject) {
+  {
+    Ref<standin::HostInstance> instance = host->createInstance();
+    Ref<IWavReader> reader = readerOf(instance);
+    for (int round = 0; round < 2; ++round) {
+      Ref<IWavReader> again;
+      ASSERT_EQ(reader->QueryInterface(&kIWavReaderId, again.putVoid()), kStatusOk);
+      std::int32_t count = 0;
+      EXPECT_EQ(again->GetReceptorKindCount(&count), kStatusOk);
+      EXPECT_EQ(count, 2);
+    }
+    EXPECT_EQ(reader->GetReceptorKindCount(nullptr), kErrNotSupported);  // still admitted: refused for its null alone
+  }
+  delete host;
+  host = nullptr;
+  const std::vector<std::string> found = violations();
+  ASSERT_EQ(found.size(), 1u) << joined(found);
+  EXPECT_NE(found[0].find("\"rule\":\"null-argument\""), std::string::npos) << found[0];
+}
+
 // The instance's QueryInterface answers what DllGetInterface gave it, with the
 // reference that came with it.
 TEST_F(CorrectHost, QueryInterfaceThatPassesItsReferenceOn) {
@@ -905,6 +1065,119 @@ TEST_F(CorrectHost, AReaderGivenToTheWriterIsTheWritersOnceTheHostLetsGo) {
     EXPECT_NE(summary.find("IWavWriter#"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("IWavReader#"), std::string::npos) << summary;
   }
+  expectSilence();
+}
+
+
+// What the host reads in its block after each step of a read, with and without the
+// layer: the same bytes, for a file the module reads and for files it refuses, on a
+// block filled with a pattern before its header (what the module leaves alone stays
+// the host's fill).
+std::vector<std::vector<std::uint8_t>> blocksAfterEachStep(standin::StandinHost& host, const std::vector<std::uint8_t>& file,
+                                                           const Guid& kind) {
+  std::vector<std::vector<std::uint8_t>> seen;
+  Ref<standin::HostInstance> instance = host.createInstance(0xAA);
+  const std::uint32_t size = host.classForm().instanceSize;
+  // The host clears its block's body after the initialisation, as a host that
+  // allocated it uncleared may: what the module never writes reads as the host's zero.
+  std::memset(instance->bytes() + sizeof(InstanceHeader), 0, size - sizeof(InstanceHeader));
+  auto body = [&] {
+    seen.emplace_back(instance->bytes() + sizeof(InstanceHeader), instance->bytes() + size);
+  };
+  {
+    Ref<IWavReader> reader;
+    EXPECT_EQ(instance->get(kIWavReaderId, reader), kStatusOk);
+    {
+      // Another instance made and ended while this one's reader lives: its end
+      // touches nothing of this one.
+      Ref<standin::HostInstance> other = host.createInstance();
+      Ref<IWavReader> otherReader;
+      EXPECT_EQ(other->get(kIWavReaderId, otherReader), kStatusOk);
+    }
+    auto source = Ref<IComponent>::adopt(new standin::MemorySource(file));
+    reader->SetSource(source.get());
+    body();
+    Ref<IReceptor> receptor;
+    if (sameGuid(kind, kSoundReceptorKind))
+      receptor = Ref<IReceptor>::adopt(new standin::SoundReceptor(host, 4096, standin::ReceptorMode::SampleData));
+    else
+      receptor = Ref<IReceptor>::adopt(new standin::StreamReceptor(host, standin::ReceptorMode::SampleData));
+    Status status = kStatusContinue;
+    for (int piece = 0; piece < 8 && status == kStatusContinue; ++piece) status = reader->ReadSound(receptor.get(), &kind);
+    body();
+  }
+  return seen;
+}
+
+// The module asks its instance for the view during ReadSound, after the scan: a
+// host that looks at its block inside that QueryInterface sees what it sees
+// without the layer, the scan's description among it.
+TEST_F(CorrectHost, TheBlockInsideTheInstancesQueryInterface) {
+  standin::StandinHost direct;
+  std::string error;
+  ASSERT_TRUE(direct.load(standin::moduleBesideExecutable(), &error)) << error;
+  auto seenInside = [](standin::StandinHost& through) {
+    std::vector<std::vector<std::uint8_t>> seen;
+    HandMadeInstance instance(through);
+    EXPECT_EQ(instance.init(), kStatusOk);
+    auto* const body = static_cast<std::uint8_t*>(instance.block()) + sizeof(InstanceHeader);
+    const std::size_t size = through.classForm().instanceSize - sizeof(InstanceHeader);
+    instance.answer = [&](const Guid* id, void** object) {
+      seen.emplace_back(body, body + size);
+      return through.module().getInterface(instance.block(), &kWavReaderClassId, id, object);
+    };
+    {
+      Ref<IWavReader> reader;
+      EXPECT_EQ(instance.get(kIWavReaderId, reader), kStatusOk);
+      auto source = Ref<IComponent>::adopt(new standin::MemorySource(waveFile(1000)));
+      // Whole-file mode: the read sets the mode flag in the body before it asks.
+      for (const auto mode : {standin::ReceptorMode::SampleData, standin::ReceptorMode::WholeFile}) {
+        EXPECT_EQ(reader->SetSource(source.get()), kStatusOk);
+        auto receptor = Ref<standin::StreamReceptor>::adopt(new standin::StreamReceptor(through, mode));
+        EXPECT_EQ(reader->ReadSound(receptor.get(), &kStreamReceptorKind), kStatusOk);
+      }
+    }
+    instance.term();
+    return seen;
+  };
+  const auto expected = seenInside(direct);
+  const auto got = seenInside(*host);
+  ASSERT_FALSE(expected.empty()) << "the module asks its instance during the read";
+  EXPECT_EQ(got, expected);
+  expectSilence();
+}
+
+TEST_F(CorrectHost, TheBlockReadsAsWithoutTheLayerAfterEachFile) {
+  standin::StandinHost direct;
+  std::string error;
+  ASSERT_TRUE(direct.load(standin::moduleBesideExecutable(), &error)) << error;
+  const std::vector<std::uint8_t> good = waveFile(1000);
+  std::vector<std::uint8_t> noRiff = good;
+  noRiff[0] = 'X';
+  std::vector<std::uint8_t> noData = WavBuilder().riff().fmt(pcm(1, 8000, 16)).bytes();
+  std::vector<std::uint8_t> cutFormat = firstBytes(good, 24);
+  std::vector<std::uint8_t> compressed = WavBuilder().riff().fmt(pcm(1, 8000, 16)).data(Bytes(100, 1)).bytes();
+  compressed[20] = 2;  // format tag 2: not PCM
+  // The scan reads an extension straight into the instance, and judges the file by it.
+  const std::vector<std::uint8_t> extensible =
+      WavBuilder().riff().fmt(extensibleFormat(2, 48000, 24, 24, 3)).data(Bytes(600, 7)).bytes();
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>* file;
+  } files[] = {{"good", &good},           {"not RIFF", &noRiff},     {"no data", &noData},
+               {"format cut", &cutFormat}, {"compressed", &compressed}, {"extensible", &extensible}};
+  for (const auto& file : files)
+    for (const Guid* kind : {&kSoundReceptorKind, &kStreamReceptorKind}) {
+      const auto expected = blocksAfterEachStep(direct, *file.file, *kind);
+      const auto got = blocksAfterEachStep(*host, *file.file, *kind);
+      ASSERT_EQ(got.size(), expected.size());
+      for (std::size_t step = 0; step < got.size(); ++step) {
+        std::size_t first = 0;
+        while (first < got[step].size() && got[step][first] == expected[step][first]) ++first;
+        EXPECT_EQ(first, got[step].size()) << file.name << (kind == &kSoundReceptorKind ? ", sound" : ", stream")
+                                           << ", step " << step << ": first difference at body offset " << first;
+      }
+    }
   expectSilence();
 }
 

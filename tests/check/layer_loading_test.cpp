@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "check_log.h"
@@ -54,14 +55,15 @@ wavread::Status firstCall(const OpenedLayer& layer, std::uint32_t* instanceSize)
 }
 
 TEST(LayerLoading, ModuleFromTheLayersOwnFolderAfterTheHostMovesAway) {
-  useCaseLog();
+  std::optional<ScopedVariable> caseLog;
+  useCaseLog(caseLog);
   const fs::path own = folderWithModuleAndLayer("own_folder");
   const fs::path elsewhere = pathOf(WAVREAD_TEST_WORK) / "elsewhere";
   fs::remove_all(elsewhere);
   fs::create_directories(elsewhere);
   fs::copy_file(pathOf(WAVREAD_TEST_PLANTED), elsewhere / common::moduleFileName());
   const fs::path mark = elsewhere / "planted-library-ran";
-  setVariable("WAVREAD_TEST_PLANTED_MARK", utf8Of(mark));
+  const ScopedVariable markVariable("WAVREAD_TEST_PLANTED_MARK", utf8Of(mark));
 
   // Loaded by a name relative to the folder the host is in, then the host moves to
   // a folder where the same relative name finds the planted library.
@@ -84,7 +86,8 @@ TEST(LayerLoading, ModuleFromTheLayersOwnFolderAfterTheHostMovesAway) {
 
 // Cyrillic and CJK: outside every ANSI code page at once, so a narrow call fails.
 TEST(LayerLoading, FolderNamedOutsideTheAnsiCodePage) {
-  useCaseLog();
+  std::optional<ScopedVariable> caseLog;
+  useCaseLog(caseLog);
   const fs::path folder = folderWithModuleAndLayer("\xD0\xBC\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBB\xD1\x8C-\xE6\xA8\xA1\xE5\x9D\x97");
   std::string error;
   {
@@ -106,6 +109,29 @@ TEST(LayerLoading, FolderNamedOutsideTheAnsiCodePage) {
   EXPECT_EQ(firstCall(layer, &instanceSize), wavread::kStatusOk) << joined(checkLogLines());
   EXPECT_TRUE(common::libraryMapped(utf8Of(folder / common::moduleFileName())));
 }
+
+#if !defined(_WIN32)
+// With nothing of the host's left, unloading the layer unloads the module it loaded.
+// (Windows ends a library's libraries itself, and FreeLibrary in DllMain is not safe.)
+TEST(LayerLoading, TheModuleLeavesWithTheLayer) {
+  std::optional<ScopedVariable> caseLog;
+  useCaseLog(caseLog);
+  const fs::path folder = folderWithModuleAndLayer("leaves_with_the_layer");
+  const std::string module = utf8Of(folder / common::moduleFileName());
+  {
+    OpenedLayer layer;
+    std::string error;
+    const std::string path = utf8Of(folder / layerFileName());
+    layer.library = common::openLibrary(path, &error);
+    ASSERT_NE(layer.library, nullptr) << error;
+    ASSERT_TRUE(common::resolveModuleExports(layer.library, path, &layer.exports, &error)) << error;
+    std::uint32_t instanceSize = 0;
+    EXPECT_EQ(firstCall(layer, &instanceSize), wavread::kStatusOk) << joined(checkLogLines());
+    EXPECT_TRUE(common::libraryMapped(module));
+  }
+  EXPECT_FALSE(common::libraryMapped(module));
+}
+#endif
 
 }  // namespace
 }  // namespace wavread_test

@@ -37,7 +37,7 @@ TEST(WavhostCheck, AMistakeIsSaidInWordsWithTheViolationsStatus) {
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, wavhost::kExitViolations);
   EXPECT_NE(said.find("wavhost: check: null-argument: IWavReader#"), std::string::npos) << said;
-  EXPECT_NE(said.find("(see docs/host-guide.md#"), std::string::npos) << said;
+  EXPECT_NE(said.find("(see share/doc/wavread-dev/host-guide.md#"), std::string::npos) << said;
   EXPECT_NE(said.find("1 host mistake found"), std::string::npos) << said;
 }
 

@@ -36,7 +36,7 @@ struct Case {
 
 class WrapperCall : public ::testing::Test {
  protected:
-  void SetUp() override { useCaseLog(); }
+  void SetUp() override { useCaseLog(caseLog_); }
   void TearDown() override { delete host; }
   void load() {
     std::string error;
@@ -101,6 +101,7 @@ class WrapperCall : public ::testing::Test {
 
   standin::StandinHost* host = new standin::StandinHost;
   Ref<standin::HostInstance> instance;
+  std::optional<ScopedVariable> caseLog_;
 };
 
 int gNotAnObject = 0;  // a non-null pointer the module never gets: the call is refused first
@@ -232,7 +233,7 @@ TEST_F(WrapperCall, AViewReadWithoutACountIsRefused) {
 }
 
 TEST_F(WrapperCall, TheTraceShowsEachOperationsArgumentsAndAnswers) {
-  setVariable("WAVREAD_CHECK_TRACE", "json");
+  const ScopedVariable trace("WAVREAD_CHECK_TRACE", "json");
   load();
   Ref<IWavReader> reader = object<IWavReader>(kIWavReaderId);
   Ref<IWavWriter> writer = object<IWavWriter>(kIWavWriterId);
@@ -333,7 +334,7 @@ TEST_F(WrapperCall, TheTraceShowsEachOperationsArgumentsAndAnswers) {
 // The registration's calls on the host's registry and dictionaries, as the trace
 // shows them: every value with its size and key.
 TEST_F(WrapperCall, TheTraceShowsWhatTheRegistrarPutsInTheHostsDictionaries) {
-  setVariable("WAVREAD_CHECK_TRACE", "json");
+  const ScopedVariable trace("WAVREAD_CHECK_TRACE", "json");
   load();
   {
     Ref<IRegistrar> registrar = object<IRegistrar>(kIRegistrarId);
