@@ -101,14 +101,42 @@ struct LevelMeter::Sink {
 LevelMeter::LevelMeter(SampleLayout layout, std::uint64_t frames)
     : runs_(std::move(layout), frames), scale_(levelScaleOf(runs_.layout())), sums_(runs_.layout().channels) {}
 
+void LevelMeter::measureLoudness(std::uint32_t rate, std::uint32_t channelMask) {
+  loudness_.emplace(runs_.layout().channels, rate, channelMask);
+}
+
+void LevelMeter::addLoudness(const std::uint8_t* bytes, std::size_t frames) {
+  const SampleLayout& layout = runs_.layout();
+  const std::size_t stride = layout.unitBytes;
+  const std::uint32_t channels = layout.channels;
+  loudnessLevels_.resize(frames * channels);
+  double* out = loudnessLevels_.data();
+  const double offset = scale_.offset;
+  const double unit = 1 / scale_.scale;  // a power of two: the product is exact
+  withStoredLoad(layout.coding, [&](auto load) {
+    using Load = decltype(load);
+    for (std::size_t f = 0; f < frames; ++f, bytes += stride)
+      for (std::uint32_t c = 0; c < channels; ++c) {
+        const double value = static_cast<double>(Load::load(bytes + c * Load::kBytes));
+        if constexpr (std::is_floating_point_v<typename Load::Sample>)
+          *out++ = std::isnan(value) ? 0 : value;
+        else
+          *out++ = (value - offset) * unit;
+      }
+  });
+  loudness_->add(loudnessLevels_.data(), frames);
+}
+
 void LevelMeter::addDecoded(const std::int16_t* samples, std::size_t frames) {
   const std::uint32_t channels = runs_.layout().channels;
+  if (loudness_) loudness_->add(samples, frames);
   sumIntegers<Pcm16, true>(reinterpret_cast<const std::uint8_t*>(samples), frames, std::size_t{channels} * 2, channels,
                            0, scale_.lowest, scale_.highest, sums_.data());
 }
 
 void LevelMeter::addStored(const std::uint8_t* bytes, std::size_t frames) {
   const SampleLayout& layout = runs_.layout();
+  if (loudness_) addLoudness(bytes, frames);
   const std::size_t stride = layout.unitBytes;
   withStoredLoad(layout.coding, [&](auto load) {
     using Load = decltype(load);

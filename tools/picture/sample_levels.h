@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "tools/picture/loudness.h"
 
 #include "tools/picture/sample_runs.h"
 
@@ -39,6 +42,11 @@ class LevelMeter {
 
   std::uint64_t framesSeen() const { return runs_.framesSeen(); }
 
+  // Also measures loudness (libebur128 where the build has it), of sound at `rate` with
+  // the speakers of `channelMask`; takeLoudness hands the meter on once finished.
+  void measureLoudness(std::uint32_t rate, std::uint32_t channelMask);
+  std::optional<LoudnessMeter> takeLoudness() { return std::move(loudness_); }
+
   // A channel's sums as the loops keep them: integers offset to 0 (8-bit PCM's 128
   // taken off), or the levels themselves for floats.
   struct Sums {
@@ -60,9 +68,13 @@ class LevelMeter {
   void addStored(const std::uint8_t* bytes, std::size_t frames);
   void addDecoded(const std::int16_t* samples, std::size_t frames);
 
+  void addLoudness(const std::uint8_t* bytes, std::size_t frames);
+
   SampleRuns runs_;
   LevelScale scale_;
   std::vector<Sums> sums_;
+  std::optional<LoudnessMeter> loudness_;
+  std::vector<double> loudnessLevels_;  // a run of stored frames as levels, for the meter
 };
 
 // 20 log10(level): decibels relative to full scale; -infinity for 0.
