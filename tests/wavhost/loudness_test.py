@@ -188,7 +188,7 @@ def without_the_library_levels_says_so():
     folder = work_folder("without")
     path = make(folder, "tone", 44100, 1, ["-b", "16"], ["synth", "1", "sine", "440"])
     run_ = wavhost("levels", "--loudness", tool_path(path)).expect(0, "levels --loudness without libebur128")
-    expect_in("loudness is measured by builds with libebur128, and this one is not", run_.err, "the one line")
+    expect_in("loudness is measured with libebur128, and this wavhost has none", run_.err, "the one line")
     expect_equal("LUFS" in run_.out, False, "no loudness figures")
 
 

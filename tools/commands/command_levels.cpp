@@ -195,8 +195,8 @@ int runLevels(const Invocation& invocation) {
   const bool loudness = arguments.has("--loudness");
   const bool json = arguments.has("--json");
   if (loudness && !loudnessMeasured())
-    std::fprintf(stderr, "wavhost levels: loudness is measured by builds with libebur128, and this one is not; "
-                         "the other levels follow\n");
+    std::fprintf(stderr, "wavhost levels: loudness is measured with libebur128, and this wavhost has none "
+                         "(a build without it, or no libebur128.so.1 on the system); the other levels follow\n");
   int exitCode = kExitSuccess;
   Total total;
   for (const ListedFile& file : *files) {

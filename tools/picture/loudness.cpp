@@ -8,14 +8,52 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #if defined(WAVHOST_HAVE_EBUR128)
+#include <dlfcn.h>
 #include <ebur128.h>
 #endif
 
 namespace wavhost {
 
 #if defined(WAVHOST_HAVE_EBUR128)
+namespace {
+
+// The library is loaded when loudness is first asked for, never at the start of a
+// process: info, which runs once per file in scripts, pays nothing for it.
+struct Ebur128 {
+  decltype(&::ebur128_init) init = nullptr;
+  decltype(&::ebur128_destroy) destroy = nullptr;
+  decltype(&::ebur128_set_channel) setChannel = nullptr;
+  decltype(&::ebur128_add_frames_short) addShort = nullptr;
+  decltype(&::ebur128_add_frames_double) addDouble = nullptr;
+  decltype(&::ebur128_loudness_shortterm) shortTerm = nullptr;
+  decltype(&::ebur128_loudness_global_multiple) globalMultiple = nullptr;
+  decltype(&::ebur128_true_peak) truePeak = nullptr;
+  bool loaded = false;
+};
+
+const Ebur128& ebur128() {
+  static const Ebur128 library = [] {
+    Ebur128 l;
+    void* handle = dlopen(WAVHOST_EBUR128_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return l;
+    const auto find = [&](auto& slot, const char* name) {
+      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
+      return slot != nullptr;
+    };
+    l.loaded = find(l.init, "ebur128_init") && find(l.destroy, "ebur128_destroy") &&
+               find(l.setChannel, "ebur128_set_channel") && find(l.addShort, "ebur128_add_frames_short") &&
+               find(l.addDouble, "ebur128_add_frames_double") && find(l.shortTerm, "ebur128_loudness_shortterm") &&
+               find(l.globalMultiple, "ebur128_loudness_global_multiple") && find(l.truePeak, "ebur128_true_peak");
+    return l;
+  }();
+  return library;
+}
+
+}  // namespace
+
 struct LoudnessMeter::State {
   ebur128_state* meter = nullptr;
   std::uint32_t channels = 0;
@@ -23,11 +61,11 @@ struct LoudnessMeter::State {
   std::uint64_t fed = 0;        // frames given to the library
   std::vector<float> shortTerm;  // LUFS, every 100 ms once 3 s were fed
   ~State() {
-    if (meter != nullptr) ebur128_destroy(&meter);
+    if (meter != nullptr) ebur128().destroy(&meter);
   }
 };
 
-bool loudnessMeasured() { return true; }
+bool loudnessMeasured() { return ebur128().loaded; }
 
 namespace {
 
@@ -53,7 +91,8 @@ LoudnessMeter::LoudnessMeter(std::uint32_t channels, std::uint32_t rate, std::ui
     : state_(std::make_unique<State>()) {
   state_->channels = channels;
   state_->hop = (std::uint64_t{rate} + 5) / 10;
-  state_->meter = ebur128_init(channels, rate,
+  if (!ebur128().loaded) return;
+  state_->meter = ebur128().init(channels, rate,
                                EBUR128_MODE_I | EBUR128_MODE_S | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM);
   if (state_->meter == nullptr) return;
   // Without a mask, the library's own order (L R C LFE Ls Rs) for 3 to 6 channels; the
@@ -70,7 +109,7 @@ LoudnessMeter::LoudnessMeter(std::uint32_t channels, std::uint32_t rate, std::ui
                                     EBUR128_UNUSED, EBUR128_LEFT_SURROUND, EBUR128_RIGHT_SURROUND};
       kind = kOrder[c];
     }
-    ebur128_set_channel(state_->meter, c, kind);
+    ebur128().setChannel(state_->meter, c, kind);
   }
 }
 
@@ -89,7 +128,7 @@ void feed(LoudnessMeter::State& state, const Sample* samples, std::size_t frames
     frames -= part;
     double loudness = 0;
     if (state.fed % state.hop == 0 && state.fed >= 30 * state.hop &&
-        ebur128_loudness_shortterm(state.meter, &loudness) == EBUR128_SUCCESS)
+        ebur128().shortTerm(state.meter, &loudness) == EBUR128_SUCCESS)
       state.shortTerm.push_back(static_cast<float>(loudness));
   }
 }
@@ -117,11 +156,11 @@ double loudnessRange(std::vector<float> values) {
 }  // namespace
 
 void LoudnessMeter::add(const std::int16_t* samples, std::size_t frames) {
-  feed(*state_, samples, frames, ebur128_add_frames_short);
+  feed(*state_, samples, frames, ebur128().addShort);
 }
 
 void LoudnessMeter::add(const double* levels, std::size_t frames) {
-  feed(*state_, levels, frames, ebur128_add_frames_double);
+  feed(*state_, levels, frames, ebur128().addDouble);
 }
 
 LoudnessFigures LoudnessMeter::figures() const { return together({this}); }
@@ -137,13 +176,13 @@ LoudnessFigures LoudnessMeter::together(const std::vector<const LoudnessMeter*>&
     shortTerm.insert(shortTerm.end(), meter->state_->shortTerm.begin(), meter->state_->shortTerm.end());
     for (std::uint32_t c = 0; c < meter->state_->channels; ++c) {
       double peak = 0;
-      if (ebur128_true_peak(meter->state_->meter, c, &peak) == EBUR128_SUCCESS && peak > figures.truePeak)
+      if (ebur128().truePeak(meter->state_->meter, c, &peak) == EBUR128_SUCCESS && peak > figures.truePeak)
         figures.truePeak = peak;
     }
   }
   if (states.empty()) return figures;
   double value = 0;
-  if (ebur128_loudness_global_multiple(states.data(), states.size(), &value) == EBUR128_SUCCESS)
+  if (ebur128().globalMultiple(states.data(), states.size(), &value) == EBUR128_SUCCESS)
     figures.integrated = value;
   figures.range = loudnessRange(std::move(shortTerm));
   return figures;

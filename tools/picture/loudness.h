@@ -9,7 +9,8 @@
 
 namespace wavhost {
 
-// Whether this build measures loudness (it was built with libebur128).
+// Whether loudness is measured: the build knows libebur128 and the system has it
+// (it is loaded on the first call).
 bool loudnessMeasured();
 
 struct LoudnessFigures {
