@@ -53,6 +53,84 @@ void sumIntegers(const std::uint8_t* bytes, std::size_t frames, std::size_t stri
   }
 }
 
+// 16-bit samples packed C to a frame, the cost of levels on most files: kLanes
+// accumulators side by side, lane j always meeting channel j % C, which the compiler
+// turns into vector instructions (as plot's scan). A block of 1024 samples a lane
+// keeps each lane's sum inside 32 bits and its clip count inside 16; the blocks'
+// sums are added into the channel's 64-bit ones. The frames that do not fill the
+// lanes go through sumIntegers.
+template <int C>
+void sumPcm16Packed(const std::uint8_t* bytes, std::size_t frames, long long lowest, long long highest, Sums* sums) {
+  constexpr std::size_t kLanes = C * 16;
+  constexpr std::size_t kBlock = kLanes * 1024;
+  const std::size_t samples = frames * C;
+  const std::size_t whole = samples - samples % kLanes;
+  if (whole == 0) return sumIntegers<Pcm16, true>(bytes, frames, std::size_t{C} * 2, C, 0, lowest, highest, sums);
+  const auto low16 = static_cast<std::int16_t>(lowest < -32768 ? -32768 : lowest);
+  const auto high16 = static_cast<std::int16_t>(highest > 32767 ? 32767 : highest);
+  std::int16_t lo[kLanes];
+  std::int16_t hi[kLanes];
+  for (std::size_t j = 0; j < kLanes; ++j) {
+    const Sums& s = sums[j % C];
+    if (s.samples == 0) {
+      lo[j] = hi[j] = Pcm16::load(bytes + 2 * (j % C));
+    } else {
+      lo[j] = static_cast<std::int16_t>(s.lowest);
+      hi[j] = static_cast<std::int16_t>(s.highest);
+    }
+  }
+  for (std::size_t i = 0; i < whole;) {
+    const std::size_t end = whole - i < kBlock ? whole : i + kBlock;
+    std::int32_t sum[kLanes] = {};
+    std::int64_t squares[kLanes] = {};
+    std::uint16_t clipped[kLanes] = {};
+    for (; i < end; i += kLanes)
+      for (std::size_t j = 0; j < kLanes; ++j) {
+        const std::int16_t v = Pcm16::load(bytes + 2 * (i + j));
+        lo[j] = v < lo[j] ? v : lo[j];
+        hi[j] = v > hi[j] ? v : hi[j];
+        sum[j] += v;
+        squares[j] += static_cast<std::int32_t>(v) * v;
+        clipped[j] = static_cast<std::uint16_t>(clipped[j] + ((v <= low16) | (v >= high16)));
+      }
+    for (std::size_t j = 0; j < kLanes; ++j) {
+      Sums& s = sums[j % C];
+      s.sum += sum[j];
+      s.squares += static_cast<std::uint64_t>(squares[j]);
+      s.clipped += clipped[j];
+    }
+  }
+  // Each lane started from its channel's extremes (or first sample): the lanes' own are the channel's.
+  for (std::size_t c = 0; c < C; ++c) {
+    std::int16_t low = lo[c];
+    std::int16_t high = hi[c];
+    for (std::size_t j = c + C; j < kLanes; j += C) {
+      low = lo[j] < low ? lo[j] : low;
+      high = hi[j] > high ? hi[j] : high;
+    }
+    sums[c].lowest = low;
+    sums[c].highest = high;
+  }
+  for (std::uint32_t c = 0; c < C; ++c) sums[c].samples += whole / C;
+  const std::size_t done = whole / C;
+  if (done < frames)
+    sumIntegers<Pcm16, true>(bytes + done * C * 2, frames - done, std::size_t{C} * 2, C, 0, lowest, highest, sums);
+}
+
+// 16-bit samples, through the lanes where the frames are packed and of a common width.
+void sumPcm16(const std::uint8_t* bytes, std::size_t frames, std::size_t stride, std::uint32_t channels,
+              long long lowest, long long highest, Sums* sums) {
+  if (stride == std::size_t{channels} * 2) switch (channels) {
+      case 1: return sumPcm16Packed<1>(bytes, frames, lowest, highest, sums);
+      case 2: return sumPcm16Packed<2>(bytes, frames, lowest, highest, sums);
+      case 4: return sumPcm16Packed<4>(bytes, frames, lowest, highest, sums);
+      case 6: return sumPcm16Packed<6>(bytes, frames, lowest, highest, sums);
+      case 8: return sumPcm16Packed<8>(bytes, frames, lowest, highest, sums);
+      default: break;
+    }
+  sumIntegers<Pcm16, true>(bytes, frames, stride, channels, 0, lowest, highest, sums);
+}
+
 // Float samples as levels; NaN, which has no level, counts as silence.
 template <typename Load>
 void sumFloats(const std::uint8_t* bytes, std::size_t frames, std::size_t stride, std::uint32_t channels, Sums* sums) {
@@ -130,8 +208,8 @@ void LevelMeter::addLoudness(const std::uint8_t* bytes, std::size_t frames) {
 void LevelMeter::addDecoded(const std::int16_t* samples, std::size_t frames) {
   const std::uint32_t channels = runs_.layout().channels;
   if (loudness_) loudness_->add(samples, frames);
-  sumIntegers<Pcm16, true>(reinterpret_cast<const std::uint8_t*>(samples), frames, std::size_t{channels} * 2, channels,
-                           0, scale_.lowest, scale_.highest, sums_.data());
+  sumPcm16(reinterpret_cast<const std::uint8_t*>(samples), frames, std::size_t{channels} * 2, channels, scale_.lowest,
+           scale_.highest, sums_.data());
 }
 
 void LevelMeter::addStored(const std::uint8_t* bytes, std::size_t frames) {
@@ -143,6 +221,8 @@ void LevelMeter::addStored(const std::uint8_t* bytes, std::size_t frames) {
     using Sample = typename Load::Sample;
     if constexpr (std::is_floating_point_v<Sample>)
       sumFloats<Load>(bytes, frames, stride, layout.channels, sums_.data());
+    else if constexpr (std::is_same_v<Load, Pcm16>)
+      sumPcm16(bytes, frames, stride, layout.channels, scale_.lowest, scale_.highest, sums_.data());
     else
       sumIntegers<Load, sizeof(Sample) <= 2>(bytes, frames, stride, layout.channels,
                                              static_cast<long long>(scale_.offset), scale_.lowest, scale_.highest,
