@@ -82,6 +82,12 @@ def decoded_bytes_equal_the_reference_peer():
     folder = work_folder("peers")
     for name, encoding, channels, peer, arguments, width in CODINGS:
         path = make(folder, name, encoding, channels)
+        if name == "gsm" and setting("GSM") != "1":
+            # A build without libgsm says why, and decodes every other coding.
+            refused = wavhost("extract", "--decode", tool_path(path), "-o", tool_path(folder / "gsm.raw"))
+            refused.expect(1, "GSM without libgsm")
+            expect_in("GSM 6.10 decoding needs a build of wavhost with libgsm", refused.err, "GSM without libgsm")
+            continue
         peers = ["sox", "ffmpeg"] if peer == "both" else [peer]
         references = [peer_decoding(p, path, arguments or S16[p]) for p in peers]
         expect_equal(len(set(references)), 1, f"{name}: sox and ffmpeg decode alike")
