@@ -10,6 +10,8 @@ A-law, µ-law and GSM 6.10 (they agree), and for PCM and float the stored bytes 
 peer copies them. Where a block codec's fact chunk ends the sound inside the last
 block, the peers decode the block's padding as well; wavhost ends at the fact count,
 as info counts the frames."""
+import json
+import struct
 import subprocess
 
 from wavhost_run import expect_equal, expect_in, fail, main, setting, tool_path, walk_wav, wavhost, work_folder
@@ -150,6 +152,16 @@ def fact_chunk_holds_the_frames_written():
         frames = info_frames(source)
         expect_equal(info_frames(out), frames, f"{source.name}: info's frames of the copy")
         expect_equal(read_back_frames(out), [frames, frames], f"{source.name}: ffprobe's and soxi's frames of the copy")
+        if not source.name.startswith("gsm"):
+            # levels and --decode count the frames info counts, a block cut short's too.
+            measured = json.loads(wavhost("levels", "--json", tool_path(source)).expect(0, f"levels {source.name}").out)
+            expect_equal(measured["frames"], frames, f"{source.name}: levels' frames")
+        decoded = folder / f"{source.stem}_decoded.raw"
+        wavhost("extract", "-q", "--decode", tool_path(source), "-o", tool_path(decoded)).expect(
+            0 if setting("GSM") == "1" or not source.name.startswith("gsm") else 1, f"extract --decode {source.name}")
+        if decoded.exists():
+            channels = 1 if source.name.startswith("gsm") else 2
+            expect_equal(decoded.stat().st_size, frames * 2 * channels, f"{source.name}: decoded bytes")
     # The counts themselves, known apart from the tool: 0.5123 s at 8000 Hz is 4099 frames,
     # padded to whole blocks by the ADPCM encoders; GSM's 700 bytes hold 9 whole blocks.
     expect_equal(info_frames(folder / "gsm_cut_out.wav"), 9 * 320, "GSM cut at 700 bytes")
@@ -169,6 +181,17 @@ def decode_refusals_and_warnings():
     expect_equal((folder / "y.raw").stat().st_size, 3 * 4, "a range that runs past the end")
     whole = wavhost("extract", "--decode", "--whole-file", tool_path(path), "-o", tool_path(folder / "z.raw"))
     whole.expect(2, "--decode with --whole-file")
+    # GSM 6.10 in WAV is mono: a file that claims two channels is not decoded as if it were.
+    gsm = make(folder, "gsm", ["-e", "gsm-full-rate"], 1)
+    data = bytearray(gsm.read_bytes())
+    fmt = data.index(b"fmt ") + 8
+    data[fmt + 2:fmt + 4] = struct.pack("<H", 2)
+    stereo = folder / "gsm_stereo.wav"
+    stereo.write_bytes(bytes(data))
+    refused = wavhost("extract", "--decode", tool_path(stereo), "-o", tool_path(folder / "g.raw"))
+    refused.expect(1, "stereo GSM")
+    expect_in("GSM 6.10 is mono, and the file declares 2 channels" if setting("GSM") == "1" else "GSM 6.10",
+              refused.err, "stereo GSM")
 
 
 if __name__ == "__main__":

@@ -192,8 +192,80 @@ def without_the_library_levels_says_so():
     expect_equal("LUFS" in run_.out, False, "no loudness figures")
 
 
+def ulaw(code):
+    """G.711 µ-law to 16-bit linear, written from the standard's formula."""
+    code = ~code & 0xFF
+    t = (((code & 0x0F) << 3) + 0x84) << ((code & 0x70) >> 4)
+    return 0x84 - t if code & 0x80 else t - 0x84
+
+
+# Every coding's samples as levels: (value - offset) / scale, and the values at and
+# beyond which a sample counts as clipped.
+INTEGER_CODINGS = {
+    "u8": (1, 8, "<B", 128, 128, 0, 255),
+    "s16": (1, 16, "<h", 0, 32768, -32768, 32767),
+    "s24": (1, 24, None, 0, 8388608, -8388608, 8388607),
+    "s32": (1, 32, "<i", 0, 2147483648, -2147483648, 2147483647),
+}
+
+
+def pack24(values):
+    return b"".join((v & 0xFFFFFF).to_bytes(3, "little") for v in values)
+
+
+def levels_of_every_coding_against_an_oracle():
+    """Few samples, so that one sample more or less, or a first frame left out, shows;
+    the extremes at the first and the last frame; packed 16-bit stereo long enough for
+    the vector lanes and its tail, and 3 channels, which take the plain loop."""
+    folder = work_folder("codings")
+    ramp = lambda n, lo, hi: [lo + (hi - lo) * i // (n - 1) for i in range(n)]
+    cases = [
+        ("u8", 1, [255, 128, 3, 0, 200]),
+        ("u8", 2, [0, 255, 64, 192, 128, 128]),
+        ("s16", 1, [-32768, 5, -7, 32767, 1000]),
+        ("s16", 3, [-32768, 0, 32767, 100, -100, 7, 9, 8, -32767]),
+        ("s16", 2, ramp(2 * 101, -32768, 32767)),
+        ("s16", 1, [-20000] + ramp(300, -1000, 1000) + [30000]),
+        ("s24", 1, [-8388608, 1, 2, 8388607, -3]),
+        ("s24", 2, [8388600, -5, 1, 2, -8388608, 8388607]),
+        ("s32", 1, [-2147483648, 12345, 2147483647, -1]),
+        ("s32", 2, [7, -2147483648, 2147483647, 0]),
+    ]
+    for n, (coding, channels, samples) in enumerate(cases):
+        width, bits, pack, offset, scale, lowest, highest = (INTEGER_CODINGS[coding][0],) + INTEGER_CODINGS[coding][1:]
+        data = pack24(samples) if pack is None else b"".join(struct.pack(pack, v) for v in samples)
+        path = folder / f"{coding}_{channels}_{n}.wav"
+        block = channels * bits // 8
+        fmt = struct.pack("<HHIIHH", 1, channels, 8000, 8000 * block, block, bits)
+        body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+        path.write_bytes(b"RIFF" + struct.pack("<I", len(body) + (len(data) & 1)) + body + b"\0" * (len(data) & 1))
+        report = json.loads(wavhost("levels", "--json", tool_path(path)).expect(0, path.name).out)
+        expect_equal(report["frames"], len(samples) // channels, f"{path.name}: frames")
+        for c, channel in enumerate(report["channels"]):
+            values = samples[c::channels]
+            levels = [(v - offset) / scale for v in values]
+            peak, rms, dc = stats(levels)
+            what = f"{path.name} channel {c}"
+            expect_near(channel["peak"], peak, 1e-9, f"{what}: peak")
+            expect_equal(channel["rmsDbfs"], db(rms), f"{what}: RMS dBFS")
+            expect_near(channel["dcOffset"], dc, 1e-9, f"{what}: DC offset")
+            expect_equal(channel["clipped"], sum(1 for v in values if v <= lowest or v >= highest), f"{what}: clipped")
+    # µ-law as A-law above: every code, two channels.
+    codes = list(range(256)) * 2 + [0xFF, 0x80]
+    path = folder / "ulaw.wav"
+    path.write_bytes(wav_bytes(7, 8, 2, codes, "<B"))
+    for c, channel in enumerate(json.loads(wavhost("levels", "--json", tool_path(path)).expect(0, "µ-law").out)["channels"]):
+        linear = [ulaw(code) for code in codes[c::2]]
+        peak, rms, dc = stats([v / 32768 for v in linear])
+        expect_near(channel["peak"], peak, 1e-9, f"µ-law channel {c}: peak")
+        expect_near(channel["dcOffset"], dc, 1e-9, f"µ-law channel {c}: DC offset")
+        expect_equal(channel["clipped"], sum(1 for v in linear if abs(v) >= 32124), f"µ-law channel {c}: clipped")
+
+
 if __name__ == "__main__":
     if setting("LOUDNESS") == "1":
-        main([loudness_agrees_with_ffmpeg, untrustworthy_samples_have_true_levels])
+        main([loudness_agrees_with_ffmpeg, untrustworthy_samples_have_true_levels,
+              levels_of_every_coding_against_an_oracle])
     else:
-        main([without_the_library_levels_says_so, untrustworthy_samples_have_true_levels])
+        main([without_the_library_levels_says_so, untrustworthy_samples_have_true_levels,
+              levels_of_every_coding_against_an_oracle])
