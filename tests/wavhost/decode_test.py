@@ -43,6 +43,9 @@ S16 = {"sox": ["-e", "signed-integer", "-b", "16"], "ffmpeg": ["-c:a", "pcm_s16l
 RANGES = [
     ([], 0, None),
     (["--start", "1000", "--frames", "777"], 1000, 1777),
+    # Pieces of 37 bytes split frames and blocks between pieces; the stream road too.
+    (["--start", "999", "--end", "3001", "--piece", "37"], 999, 3001),
+    (["--start", "5", "--stream", "--piece", "100"], 5, None),
     (["--start", "0.25", "--end", "0.5"], 2000, 4000),
     (["--start", "3999"], 3999, None),
     (["--frames", "1"], 0, 1),
