@@ -32,6 +32,8 @@ FILES = [
     ("pink_f64", 44100, 2, ["-e", "floating-point", "-b", "64"], ["synth", "20", "pinknoise", "vol", "0.9", "fade", "3", "20", "3"]),
     ("steps8", 48000, 1, ["-e", "unsigned-integer", "-b", "8"],
      ["synth", "8", "sine", "1000", "vol", "0.5", ":", "synth", "6", "pinknoise", "vol", "0.1"]),
+    # Quiet, fading to the silence gate: its range ends at -69.8 LUFS, just above -70.
+    ("quiet24", 44100, 1, ["-b", "24"], ["synth", "30", "sine", "1000", "vol", "0.0006", "fade", "0", "30", "28"]),
     ("pink32", 44100, 2, ["-e", "signed-integer", "-b", "32"], ["synth", "15", "pinknoise", "vol", "0.6"]),
 ]
 
