@@ -631,6 +631,15 @@ TEST(Layout, TheSmallestSizesAreTheOnesItLaysOut) {
   EXPECT_GT(smallestHeight(65535), kLargestSide);
 }
 
+TEST(Layout, TheLargestSideHoldsForWidthAndHeightAlike) {
+  // Every pair of sides around the limit: laid out exactly when neither passes it.
+  for (const int width : {kLargestSide - 1, kLargestSide, kLargestSide + 1})
+    for (const int height : {kLargestSide - 1, kLargestSide, kLargestSide + 1}) {
+      const Expected<PlotLayout> layout = layoutPlot(width, height, {"", ""}, 1);
+      EXPECT_EQ(static_cast<bool>(layout), width <= kLargestSide && height <= kLargestSide) << width << " x " << height;
+    }
+}
+
 // --- Pixels.
 
 std::uint32_t pixel(const RgbImage& image, int x, int y) {
