@@ -11,10 +11,11 @@ peer copies them. Where a block codec's fact chunk ends the sound inside the las
 block, the peers decode the block's padding as well; wavhost ends at the fact count,
 as info counts the frames."""
 import json
+import re
 import struct
 import subprocess
 
-from wavhost_run import expect_equal, expect_in, fail, main, setting, tool_path, walk_wav, wavhost, work_folder
+from wavhost_run import EMULATOR, expect_equal, expect_in, fail, main, setting, tool_path, walk_wav, wavhost, work_folder
 
 SOX = setting("SOX")
 FFMPEG = setting("FFMPEG")
@@ -197,5 +198,29 @@ def decode_refusals_and_warnings():
               refused.err, "stereo GSM")
 
 
+def decoding_shows_its_progress_on_a_terminal():
+    """The bar runs to 100 % on a terminal (which `script` gives the tool), and -q hides it."""
+    script = setting("SCRIPT", "")
+    if not script:
+        return
+    folder = work_folder("progress")
+    # Decoded, more than the bar's 8 MiB: a minute of stereo at 44.1 kHz.
+    path = folder / "ms.wav"
+    run([SOX, "-n", "-r", "44100", "-c", "2", "-e", "ms-adpcm", str(path), "synth", "60", "sine", "440"], "a minute")
+    for quiet in ([], ["-q"]):
+        out = folder / "ms.raw"
+        command = " ".join(EMULATOR + [f"'{setting('WAVHOST')}'", "extract", "--decode", *quiet,
+                                       f"'{tool_path(path)}'", "-o", f"'{tool_path(out)}'"])
+        done = subprocess.run([script, "-qec", command, "/dev/null"], capture_output=True, stdin=subprocess.DEVNULL)
+        expect_equal(done.returncode, 0, f"extract --decode {quiet} on a terminal")
+        terminal = re.sub(rb"\x1b\[[?0-9;]*[A-Za-z]", b"", done.stdout).decode(errors="replace")
+        percentages = re.findall(r"[0-9]+%", terminal)
+        if quiet:
+            expect_equal(percentages, [], "extract --decode -q on a terminal: no bar")
+        else:
+            expect_equal(percentages[-1:], ["100%"], f"extract --decode on a terminal: the bar's end in {terminal!r}")
+
+
 if __name__ == "__main__":
-    main([decoded_bytes_equal_the_reference_peer, fact_chunk_holds_the_frames_written, decode_refusals_and_warnings])
+    main([decoded_bytes_equal_the_reference_peer, fact_chunk_holds_the_frames_written, decode_refusals_and_warnings,
+          decoding_shows_its_progress_on_a_terminal])
