@@ -198,6 +198,23 @@ def decode_refusals_and_warnings():
               refused.err, "stereo GSM")
 
 
+def decoded_wav_headers_tell_rate_and_size():
+    """The format chunk that --decode writes, read back by soxi and ffprobe, at rates whose
+    fields need more than 15 bits (44.1 kHz; its byte rate 176,400)."""
+    folder = work_folder("headers")
+    for name, encoding, channels in [("alaw", ["-e", "a-law"], 2), ("ima", ["-e", "ima-adpcm"], 1)]:
+        path = folder / f"{name}.wav"
+        run([SOX, "-n", "-r", "44100", "-c", str(channels)] + encoding + [str(path), "synth", "0.3", "sine", "440"],
+            name)
+        out = folder / f"{name}_decoded.wav"
+        wavhost("extract", "-q", "--decode", tool_path(path), "-o", tool_path(out)).expect(0, f"--decode {name}")
+        expect_equal(run([SOXI, "-r", str(out)], "soxi").decode().strip(), "44100", f"{name}: soxi's rate")
+        expect_equal(run([SOXI, "-b", str(out)], "soxi").decode().strip(), "16", f"{name}: soxi's bits")
+        probe = run([FFPROBE, "-v", "error", "-show_entries", "stream=sample_rate,channels,codec_name,bit_rate",
+                     "-of", "csv=p=0", str(out)], "ffprobe").decode().strip()
+        expect_equal(probe, f"pcm_s16le,44100,{channels},{44100 * 16 * channels}", f"{name}: ffprobe's stream")
+
+
 def decoding_shows_its_progress_on_a_terminal():
     """The bar runs to 100 % on a terminal (which `script` gives the tool), and -q hides it."""
     script = setting("SCRIPT", "")
@@ -223,4 +240,4 @@ def decoding_shows_its_progress_on_a_terminal():
 
 if __name__ == "__main__":
     main([decoded_bytes_equal_the_reference_peer, fact_chunk_holds_the_frames_written, decode_refusals_and_warnings,
-          decoding_shows_its_progress_on_a_terminal])
+          decoded_wav_headers_tell_rate_and_size, decoding_shows_its_progress_on_a_terminal])
