@@ -148,6 +148,7 @@ def untrustworthy_samples_have_true_levels():
         ("huge", 3, 32, "<f", [5e30, 0.0, -1.0, 0.5], 2),
         ("inf", 3, 32, "<f", [math.inf, 0.5, 0.25, 0.0], 1),
         ("neg_inf", 3, 64, "<d", [-math.inf, -0.5, 0.0, 0.0], 1),
+        ("both_inf", 3, 32, "<f", [math.inf, -math.inf, 0.5, 0.0], 2),
     ]
     for name, tag, bits, pack, samples, clipped in cases:
         path = folder / f"{name}.wav"
@@ -170,6 +171,7 @@ def untrustworthy_samples_have_true_levels():
         row = text.splitlines()[2].split()
         if math.isinf(peak):
             expect_equal(row[1:4], ["inf", "inf", "inf"], f"{name}: the text's infinite peak and RMS")
+            expect_equal(row[4], "nan" if math.isnan(dc) else "inf" if dc > 0 else "-inf", f"{name}: the text's DC offset")
         else:
             expect_equal(row[3], f"{20 * math.log10(rms):.2f}", f"{name}: the text's RMS")
     # A-law at its extremes: each code decoded as G.711 says, the peaks counted.

@@ -101,10 +101,11 @@ std::string fixed(double value, const char* format) {
   return text;
 }
 
-// As text, "inf" and "-inf" for the infinities; in JSON, null for any number that is
+// As text, "inf" and "-inf" for the infinities (and "nan"); in JSON, null for any number that is
 // not finite, which JSON has no word for.
 std::string numberText(double value, const char* format) {
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (std::isnan(value)) return "nan";  // the mean of +inf and -inf: no sign to print
   return fixed(value, format);
 }
 std::string jsonNumber(double value, const char* format) {
