@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "host/records.h"
+#include "tools/picture/sample_levels.h"
 #include "tools/picture/waveform.h"
 #include "tools/report/printable_text.h"
 #include "tools/wav/file_warnings.h"
@@ -60,6 +61,39 @@ void drawSamples(const std::uint8_t* data, std::size_t held, const RiffWalk& wal
   if (envelope.channels.size() != channels) broken("one envelope per channel drawn");
 }
 
+// levels' meter and extract --decode's runs over the same bytes: GSM's decoder too,
+// and a range the input chooses, whose frames must stay inside it.
+struct CountingSink {
+  std::uint64_t frames = 0;
+  void stored(const std::uint8_t*, std::size_t count) { frames += count; }
+  void decoded(const std::int16_t*, std::size_t count) { frames += count; }
+};
+
+void measureAndDecode(const std::uint8_t* data, std::size_t held, const RiffWalk& walk, const ScanVerdict& verdict,
+                      const FormatFields& format) {
+  Expected<SampleLayout> layout = sampleLayoutFor(format, SampleUse::Decode);
+  if (!layout || !verdict.data || layout->channels == 0 || layout->channels > 64) return;
+  const RiffChunk& chunk = walk.chunks[*verdict.data];
+  const std::uint64_t begin = chunk.bodyOffset() < held ? chunk.bodyOffset() : held;
+  const std::uint64_t present = dataBytesPresent(walk, verdict);
+  const std::uint64_t inMemory = held - begin < present ? held - begin : present;
+  const std::uint64_t frames = deliveredFrames(walk, verdict).frames;
+  const std::uint64_t first = held > 2 ? data[2] % 400u : 0;
+  LevelMeter meter(*layout, frames);
+  SampleRuns runs(std::move(*layout), frames, first);
+  CountingSink sink;
+  const std::size_t piece = 1 + (held > 3 ? data[3] : 0);
+  for (std::uint64_t at = 0; at < inMemory; at += piece) {
+    const std::uint64_t left = inMemory - at;
+    const std::size_t count = static_cast<std::size_t>(left < piece ? left : piece);
+    meter.add(data + begin + at, count);
+    runs.add(data + begin + at, count, sink);
+  }
+  runs.finish(sink);
+  meter.finish();
+  if (sink.frames > (frames > first ? frames - first : 0)) broken("no frame decoded outside the range");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -94,5 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& warning : fileWarnings(walk, verdict, &sound))
     if (warning.empty()) broken("no empty warning");
   drawSamples(data, size, walk, verdict, format);
+  measureAndDecode(data, size, walk, verdict, format);
   return 0;
 }

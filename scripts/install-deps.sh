@@ -9,10 +9,12 @@
 set -euo pipefail
 
 if [ "${1:-}" = "--native" ]; then
-  packages=(cmake ninja-build g++ libstb-dev)
+  packages=(cmake ninja-build g++ libstb-dev libgsm1-dev libebur128-dev zlib1g-dev)
 else
   packages=(
     cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest libstb-dev
+    libgsm1-dev libgsm1-dev:i386 libebur128-dev libebur128-dev:i386 zlib1g-dev zlib1g-dev:i386 libz-mingw-w64-dev
+    optipng
     clang lld libclang-rt-14-dev valgrind libbenchmark-dev libsndfile1-dev sndfile-programs sox strace python3
     wine wine32:i386 wine64
     lintian

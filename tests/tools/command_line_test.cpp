@@ -123,8 +123,8 @@ TEST(CommandLine, UsageErrorsNameTheProblemAndTheCommand) {
 
 TEST(CommandHelp, TheSynopsisAndTheOptionListComeFromTheTable) {
   EXPECT_EQ(wavhost::synopsis(wavhost::extractCommand()),
-            "extract FILE... [-o OUT] [--into DIR] [--start POS] [--end POS] [--frames N] [--wav] [--whole-file] [--stream] "
-            "[--piece BYTES] [-r] [--files-from LIST] [-q]");
+            "extract FILE... [-o OUT] [--into DIR] [--start POS] [--end POS] [--frames N] [--wav] [--decode] "
+            "[--whole-file] [--stream] [--piece BYTES] [-r] [--files-from LIST] [-q]");
   EXPECT_EQ(wavhost::synopsis(wavhost::infoCommand()), "info FILE... [--json] [--field NAME] [-r] [--files-from LIST] [-j N]");
   EXPECT_EQ(wavhost::synopsis(wavhost::plotCommand()), "plot FILE -o wave.png|wave.svg|- [--format png|svg] [--width W] [--height H]");
   EXPECT_EQ(wavhost::synopsis(wavhost::catalogueCommand()), "catalogue [--json]");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/guid.h"
 #include "tools/picture/plot_layout.h"
 #include "tools/picture/raster_plot.h"
 #include "tools/picture/sample_decoders.h"
@@ -165,6 +166,27 @@ FormatFields format(std::uint16_t tag, std::uint16_t channels, std::uint16_t blo
   fields.extension = std::move(extension);
   if (!fields.extension.empty()) fields.extensionSize = static_cast<std::uint16_t>(fields.extension.size());
   return fields;
+}
+
+TEST(SampleLayout, AnExtensibleFilesValidBitsPadOnlyWhenFewerThanTheContainer) {
+  // The valid bits lower the highest value only where they are given (not 0) and fewer
+  // than the bits per sample; a plain file's are never read.
+  const struct {
+    bool extensible;
+    std::uint16_t valid;
+    std::uint32_t padding;
+  } cases[] = {{true, 20, 4}, {true, 24, 0}, {true, 0, 0}, {true, 32, 0}, {false, 20, 0}, {false, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.extensible << " " << c.valid);
+    FormatFields fields = format(c.extensible ? 0xFFFE : 1, 2, 6, 24);
+    fields.extensible = c.extensible;
+    fields.validBits = c.valid;
+    fields.subFormat = wavread::guidFromRegistryForm("{00000001-0000-0010-8000-00AA00389B71}");
+    const Expected<SampleLayout> layout = sampleLayoutFor(fields);
+    ASSERT_TRUE(layout) << layout.failure().words;
+    EXPECT_EQ(layout->paddingBits, c.padding);
+    EXPECT_EQ(levelScaleOf(*layout).highest, 8388607 - ((1LL << c.padding) - 1));
+  }
 }
 
 TEST(SampleLayout, CodingsUnitsAndRefusals) {
@@ -629,6 +651,15 @@ TEST(Layout, TheSmallestSizesAreTheOnesItLaysOut) {
   }
   EXPECT_EQ(smallestHeight(2), 74);
   EXPECT_GT(smallestHeight(65535), kLargestSide);
+}
+
+TEST(Layout, TheLargestSideHoldsForWidthAndHeightAlike) {
+  // Every pair of sides around the limit: laid out exactly when neither passes it.
+  for (const int width : {kLargestSide - 1, kLargestSide, kLargestSide + 1})
+    for (const int height : {kLargestSide - 1, kLargestSide, kLargestSide + 1}) {
+      const Expected<PlotLayout> layout = layoutPlot(width, height, {"", ""}, 1);
+      EXPECT_EQ(static_cast<bool>(layout), width <= kLargestSide && height <= kLargestSide) << width << " x " << height;
+    }
 }
 
 // --- Pixels.

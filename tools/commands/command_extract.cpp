@@ -24,6 +24,7 @@
 #include "tools/session/module_session.h"
 #include "tools/files/native_file.h"
 #include "tools/files/output_file.h"
+#include "tools/picture/sample_runs.h"
 #include "tools/report/count_words.h"
 #include "tools/report/printable_text.h"
 #include "tools/report/progress_bar.h"
@@ -65,6 +66,7 @@ struct ExtractRequest {
   DeliveryPlan plan;
   bool quiet = false;  // no progress bar, no summary
   bool wav = false;    // the range as a WAV file of the file's format
+  bool decode = false; // linear PCM (or float) in place of the stored coding
   FrameRange range;
 };
 
@@ -126,6 +128,67 @@ Expected<WavOutputFormat> wavOutputFormat(const InputFile& input, const RiffWalk
   return out;
 }
 
+// The bytes of a decoded frame: 16-bit samples for the compressed codings, the stored
+// width for PCM and float.
+std::uint32_t decodedSampleBytes(SampleCoding coding) { return isDecodedCoding(coding) ? 2 : sampleBytesOf(coding); }
+
+// The format chunk of decoded sound: the source's own where its frames are already
+// packed PCM or float (an extensible file's channel mask and valid bits kept), else a
+// plain one of PCM (16-bit for the compressed codings) or float.
+WavOutputFormat decodedWavFormat(const std::vector<std::uint8_t>& sourceBody, const FormatFields& format,
+                                 const SampleLayout& layout) {
+  WavOutputFormat out;
+  const std::uint32_t sampleBytes = decodedSampleBytes(layout.coding);
+  const bool isFloat = layout.coding == SampleCoding::Float32 || layout.coding == SampleCoding::Float64;
+  out.tag = isFloat ? kFloatTag : kPcmTag;
+  if (!isDecodedCoding(layout.coding) && layout.unitBytes == sampleBytes * layout.channels && !sourceBody.empty()) {
+    out.formatBody = sourceBody;
+    return out;
+  }
+  const std::uint32_t blockAlign = sampleBytes * layout.channels;
+  const auto put16 = [&](std::uint32_t v) {
+    out.formatBody.push_back(static_cast<std::uint8_t>(v));
+    out.formatBody.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  const auto put32 = [&](std::uint64_t v) {
+    put16(static_cast<std::uint32_t>(v & 0xFFFF));
+    put16(static_cast<std::uint32_t>((v >> 16) & 0xFFFF));
+  };
+  put16(out.tag);
+  put16(layout.channels);
+  put32(format.sampleRate);
+  put32(std::min<std::uint64_t>(std::uint64_t{format.sampleRate} * blockAlign, 0xFFFFFFFFu));
+  put16(blockAlign);
+  put16(sampleBytes * 8);
+  if (isFloat) put16(0);  // the extension's size: none
+  return out;
+}
+
+// Decoded frames as bytes, little-endian, for the output.
+struct DecodedBytes {
+  const SampleLayout& layout;
+  std::uint32_t sampleBytes;
+  std::vector<std::uint8_t> bytes;
+  void stored(const std::uint8_t* data, std::size_t frames) {
+    const std::size_t packed = std::size_t{sampleBytes} * layout.channels;
+    if (layout.unitBytes == packed) {
+      bytes.insert(bytes.end(), data, data + frames * packed);
+      return;
+    }
+    for (std::size_t f = 0; f < frames; ++f, data += layout.unitBytes) bytes.insert(bytes.end(), data, data + packed);
+  }
+  void decoded(const std::int16_t* samples, std::size_t frames) {
+    const std::size_t count = frames * layout.channels;
+    const std::size_t at = bytes.size();
+    bytes.resize(at + count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto value = static_cast<std::uint16_t>(samples[i]);
+      bytes[at + 2 * i] = static_cast<std::uint8_t>(value);
+      bytes[at + 2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+  }
+};
+
 int extract(const ExtractRequest& request, const std::string& modulePath) {
   InputFile input(request.file);
   if (const Outcome checked = checkBeforeWork(request, input); !checked) return checked.failure().report();
@@ -152,9 +215,77 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   std::uint64_t toWrite = 0;       // the sample bytes the output gets
   std::optional<std::uint32_t> riffSize;  // a whole-file copy's own RIFF size
   Outcome written;
+  // --decode: the frames [first, end) decoded, `decodedFrame` bytes each.
+  std::optional<SampleRuns> decoding;
+  std::uint32_t decodedFrame = 0;
+  std::uint64_t decodedWritten = 0;
+  std::uint64_t totalFrames = 0;
+  const auto prepareDecoding = [&](const SoundState& state) {
+    Expected<FileSamples> samples = fileSamples(walk, verdict, SampleUse::Decode);
+    if (!samples) {
+      refused = failure(request.file, samples.failure().words);
+      return false;
+    }
+    const SampleLayout& layout = samples->layout;
+    totalFrames = samples->frames;
+    deliverable = deliverableBytes(input, request.plan.mode, state,
+                                   static_cast<std::uint64_t>(state.sound.dataOffset) + state.sound.dataLength);
+    if (format && wavhost::frameBytes(*format) != 0) {
+      frameBytes = wavhost::frameBytes(*format);
+      partialFrame = deliverable % frameBytes;
+    }
+    ByteRange frames{0, totalFrames};
+    if (request.range.given()) {
+      // Counted in frames: a range of "bytes" of one a frame.
+      const Expected<ByteRange> range = request.range.bytes(state.sound.sampleRate, 1);
+      if (!range) {
+        refused = range.failure().exitCode == kExitUsage ? usageFailure("extract", range.failure().words)
+                                                          : failure(request.file, range.failure().words);
+        return false;
+      }
+      if (range->first >= totalFrames) {
+        refused = failure(request.file, "the range starts at frame " + std::to_string(range->first) +
+                                            ", at or past the end of the sample data, which holds " +
+                                            plural(totalFrames, "frame"));
+        return false;
+      }
+      frames.first = range->first;
+      if (range->end != ByteRange().end && range->end > totalFrames) rangeEnd = range->end;
+      frames.end = std::min(totalFrames, range->end);
+    }
+    bytes = frames;
+    decodedFrame = decodedSampleBytes(layout.coding) * layout.channels;
+    toWrite = (frames.end - frames.first) * decodedFrame;
+    if (request.wav) {
+      std::vector<std::uint8_t> sourceBody;
+      if (Expected<WavOutputFormat> source = wavOutputFormat(input, walk, verdict, format))
+        sourceBody = std::move(source->formatBody);
+      WavOutputFormat wav = decodedWavFormat(sourceBody, samples->format, layout);
+      if (wav.tag != kPcmTag)
+        wav.factFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames.end - frames.first, 0xFFFFFFFFu));
+      Expected<std::vector<std::uint8_t>> header = wavHeader(wav, toWrite);
+      if (!header) {
+        refused = failure(request.file, header.failure().words);
+        return false;
+      }
+      written = output.write(header->data(), header->size());
+      if (!written) return false;
+    }
+    decoding.emplace(std::move(samples->layout), frames.end, frames.first);
+    progress = std::make_unique<ProgressBar>(request.file, toWrite, !request.quiet);
+    return true;
+  };
+  const auto writeDecoded = [&](DecodedBytes& out) {
+    if (out.bytes.empty()) return;
+    written = output.write(out.bytes.data(), out.bytes.size());
+    decodedWritten += out.bytes.size();
+    if (progress) progress->advance(out.bytes.size());
+    out.bytes.clear();
+  };
   const Expected<Delivery> delivery = deliverSound(
       host, input, request.plan,
       [&](const SoundState& state) {
+        if (request.decode) return prepareDecoding(state);
         const std::uint64_t promised = static_cast<std::uint64_t>(state.sound.dataOffset) + state.sound.dataLength;
         deliverable = deliverableBytes(input, request.plan.mode, state, promised);
         std::uint64_t total = deliverable;
@@ -196,13 +327,15 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
           Expected<WavOutputFormat> wav = wavOutputFormat(input, walk, verdict, format);
           if (wav && frameBytes == 0 && request.range.given()) wav = failure(request.file, rangeRefusal(state.sound));
           if (wav && wav->tag != kPcmTag) {
-            // A cut range's frames are counted; the whole data of another coding keeps
-            // the fact chunk info counts by (the first), so that info counts the same
-            // frames in both files.
-            if (frameBytes != 0)
-              wav->factFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(toWrite / frameBytes, 0xFFFFFFFFu));
-            else
-              wav->factFrames = firstFactFrames(walk);
+            // The frames written, counted as info counts them: whole frames of a cut
+            // range, a block codec's blocks, or the source's fact count only where it
+            // is sound for them (a piped or cut file's is not), so that info, and
+            // every other reader, count the same frames in both files.
+            const std::optional<std::uint32_t> fact =
+                request.range.given() ? std::nullopt : firstFactFrames(walk);
+            const FileFrames counted = fileFrames(*format, toWrite, fact);
+            if (counted.from != FramesFrom::Unknown)
+              wav->factFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(counted.frames, 0xFFFFFFFFu));
           }
           Expected<std::vector<std::uint8_t>> header =
               wav ? wavHeader(*wav, toWrite) : Expected<std::vector<std::uint8_t>>(wav.failure());
@@ -217,6 +350,14 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
         return true;
       },
       [&](const std::uint8_t* data, std::uint32_t count) {
+        if (decoding) {
+          DecodedBytes out{decoding->layout(), decodedFrame / decoding->layout().channels, {}};
+          decoding->add(data, count, out);
+          writeDecoded(out);
+          position += count;
+          rangeDone = decoding->done();
+          return static_cast<bool>(written) && !rangeDone;
+        }
         const std::uint64_t from = std::max(position, bytes.first);
         const std::uint64_t to = std::min(position + count, bytes.end);
         if (from < to) {
@@ -227,6 +368,11 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
         if (position >= bytes.end) rangeDone = true;
         return static_cast<bool>(written) && !rangeDone;
       });
+  if (decoding && written && delivery && !refused) {
+    DecodedBytes out{decoding->layout(), decodedFrame / decoding->layout().channels, {}};
+    decoding->finish(out);
+    writeDecoded(out);
+  }
   progress.reset();
 
   // A failed write ends the transfer early, with the reader still expecting calls.
@@ -242,7 +388,8 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
     output.abandon();
     return refused->report();
   }
-  const std::uint64_t dataWritten = std::min(position, bytes.end) - std::min(position, bytes.first);
+  const std::uint64_t dataWritten =
+      decoding ? decodedWritten : std::min(position, bytes.end) - std::min(position, bytes.first);
   if (request.wav) {
     // The header promised the sizes: a file that shrank meanwhile would make it lie.
     if (dataWritten != toWrite) {
@@ -271,7 +418,11 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
   if (partialFrame != 0 && !rangeInside)
     reportWarning(request.file, "the sample data ends inside a frame (of " + plural(frameBytes, "byte") +
                                     "): " + plural(partialFrame, "byte") + " after the last whole frame left out");
-  if (rangeEnd != 0)
+  if (rangeEnd != 0 && decoding)
+    reportWarning(request.file, "the sample data ends at frame " + std::to_string(bytes.end) +
+                                    ", before the range does: " + plural(dataWritten / decodedFrame, "frame") +
+                                    " written");
+  else if (rangeEnd != 0)
     reportWarning(request.file, "the sample data ends at frame " + std::to_string(bytes.end / frameBytes) +
                                     ", before the range does: " + plural(dataWritten / frameBytes, "frame") + " written");
   if (!request.quiet)
@@ -328,6 +479,7 @@ int runExtract(const Invocation& invocation) {
     return usageFailure("extract", "--whole-file writes the file's headers, which a range cannot cut; "
                                    "leave out --start, --end and --frames, or --whole-file").report();
   request.wav = arguments.has("--wav");
+  request.decode = arguments.has("--decode");
 
   // Where the bytes go: OUT, a folder (--into DIR, or -o DIR/), or standard output.
   std::optional<std::string> out = arguments.value("--output");
@@ -341,6 +493,9 @@ int runExtract(const Invocation& invocation) {
   }
   // An OUT named .wav gets a WAV file, as --wav writes it.
   if (out && hasWavExtension(*out) && request.plan.mode != ReceptorMode::WholeFile) request.wav = true;
+  if (request.decode && request.plan.mode == ReceptorMode::WholeFile)
+    return usageFailure("extract", "--whole-file copies the file's own bytes; --decode writes decoded ones: give one")
+        .report();
   if (request.wav && request.plan.mode == ReceptorMode::WholeFile)
     return usageFailure("extract", "--whole-file copies the file's own headers; --wav writes new ones: give one").report();
   // One file to OUT: the second name is the last looked for. Into a folder: every name
@@ -422,6 +577,8 @@ const Command& extractCommand() {
        {"--frames", nullptr, "N", "write N frames (or a time's worth: 0.5, 250ms) from the start"},
        {"--wav", nullptr, nullptr, "write a WAV file of the range in the file's own format (as an\n"
         "OUT ending in .wav does)"},
+       {"--decode", nullptr, nullptr, "linear PCM in place of the stored coding: 16-bit for A-law,\n"
+        "\xC2\xB5-law, ADPCM and GSM 6.10, the stored width for PCM and float"},
        {"--whole-file", nullptr, nullptr, "the whole file up to the end of the sample data, headers included"},
        {"--stream", nullptr, nullptr, "read the bytes from a stream instead of having them pushed"},
        {"--piece", nullptr, "BYTES", "the size of each pushed piece, or of each read from the\n"
@@ -430,15 +587,17 @@ const Command& extractCommand() {
        fileListOptions()[1],
        {"--quiet", "-q", nullptr, "no progress bar and no summary"}},
       "A range (--start, --end, --frames) is cut at whole frames: for PCM, float, A-law\n"
-      "and µ-law, not for block codings (ADPCM, GSM) nor with --whole-file. A range\n"
-      "that starts at or past the end of the sample data is an error; an empty one is\n"
-      "a usage error.\n"
+      "and µ-law, and for the block codings (ADPCM, GSM) with --decode, which decodes\n"
+      "from the block that holds the range's first frame; never with --whole-file. A\n"
+      "range that starts at or past the end of the sample data is an error; an empty\n"
+      "one is a usage error.\n"
       "\n"
       "Example:\n"
       "  wavhost extract song.wav -o song.pcm\n"
       "  wavhost extract song.wav --start 1.5s --frames 44100 > part.raw\n"
       "  wavhost extract song.wav --start 0:01.5 --end 0:03 -o part.wav\n"
-      "  wavhost extract --into raw/ *.wav\n",
+      "  wavhost extract --into raw/ *.wav\n"
+      "  wavhost extract --decode speech.wav --start 2s -o speech_pcm.wav\n",
       runExtract,
   };
   return command;

@@ -1,8 +1,10 @@
-// PNG files through stb_image_write (Debian's libstb-dev), which is header-only and so
-// builds for every target alike: Linux 64 and 32 bits and MinGW.
+// PNG files with a palette, deflated by zlib (Debian's zlib1g-dev, and
+// libz-mingw-w64-dev for Windows); pictures of many colours through stb_image_write
+// (libstb-dev, header-only), with zlib as its compressor.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,12 @@
 // A-law and µ-law, and the ADPCM step and adaptation tables.
 #include "tools/picture/sample_decoders.h"
 
+#include <algorithm>
+
+#if defined(WAVHOST_HAVE_GSM)
+#include <gsm/gsm.h>
+#endif
+
 namespace wavhost {
 namespace {
 
@@ -130,5 +136,45 @@ std::size_t decodeMsBlock(const std::uint8_t* block, std::size_t bytes, std::uin
   }
   return frames;
 }
+
+#if defined(WAVHOST_HAVE_GSM)
+struct GsmDecoder::State {
+  gsm handle = nullptr;
+  ~State() {
+    if (handle != nullptr) gsm_destroy(handle);
+  }
+};
+
+bool gsmDecodes() { return true; }
+
+GsmDecoder::GsmDecoder() : state_(std::make_unique<State>()) {
+  state_->handle = gsm_create();
+  int wav49 = 1;  // the WAV form: two frames in 65 bytes
+  if (state_->handle != nullptr) gsm_option(state_->handle, GSM_OPT_WAV49, &wav49);
+}
+
+std::size_t GsmDecoder::decodeBlock(const std::uint8_t* block, std::int16_t* out) {
+  if (!state_ || state_->handle == nullptr) return 0;
+  // The library takes its bytes unconst; it does not write them.
+  auto* bytes = const_cast<std::uint8_t*>(block);
+  // A frame the library finds malformed leaves its samples as they were: silence.
+  std::fill(out, out + kGsmBlockFrames, std::int16_t{0});
+  gsm_decode(state_->handle, bytes, out);
+  gsm_decode(state_->handle, bytes + 33, out + kGsmBlockFrames / 2);
+  return kGsmBlockFrames;
+}
+#else
+struct GsmDecoder::State {};
+
+bool gsmDecodes() { return false; }
+
+GsmDecoder::GsmDecoder() = default;
+
+std::size_t GsmDecoder::decodeBlock(const std::uint8_t*, std::int16_t*) { return 0; }
+#endif
+
+GsmDecoder::~GsmDecoder() = default;
+GsmDecoder::GsmDecoder(GsmDecoder&&) noexcept = default;
+GsmDecoder& GsmDecoder::operator=(GsmDecoder&&) noexcept = default;
 
 }  // namespace wavhost

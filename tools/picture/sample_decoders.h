@@ -1,14 +1,16 @@
-// Decoders for the compressed codings that plot draws: A-law and µ-law (one byte a
-// sample) and the two 4-bit ADPCM block codings of WAV files, IMA and Microsoft.
-// Each gives 16-bit linear samples, interleaved by channel.
+// Decoders for the compressed codings: A-law and µ-law (one byte a sample), the two
+// 4-bit ADPCM block codings of WAV files, IMA and Microsoft, and GSM 6.10 (through
+// libgsm, where the build has it). Each gives 16-bit linear samples, interleaved by
+// channel.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "tools/wav/frames.h"  // imaFramesIn, msFramesIn: the frames a block holds
+#include "tools/wav/frames.h"  // imaFramesIn, msFramesIn, kGsmBlockFrames: the frames a block holds
 
 namespace wavhost {
 
@@ -40,5 +42,26 @@ const MsCoefficients& standardMsCoefficients();
 // pair counts as 0, 0): the codes still give the block's shape.
 std::size_t decodeMsBlock(const std::uint8_t* block, std::size_t bytes, std::uint32_t channels,
                           const MsCoefficients& coefficients, std::size_t maxFrames, std::int16_t* out);
+
+// GSM 6.10 as WAV stores it (format tag 0x31): mono, blocks of 65 bytes that hold two
+// frames of 160 samples, the first in 33 bytes and the second in 32. Unlike the ADPCM
+// blocks, a block's decoding depends on every block before it, so a decoder is fed
+// the blocks in order from the first.
+// Whether this build decodes GSM (it was built with libgsm).
+bool gsmDecodes();
+class GsmDecoder {
+ public:
+  GsmDecoder();
+  ~GsmDecoder();
+  GsmDecoder(GsmDecoder&&) noexcept;
+  GsmDecoder& operator=(GsmDecoder&&) noexcept;
+  // Decodes the next block of 65 bytes into 320 samples; returns the samples written
+  // (0 where the build has no GSM decoder).
+  std::size_t decodeBlock(const std::uint8_t* block, std::int16_t* out);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace wavhost

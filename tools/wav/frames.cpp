@@ -5,13 +5,6 @@
 #include "tools/wav/little_endian.h"
 
 namespace wavhost {
-namespace {
-
-constexpr std::uint32_t kGsmBlockBytes = 65;
-constexpr std::uint32_t kGsmBlockFrames = 320;
-
-}  // namespace
-
 std::uint64_t framesByBits(std::uint64_t bytes, std::uint32_t channels, std::uint32_t bits) {
   const std::uint64_t frameBits = static_cast<std::uint64_t>(channels) * bits;
   return frameBits == 0 ? 0 : bytes * 8 / frameBits;

@@ -60,6 +60,10 @@ std::uint64_t wholeFrames(std::uint64_t bytes, std::uint32_t stride);
 std::uint64_t imaFramesIn(std::uint64_t bytes, std::uint32_t channels);
 std::uint64_t msFramesIn(std::uint64_t bytes, std::uint32_t channels);
 
+// GSM 6.10 as WAV stores it: two frames of 160 samples in each block of 65 bytes.
+inline constexpr std::uint32_t kGsmBlockBytes = 65;
+inline constexpr std::uint32_t kGsmBlockFrames = 320;
+
 // A block codec's frames in a whole block: what the block align holds by the codec's
 // layout, or the extension's samples per block where it names fewer (and not 0).
 // Nothing for other formats, a GSM block other than 65 bytes, or a block too small
