@@ -26,6 +26,7 @@ namespace {
 
 using namespace wavread_test;
 using wavhost::FramesFrom;
+using wavhost::InfoField;
 using wavhost::InfoRecord;
 
 Bytes text(const std::string& value) { return Bytes(value.begin(), value.end()); }
@@ -336,7 +337,7 @@ TEST_F(InfoRecordTest, TagsCuePointsAndTheCodingHistory) {
   EXPECT_EQ(json.find("\"track\""), json.rfind("\"track\""));
   EXPECT_EQ(wavhost::infoField(r, "tags"),
             "{\"title\":\"First\",\"comment\":\"It\xE2\x80\x99s \xE2\x80\x9C" "done\xE2\x80\x9D\",\"track\":\"7\","
-            "\"description\":\"Take 3\",\"originator\":\"Desk\",\"timeReference\":\"0\"}");
+            "\"description\":\"Take 3\",\"originator\":\"Desk\",\"timeReference\":0}");
   EXPECT_EQ(wavhost::infoField(r, "cuePoints"),
             "[{\"id\":1,\"frame\":0,\"label\":\"Verse\"},{\"id\":2,\"frame\":4000,\"note\":\"Loud here\"}]");
   EXPECT_EQ(wavhost::infoField(r, "codingHistory"), "[\"A=PCM,F=48000,W=24\",\"A=PCM,F=8000,W=8\"]");
@@ -467,17 +468,26 @@ TEST(InfoJson, EachGuidAndStatusIsWrittenAsItIs) {
 // The names --field accepts and the unknown-name message lists are the names the JSON
 // writes: each one written is listed, and each one listed is written for some file.
 TEST_F(InfoRecordTest, TheFieldNamesAreTheNamesTheJsonWrites) {
+  // Records each field written, and whether each file's fields came in the table's order.
   struct Keys final : wavhost::InfoMembers {
-    void number(std::string_view key, std::uint64_t) override { seen.insert(std::string(key)); }
-    void seconds(std::string_view key, double) override { seen.insert(std::string(key)); }
-    void word(std::string_view key, std::string_view) override { seen.insert(std::string(key)); }
-    void name(std::string_view key, const std::string&) override {
-      seen.insert(std::string(key));
-      seen.insert(std::string(key) + "Hex");
+    void number(InfoField field, std::uint64_t) override { add(field); }
+    void seconds(InfoField field, double) override { add(field); }
+    void word(InfoField field, std::string_view) override { add(field); }
+    void name(InfoField field, const std::string& value) override {
+      (void)value;
+      add(field);
+      add(InfoField::PathHex);  // written where the name is not UTF-8
     }
-    void text(std::string_view key, const wavhost::FileText&) override { seen.insert(std::string(key)); }
-    void json(std::string_view key, const std::string&) override { seen.insert(std::string(key)); }
+    void text(InfoField field, const wavhost::FileText&) override { add(field); }
+    void json(InfoField field, const std::string&) override { add(field); }
+    void add(InfoField field) {
+      const int index = static_cast<int>(field);
+      EXPECT_GT(index, last) << wavhost::infoKey(field) << " out of the table's order";
+      last = index;
+      seen.insert(std::string(wavhost::infoKey(field)));
+    }
     std::set<std::string> seen;
+    int last = -1;
   } keys;
   Bytes fact;
   putLe32(fact, 1000);
@@ -486,11 +496,17 @@ TEST_F(InfoRecordTest, TheFieldNamesAreTheNamesTheJsonWrites) {
   const Bytes files[] = {
       WavBuilder().riff().fmt(extensibleFormat(2, 44100, 24, 24, 3)).chunk("fact", fact).data(pattern(60))
           .chunk("LIST", listBody("INFO", {{"INAM", text("t")}})).chunk("bext", bextBody("d", "o", "A=PCM"))
-          .chunk("cue ", cueBody({{1, 0}})).bytes(),
+          .chunk("cue ", cueBody({{1, 0}})).chunk("smpl", Bytes(36, 0)).chunk("inst", Bytes(8, 1))
+          .chunk("acid", Bytes(24, 0)).chunk("iXML", text("<x/>")).chunk("axml", text("<y/>")).bytes(),
       WavBuilder().riff().fmt(formatWithExtension(ima, {0xF9, 0x01})).chunk("fact", fact).data(pattern(512)).bytes(),
       Bytes{'n', 'o', 'p', 'e', 0, 0, 0, 0, 0, 0, 0, 0},
   };
-  for (const Bytes& file : files) wavhost::writeMembers(record(file), keys);
+  for (const Bytes& file : files) {
+    keys.last = -1;
+    InfoRecord r = record(file);
+    r.soundMd5 = "d41d8cd98f00b204e9800998ecf8427e";
+    wavhost::writeMembers(r, keys);
+  }
   const std::vector<std::string_view>& names = wavhost::infoFieldNames();
   for (const std::string& key : keys.seen)
     EXPECT_NE(std::find(names.begin(), names.end(), key), names.end()) << key << " is written but not listed";

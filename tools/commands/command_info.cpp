@@ -25,19 +25,21 @@ namespace {
 
 // The record of one file; a file that needs more memory than there is fails alone
 // (the jobs of --jobs run this on threads of their own, where nothing may escape).
-InfoRecord recordWithin(standin::StandinHost& host, const std::string& path) {
+InfoRecord recordWithin(standin::StandinHost& host, const std::string& path, bool md5) {
   try {
-    return infoRecord(host, path);
+    return infoRecord(host, path, md5);
   } catch (const std::bad_alloc&) {
     return failedRecord(path, statusFailure(path, wavread::kErrOutOfMemory, "not enough memory to read the file"));
   }
 }
 
-// The total line of several files: how many were read and their duration together.
-std::string totalLine(std::size_t files, std::size_t read, double seconds) {
+// The total line of several files: how many were described (by the module, or from
+// the tool's own reading where the module refuses a WAVE file) and their duration
+// together.
+std::string totalLine(std::size_t files, std::size_t described, double seconds) {
   std::string text = "\ntotal            ";
-  text += read == files ? std::to_string(files) + " files"
-                        : std::to_string(read) + " of " + std::to_string(files) + " files read";
+  text += described == files ? std::to_string(files) + " files"
+                             : std::to_string(described) + " of " + std::to_string(files) + " files described";
   return text + ", " + secondsText(seconds) + " s (" + clockDuration(seconds) + ")\n";
 }
 
@@ -61,35 +63,36 @@ int runInfo(const Invocation& invocation) {
   if (field && field->empty()) return usageFailure("info", "--field needs a field name (those of --json)").report();
   if (field && json) return usageFailure("info", "--field prints one value per file; leave out --json").report();
   if (field) {
-    bool known = false;
-    for (const std::string_view name : infoFieldNames()) known = known || name == *field;
-    if (!known) return usageFailure("info", "there is no field " + *field + "; the fields are " + fieldNamesText()).report();
+    if (!infoFieldNamed(*field)) return usageFailure("info", "there is no field " + *field + "; the fields are " + fieldNamesText()).report();
   }
+  // The hash needs the sound delivered: asked for by --md5, or by --field soundMd5.
+  const bool md5 = arguments.has("--md5") || (field && infoFieldNamed(*field) == InfoField::SoundMd5);
   standin::StandinHost host;
   if (const Outcome loaded = loadModule(host, invocation.modulePath); !loaded) return loaded.failure().report();
 
   const std::vector<ListedFile>& files = *listed;
   int exitCode = kExitSuccess;
   bool first = true;
-  std::size_t read = 0;
+  std::size_t described = 0;
   double seconds = 0;
   // The workers share the host (its allocator and callback); each file gets an
   // instance, a source and a receptor of its own.
   std::vector<InfoRecord> records(files.size());
   const auto work = [&](std::size_t i) {
-    records[i] = files[i].failure ? failedRecord(files[i].name, *files[i].failure) : recordWithin(host, files[i].name);
+    records[i] = files[i].failure ? failedRecord(files[i].name, *files[i].failure) : recordWithin(host, files[i].name, md5);
   };
   runFileJobs(files.size(), *jobs, work, [&](std::size_t i) {
     const InfoRecord record = std::move(records[i]);
     if (record.failed()) exitCode = kExitFileFailed;
-    if (!record.failed()) {
-      ++read;
+    if (record.module || record.own) {
+      ++described;
       seconds += record.seconds();
     }
     if (field) {
-      // One line per file, so that line N tells of file N: empty where there is no value.
+      // One line per file, so that line N tells of file N: a failed file's fields as its
+      // JSON object has them, empty where there is no value.
       if (record.failed()) std::fputs(infoFailureLine(record).c_str(), stderr);
-      const std::optional<std::string> value = record.failed() ? std::nullopt : infoField(record, *field);
+      const std::optional<std::string> value = infoField(record, *field);
       std::fputs((value.value_or("") + "\n").c_str(), stdout);
       return;
     }
@@ -106,7 +109,7 @@ int runInfo(const Invocation& invocation) {
     std::fputs(text.c_str(), stdout);
     first = false;
   });
-  if (!json && !field && files.size() > 1) std::fputs(totalLine(files.size(), read, seconds).c_str(), stdout);
+  if (!json && !field && files.size() > 1) std::fputs(totalLine(files.size(), described, seconds).c_str(), stdout);
   return exitCode;
 }
 
@@ -124,10 +127,12 @@ const Command& infoCommand() {
       "described from wavhost's own reading, with the refusal beside it (exit 1); the\n"
       "others are still read. FILE is a WAV file, a folder (its .wav files, sorted by\n"
       "name) or - for standard input. With several files a total line ends the list.\n",
-      {{"--json", nullptr, nullptr, "one JSON object per file and line (the fields are listed in the manual);\n"
-        "a refused file has error and reason, and nothing goes to stderr"},
+      {{"--json", nullptr, nullptr, "one JSON object per file and line (the manual lists the fields under\n"
+        "JSON FIELDS); a refused file has error and reason, and nothing goes to stderr"},
        {"--field", nullptr, "NAME", "only the value of one JSON field (such as presentSeconds, the\n"
         "duration of the sound the file holds), one line per file, empty where the file has none"},
+       {"--md5", nullptr, nullptr, "also the MD5 of the sample data, as extract writes it (soundMd5):\n"
+        "the module delivers the sound, so info reads the whole file"},
        fileListOptions()[0],
        fileListOptions()[1],
        {"--jobs", "-j", "N", "read N files at once on N threads (1 to 256, default 1); the output\n"

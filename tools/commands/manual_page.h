@@ -10,4 +10,9 @@ namespace wavhost {
 // The whole page in roff (man macros), for the project version `version`.
 std::string manualPage(const std::string& version);
 
+// docs/wavhost.md's table of info's fields and its list of environment variables, in
+// Markdown, from the same tables (wavhost_manual --fields, --environment).
+std::string fieldsMarkdown();
+std::string environmentMarkdown();
+
 }  // namespace wavhost

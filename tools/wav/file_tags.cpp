@@ -65,7 +65,7 @@ void addBext(const RiffChunk& bext, std::vector<FileTag>& tags) {
   }
   if (bext.body.size() >= 346) {
     const std::uint64_t reference = le64(bext.body.data() + 338);
-    tags.push_back({"timeReference", "time reference", FileText::fromBytes(std::to_string(reference))});
+    tags.push_back({"timeReference", "time reference", FileText::fromBytes(std::to_string(reference)), reference});
   }
 }
 
