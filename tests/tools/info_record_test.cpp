@@ -514,5 +514,96 @@ TEST_F(InfoRecordTest, TheFieldNamesAreTheNamesTheJsonWrites) {
     EXPECT_EQ(keys.seen.count(std::string(name)), 1u) << name << " is listed but never written";
 }
 
+// A big-endian (RIFX) file of IMA ADPCM with a fact chunk, laid out by hand: every
+// size and field in the big-endian order.
+Bytes rifxImaWithFact() {
+  Bytes file;
+  const auto be = [&](std::uint64_t value, int width) {
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) file.push_back(static_cast<std::uint8_t>(value >> shift));
+  };
+  const auto id = [&](const char* four) { file.insert(file.end(), four, four + 4); };
+  id("RIFX");
+  be(4 + 28 + 12 + 8 + 512, 4);
+  id("WAVE");
+  id("fmt ");
+  be(20, 4);
+  be(0x11, 2);     // IMA ADPCM
+  be(1, 2);        // channels
+  be(8000, 4);     // rate
+  be(4055, 4);     // bytes per second
+  be(256, 2);      // block align
+  be(4, 2);        // bits
+  be(2, 2);        // extension size
+  be(505, 2);      // samples per block
+  id("fact");
+  be(4, 4);
+  be(1000, 4);
+  id("data");
+  be(512, 4);
+  file.resize(file.size() + 512, 0x11);
+  return file;
+}
+
+// Crafted files and what info says of them, field by field: each row a file that
+// shows one way of reading a field wrong.
+TEST_F(InfoRecordTest, CraftedFilesAreDescribedAsTheyAre) {
+  const auto subFormat = [](std::uint32_t data1) {
+    wavread::Guid guid = kPcmSubFormat;
+    guid.data1 = data1;
+    return guid;
+  };
+  Bytes bext345(345, 0);
+  Bytes bext346(346, 0);
+  bext346[338] = 0x44;  // the 64-bit time reference at 338: 0x0102030405060744
+  for (int i = 1; i < 8; ++i) bext346[338 + i] = static_cast<std::uint8_t>(8 - i);
+  const std::uint64_t reference = 0x0102030405060744ull;
+  const Bytes samples = pattern(240);
+  const struct {
+    const char* name;
+    Bytes file;
+    std::vector<std::pair<const char*, const char*>> fields;  // nullptr: the field is absent
+  } cases[] = {
+      {"sub-format tag 0xFFFF", WavBuilder().riff().fmt(extensibleFormat(2, 44100, 16, 16, 3, subFormat(0xFFFF))).data(samples).bytes(),
+       {{"subFormat", "tag 0xFFFF (unknown)"}, {"formatName", "extensible"}}},
+      {"sub-format past 16 bits", WavBuilder().riff().fmt(extensibleFormat(2, 44100, 16, 16, 3, subFormat(0x10000))).data(samples).bytes(),
+       {{"subFormat", "{00010000-0000-0010-8000-00AA00389B71}"}}},
+      {"sub-format 3", WavBuilder().riff().fmt(extensibleFormat(1, 44100, 32, 32, 4, subFormat(3))).data(samples).bytes(),
+       {{"subFormat", "IEEE float"}, {"sampleFormat", "float 32-bit"}, {"layout", "mono"}}},
+      {"mask 0x60F", WavBuilder().riff().fmt(extensibleFormat(6, 44100, 16, 16, 0x60F)).data(samples).bytes(),
+       {{"layout", "5.1 (side)"}, {"channelMask", "1551"}}},
+      {"mask 0x3F", WavBuilder().riff().fmt(extensibleFormat(6, 44100, 16, 16, 0x3F)).data(samples).bytes(),
+       {{"layout", "5.1"}}},
+      {"mask 0x63F", WavBuilder().riff().fmt(extensibleFormat(8, 44100, 16, 16, 0x63F)).data(pattern(256)).bytes(),
+       {{"layout", "7.1"}}},
+      {"mask 0x607", WavBuilder().riff().fmt(extensibleFormat(5, 44100, 16, 16, 0x607)).data(pattern(250)).bytes(),
+       {{"layout", "5.0 (side)"}}},
+      {"a 14-byte format chunk", WavBuilder().riff().fmt(firstBytes(formatFields(pcm(2, 22050, 16)), 14)).data(samples).bytes(),
+       {{"sampleFormat", "PCM, bits unknown"}, {"channelCount", "2"}, {"blockAlign", "4"}}},
+      {"a 16-byte format chunk", WavBuilder().riff().fmt(formatFields(pcm(2, 22050, 16))).data(samples).bytes(),
+       {{"sampleFormat", "signed 16-bit"}, {"bitsPerSample", "16"}}},
+      {"RIFX with a fact chunk", rifxImaWithFact(),
+       {{"form", "RIFX"}, {"formatTag", "17"}, {"formatName", "IMA ADPCM"}, {"sampleRate", "8000"}, {"channelCount", "1"},
+        {"bytesPerSecond", "4055"}, {"blockAlign", "256"}, {"bitsPerSample", "4"}, {"factFrames", "1000"},
+        {"presentFrames", "1000"}, {"framesFrom", "fact"}}},
+      {"a bext of 345 bytes", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("bext", bext345).data(samples).bytes(),
+       {{"tags", nullptr}}},
+      {"a bext of 346 bytes", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("bext", bext346).data(samples).bytes(),
+       {{"tags", nullptr}}},  // filled in below
+      {"three cue points", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("cue ", cueBody({{5, 10}, {6, 20}, {7, 240}})).data(samples).bytes(),
+       {{"cuePoints", "[{\"id\":5,\"frame\":10},{\"id\":6,\"frame\":20},{\"id\":7,\"frame\":240}]"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InfoRecord r = record(c.file);
+    ASSERT_TRUE(r.own);
+    for (const auto& [field, expected] : c.fields) {
+      SCOPED_TRACE(field);
+      std::optional<std::string> want = expected != nullptr ? std::optional<std::string>(expected) : std::nullopt;
+      if (std::string(c.name) == "a bext of 346 bytes") want = "{\"timeReference\":" + std::to_string(reference) + "}";
+      EXPECT_EQ(wavhost::infoField(r, field), want);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wavtools_test

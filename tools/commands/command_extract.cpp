@@ -338,6 +338,11 @@ int runExtract(const Invocation& invocation) {
     folder = out;
     out.reset();
   }
+  if (const char* other = out ? otherFormatOf(*out) : nullptr)
+    return usageFailure("extract", *out + " names another format (" + other +
+                                       "); extract writes the raw sample data, or a WAV file with --wav or an OUT "
+                                       "ending in .wav")
+        .report();
   // An OUT named .wav gets a WAV file, as --wav writes it.
   if (out && hasWavExtension(*out) && request.plan.mode != ReceptorMode::WholeFile) request.wav = true;
   if (request.wav && request.plan.mode == ReceptorMode::WholeFile)

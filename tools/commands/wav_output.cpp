@@ -44,4 +44,26 @@ std::vector<std::uint8_t> wavTrailer(std::uint64_t dataBytes) {
   return (dataBytes & 1) != 0 ? std::vector<std::uint8_t>{0} : std::vector<std::uint8_t>{};
 }
 
+const char* otherFormatOf(const std::string& out) {
+  static const struct {
+    const char* extension;
+    const char* format;
+  } kOthers[] = {
+      {"mp3", "MP3"},   {"mp2", "MPEG audio"}, {"flac", "FLAC"}, {"ogg", "Ogg"},      {"oga", "Ogg"},
+      {"opus", "Opus"}, {"m4a", "MPEG-4 audio"}, {"mp4", "MPEG-4"}, {"aac", "AAC"},   {"aif", "AIFF"},
+      {"aiff", "AIFF"}, {"aifc", "AIFF-C"},     {"caf", "Core Audio"}, {"wma", "Windows Media Audio"},
+      {"ac3", "AC-3"},  {"au", "Sun audio"},    {"snd", "Sun audio"}, {"w64", "Wave64"}, {"wv", "WavPack"},
+      {"ape", "Monkey's Audio"}, {"mka", "Matroska audio"}, {"amr", "AMR"},
+  };
+  const std::size_t slash = out.find_last_of("/\\");
+  const std::size_t dot = out.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+  std::string extension = out.substr(dot + 1);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const auto& other : kOthers)
+    if (extension == other.extension) return other.format;
+  return nullptr;
+}
+
 }  // namespace wavhost

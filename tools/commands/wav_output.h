@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tools/report/failure.h"
@@ -21,6 +22,11 @@ struct WavOutputFormat {
 // The bytes that come before `dataBytes` of sample data: RIFF header, format chunk,
 // fact chunk, data chunk header. A failure when the file would pass 32-bit sizes.
 Expected<std::vector<std::uint8_t>> wavHeader(const WavOutputFormat& format, std::uint64_t dataBytes);
+
+// The format an OUT's extension names where it is another than WAV or raw sample data
+// ("MP3" for song.mp3, in any case), else nullptr: extract writes neither, and a
+// player would take the bytes for what the name says.
+const char* otherFormatOf(const std::string& out);
 
 // The pad byte that ends a data chunk of odd size: empty, or one zero byte.
 std::vector<std::uint8_t> wavTrailer(std::uint64_t dataBytes);

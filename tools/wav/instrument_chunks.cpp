@@ -91,6 +91,7 @@ std::optional<XmlText> xmlOf(const RiffWalk& walk, const char* id) {
     from = to + 1;
   }
   if (line.empty()) return std::nullopt;
+  line.remove_prefix(line.find_first_not_of(" \t"));  // the first line as a person reads it, without its indent
   XmlText xml;
   xml.whole = FileText::fromBytes(text);
   xml.firstLine = FileText::fromBytes(line);
