@@ -125,7 +125,7 @@ TEST(CommandLine, UsageErrorsNameTheProblemAndTheCommand) {
 
 TEST(CommandHelp, TheSynopsisAndTheOptionListComeFromTheTable) {
   EXPECT_EQ(wavhost::synopsis(wavhost::extractCommand()),
-            "extract FILE... [-o OUT] [--into DIR] [--start POS] [--end POS] [--frames N] [--wav] [--whole-file] [--stream] "
+            "extract FILE... [-o OUT] [--into DIR] [--start POS] [--end POS] [--frames N] [--wav] [--whole-file] [--keep-metadata] [--stream] "
             "[--piece BYTES] [-r] [--files-from LIST] [-q]");
   EXPECT_EQ(wavhost::synopsis(wavhost::infoCommand()), "info FILE... [--json] [--field NAME] [--md5] [-r] [--files-from LIST] [-j N]");
   EXPECT_EQ(wavhost::synopsis(wavhost::plotCommand()), "plot FILE -o wave.png|wave.svg|- [--format png|svg] [--width W] [--height H]");

@@ -215,6 +215,45 @@ def outputs_and_positions_are_judged_as_typed():
     expect_equal(half, whole, ".1 is 0.1 seconds")
 
 
+def a_cut_keeps_the_metadata():
+    folder = work_folder("keep")
+    source = folder / "source.wav"
+    data = bytes(range(200)) * 10  # 1000 frames of 16-bit mono
+    source.write_bytes(wav([
+        pcm_format(), chunk(b"bext", bext(88200)),
+        chunk(b"LIST", b"INFO" + chunk(b"INAM", b"Song\0") + chunk(b"IART", b"Band\0")),
+        chunk(b"cue ", cue_body([(1, 0), (2, 500), (3, 900), (4, 950)])),
+        adtl([(b"labl", labl(1, b"Start")), (b"labl", labl(2, b"Verse")), (b"note", labl(3, b"late")),
+              (b"ltxt", ltxt(3, 40, b"rgn ", b"tail"))]),
+        chunk(b"data", data)]))
+    out = folder / "cut.wav"
+    wavhost("extract", "-q", tool_path(source), "--start", "400", "--end", "950", "--keep-metadata",
+            "-o", tool_path(out)).expect(0, "extract --keep-metadata")
+    report = json.loads(wavhost("info", "--json", tool_path(out)).expect(0).out)
+    expect_equal(report["presentFrames"], 550, "the cut's frames")
+    expect_equal(report["tags"], {"title": "Song", "artist": "Band", "description": "Take 1", "originator": "Desk",
+                                  "originationDate": "2027-01-05", "originationTime": "06:00:00",
+                                  "timeReference": 88200 + 400}, "INFO and bext, the time reference moved")
+    expect_equal(report["cuePoints"], [
+        {"id": 2, "frame": 100, "label": "Verse"},
+        {"id": 3, "frame": 500, "label": "tail", "note": "late", "length": 40, "purpose": "rgn ", "text": "tail"}],
+        "the points within the range, moved, with their labels; those outside dropped")
+    expect_equal(report["warnings"], [], "no warning on the cut")
+    expect_equal(out.read_bytes()[-1100:], data[800:1900], "the sample data of the range")
+    # Without the option the WAV file has none of it; without a WAV output it is refused.
+    plain = folder / "plain.wav"
+    wavhost("extract", "-q", tool_path(source), "--start", "400", "-o", tool_path(plain)).expect(0)
+    bare = json.loads(wavhost("info", "--json", tool_path(plain)).expect(0).out)
+    if "tags" in bare or "cuePoints" in bare:
+        fail(f"a cut without --keep-metadata has metadata: {bare}")
+    run = wavhost("extract", tool_path(source), "--keep-metadata", "-o", tool_path(folder / "x.raw")).expect(2)
+    expect_in("--keep-metadata", run.err, "without a WAV output")
+    sox = setting("SOX", "")
+    if sox and not setting("EMULATOR", ""):
+        done = subprocess.run([sox, "--i", "-s", str(out)], capture_output=True, text=True)
+        expect_equal(done.stdout.strip(), "550", "sox reads the cut's frames")
+
+
 if __name__ == "__main__":
     main([metadata_chunks_are_shown, refused_files_give_their_fields, md5_is_the_sample_datas,
-          outputs_and_positions_are_judged_as_typed])
+          outputs_and_positions_are_judged_as_typed, a_cut_keeps_the_metadata])

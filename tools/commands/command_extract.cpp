@@ -64,6 +64,7 @@ struct ExtractRequest {
   DeliveryPlan plan;
   bool quiet = false;  // no progress bar, no summary
   bool wav = false;    // the range as a WAV file of the file's format
+  bool keepMetadata = false;  // with wav: bext, cue and LIST INFO carried into it
   FrameRange range;
 };
 
@@ -202,6 +203,12 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
               wav->factFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(toWrite / frameBytes, 0xFFFFFFFFu));
             else
               wav->factFrames = firstFactFrames(walk);
+          }
+          if (wav && request.keepMetadata) {
+            const std::uint64_t first = frameBytes != 0 ? bytes.first / frameBytes : 0;
+            wav->metadata = keptMetadata(walk, input.file(), first,
+                                         frameBytes != 0 ? std::optional<std::uint64_t>(first + toWrite / frameBytes)
+                                                         : std::nullopt);
           }
           Expected<std::vector<std::uint8_t>> header =
               wav ? wavHeader(*wav, toWrite) : Expected<std::vector<std::uint8_t>>(wav.failure());
@@ -345,6 +352,10 @@ int runExtract(const Invocation& invocation) {
         .report();
   // An OUT named .wav gets a WAV file, as --wav writes it.
   if (out && hasWavExtension(*out) && request.plan.mode != ReceptorMode::WholeFile) request.wav = true;
+  request.keepMetadata = arguments.has("--keep-metadata");
+  if (request.keepMetadata && !request.wav)
+    return usageFailure("extract", "--keep-metadata carries the file's tags and cue points into a WAV file: give --wav "
+                                   "or an OUT ending in .wav").report();
   if (request.wav && request.plan.mode == ReceptorMode::WholeFile)
     return usageFailure("extract", "--whole-file copies the file's own headers; --wav writes new ones: give one").report();
   if (!folder && files->size() != 1)
@@ -415,6 +426,8 @@ const Command& extractCommand() {
        {"--wav", nullptr, nullptr, "write a WAV file of the range in the file's own format (as an\n"
         "OUT ending in .wav does)"},
        {"--whole-file", nullptr, nullptr, "the whole file up to the end of the sample data, headers included"},
+       {"--keep-metadata", nullptr, nullptr, "with --wav: carry bext, the cue points within the range (moved\n"
+        "to it, with their labels) and LIST INFO into the WAV file"},
        {"--stream", nullptr, nullptr, "read the bytes from a stream instead of having them pushed"},
        {"--piece", nullptr, "BYTES", "the size of each pushed piece, or of each read from the\n"
         "stream (default 1048576, 1 MiB)"},
