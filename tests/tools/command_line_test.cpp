@@ -237,6 +237,8 @@ TEST(CommandHelp, TheManualListsTheFieldsAndVariablesTheTablesHold) {
   EXPECT_NE(text.find("### Info's fields\n"), std::string::npos);
   EXPECT_NE(text.find("\n" + fields), std::string::npos)
       << "docs/wavhost.md's table of fields is not the one the table makes: run wavhost_manual --fields";
+  EXPECT_NE(text.find("\n\n" + wavhost::refusalsMarkdown() + "\n"), std::string::npos)
+      << "docs/wavhost.md's list of refusals is not the table's: run wavhost_manual --refusals";
   const std::size_t environment = text.find("## Environment\n\n");
   ASSERT_NE(environment, std::string::npos);
   EXPECT_EQ(text.substr(environment + 16, wavhost::environmentMarkdown().size()), wavhost::environmentMarkdown())

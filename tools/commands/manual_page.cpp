@@ -10,6 +10,7 @@
 #include "tools/cli/tool_help.h"
 #include "tools/commands/command_list.h"
 #include "tools/wav/info_fields.h"
+#include "tools/wav/refusal_reason.h"
 
 namespace wavhost {
 namespace {
@@ -96,6 +97,12 @@ std::string fieldsMarkdown() {
            " | " + (chunk.empty() ? std::string("") : "`" + std::string(chunk) + "`") + " | " + std::string(row.words) +
            " |\n";
   }
+  return out;
+}
+
+std::string refusalsMarkdown() {
+  std::string out;
+  for (const RefusalRow& row : kRefusals) out += std::string("- ") + row.words + "\n";
   return out;
 }
 

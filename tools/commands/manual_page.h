@@ -14,5 +14,7 @@ std::string manualPage(const std::string& version);
 // Markdown, from the same tables (wavhost_manual --fields, --environment).
 std::string fieldsMarkdown();
 std::string environmentMarkdown();
+// docs/wavhost.md's list of the ways the module refuses a file (wavhost_manual --refusals).
+std::string refusalsMarkdown();
 
 }  // namespace wavhost
