@@ -254,6 +254,21 @@ def a_cut_keeps_the_metadata():
         expect_equal(done.stdout.strip(), "550", "sox reads the cut's frames")
 
 
+def a_piped_gsm_warning_counts_the_blocks_present():
+    folder = work_folder("gsm")
+    path = folder / "piped_gsm.wav"
+    fmt = chunk(b"fmt ", struct.pack("<HHIIHHHH", 49, 1, 8000, 1625, 65, 0, 2, 320))
+    data = bytes(65 * 10)  # ten blocks of 320 frames each
+    declared = 0x7FFFF000  # a pipe's placeholder size
+    path.write_bytes(b"RIFF" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE" + fmt + b"data" + struct.pack("<I", declared) + data)
+    report = json.loads(wavhost("info", "--json", tool_path(path)).expect(0).out)
+    expect_equal(report["presentFrames"], 3200, "the headline counts the blocks present")
+    gsm = [w for w in report["warnings"] if w.startswith("0 bits per sample")]
+    expect_equal(len(gsm), 1, f"the GSM warning in {report['warnings']}")
+    expect_in("the GSM 6.10 blocks decode to 3200 frames (0.400 s)", gsm[0], "the warning counts as the headline")
+
+
 if __name__ == "__main__":
     main([metadata_chunks_are_shown, refused_files_give_their_fields, md5_is_the_sample_datas,
-          outputs_and_positions_are_judged_as_typed, a_cut_keeps_the_metadata])
+          outputs_and_positions_are_judged_as_typed, a_cut_keeps_the_metadata,
+          a_piped_gsm_warning_counts_the_blocks_present])
