@@ -176,7 +176,9 @@ def md5_is_the_sample_datas():
         digest = wavhost("info", "--field", "soundMd5", path).expect(0).out.strip()
         if not re.fullmatch(r"[0-9a-f]{32}", digest):
             fail(f"--field soundMd5 {name}: {digest!r}")
-        written = wavhost("extract", "-q", path, "-o", "-").expect(0).out_bytes
+        raw = folder / f"{name}.raw"  # a file, not standard output: Wine's text mode would change line ends
+        wavhost("extract", "-q", path, "-o", tool_path(raw)).expect(0)
+        written = raw.read_bytes()
         expect_equal(digest, hashlib.md5(written).hexdigest(), f"{name}: the MD5 of what extract writes")
         report = json.loads(wavhost("info", "--md5", "--json", path).expect(0).out)
         expect_equal(report["soundMd5"], digest, f"{name}: --md5 in JSON")
@@ -210,9 +212,9 @@ def outputs_and_positions_are_judged_as_typed():
                         ("1.1234567891", "the fraction '1234567891' has 10 digits")]:
         run = wavhost("extract", sample("pcm16"), "--start", typed, "-o", tool_path(folder / "bad.raw")).expect(2)
         expect_in(f"not '{typed}': {part}", run.err, f"--start {typed}")
-    half = wavhost("extract", "-q", sample("pcm16"), "--start", ".1", "-o", "-").expect(0, "--start .1").out_bytes
-    whole = wavhost("extract", "-q", sample("pcm16"), "--start", "0.1", "-o", "-").expect(0, "--start 0.1").out_bytes
-    expect_equal(half, whole, ".1 is 0.1 seconds")
+    for typed in [".1", "0.1"]:
+        wavhost("extract", "-q", sample("pcm16"), "--start", typed, "-o", tool_path(folder / f"start{typed}.raw")).expect(0)
+    expect_equal((folder / "start.1.raw").read_bytes(), (folder / "start0.1.raw").read_bytes(), ".1 is 0.1 seconds")
 
 
 def a_cut_keeps_the_metadata():
