@@ -603,6 +603,25 @@ TEST_F(InfoRecordTest, CraftedFilesAreDescribedAsTheyAre) {
       EXPECT_EQ(wavhost::infoField(r, field), want);
     }
   }
+  // The walk keeps the first 1000 cue points and the first 1000 sampler loops, each
+  // whole, and no part of the next.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> points;
+  for (std::uint32_t i = 0; i < 1001; ++i) points.emplace_back(i + 1, i);
+  Bytes smpl(36, 0);
+  smpl[28] = 0xE9;  // 1001 loops
+  smpl[29] = 0x03;
+  for (std::uint32_t i = 0; i < 1001; ++i) {
+    putLe32(smpl, i);
+    for (int f = 0; f < 5; ++f) putLe32(smpl, i);
+  }
+  const InfoRecord many = record(
+      WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("cue ", cueBody(points)).chunk("smpl", smpl).data(pattern(2000)).bytes());
+  ASSERT_TRUE(many.own && many.own->sampler);
+  EXPECT_EQ(many.own->cuePoints.size(), 1000u);
+  EXPECT_EQ(many.own->cuePoints.back().frame, 999u);
+  EXPECT_EQ(many.own->sampler->declaredLoops, 1001u);
+  EXPECT_EQ(many.own->sampler->loops.size(), 1000u);
+  EXPECT_EQ(many.own->sampler->loops.back().count, 999u);
 }
 
 }  // namespace

@@ -270,7 +270,22 @@ def a_piped_gsm_warning_counts_the_blocks_present():
     expect_in("the GSM 6.10 blocks decode to 3200 frames (0.400 s)", gsm[0], "the warning counts as the headline")
 
 
+def chunks_and_levels_tell_every_part():
+    """chunks' text has every line of the format and the bytes at the end; levels numbers
+    its channels from 1 (faults planted over the house left these unseen)."""
+    folder = work_folder("chunks")
+    path = folder / "tail.wav"
+    path.write_bytes(wav([pcm_format(channels=2, rate=8000, bits=16), chunk(b"data", bytes(400))]) + b"abc")
+    text = wavhost("chunks", tool_path(path)).expect(0).out
+    for line in ["    tag              1 (PCM)\n", "    channels         2\n", "    sample rate      8000 Hz\n",
+                 "    bytes per second 32000\n", "    block align      4 bytes\n", "    bits per sample  16\n",
+                 "  3 bytes at the end, too few for a chunk header\n"]:
+        expect_in(line, text, "chunks' text")
+    report = json.loads(wavhost("levels", "--json", sample("quad16")).expect(0).out)
+    expect_equal([c["channel"] for c in report["channels"]], [1, 2, 3, 4], "levels numbers the channels from 1")
+
+
 if __name__ == "__main__":
     main([metadata_chunks_are_shown, refused_files_give_their_fields, md5_is_the_sample_datas,
           outputs_and_positions_are_judged_as_typed, a_cut_keeps_the_metadata,
-          a_piped_gsm_warning_counts_the_blocks_present])
+          a_piped_gsm_warning_counts_the_blocks_present, chunks_and_levels_tell_every_part])
