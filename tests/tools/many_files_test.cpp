@@ -128,6 +128,8 @@ TEST(FrameRange, AWrongPositionNamesItsWrongPart) {
   ASSERT_TRUE(edge);
   EXPECT_TRUE(edge->bytes(44100, 4));
   EXPECT_FALSE(edge->bytes(44100, 5));
+  EXPECT_TRUE(edge->bytes(44100, 1));
+  EXPECT_TRUE(edge->bytes(44100, 0));  // a coding without whole frames: no byte offset to pass
 }
 
 TEST(JsonMember, ScriptsGetTheValueOfOneTopLevelField) {

@@ -187,9 +187,13 @@ def md5_is_the_sample_datas():
             theirs = ffmpeg_md5(native_path)
             if theirs is not None:
                 expect_equal(digest, theirs, f"{name}: ffmpeg -c copy -f md5")
-    # Without --md5 no hash is made.
-    if "soundMd5" in json.loads(wavhost("info", "--json", sample("pcm16")).expect(0).out):
-        fail("soundMd5 without --md5")
+    # Without --md5 no hash is made, and a file without the chunks has none of their fields.
+    plain = json.loads(wavhost("info", "--json", sample("pcm16")).expect(0).out)
+    for key in ["soundMd5", "sampler", "instrument", "acid", "ixml", "axml", "cuePoints", "tags", "codingHistory"]:
+        if key in plain:
+            fail(f"pcm16.wav has {key}: {plain[key]!r}")
+        if key != "soundMd5":  # --field soundMd5 asks for the hash
+            expect_equal(wavhost("info", "--field", key, sample("pcm16")).expect(0).out, "\n", f"--field {key} of pcm16")
 
 
 def outputs_and_positions_are_judged_as_typed():
