@@ -225,8 +225,9 @@ def a_cut_keeps_the_metadata():
     folder = work_folder("keep")
     source = folder / "source.wav"
     data = bytes(range(200)) * 10  # 1000 frames of 16-bit mono
+    reference = (5 << 32) + 88200  # a time reference past 32 bits: both halves move
     source.write_bytes(wav([
-        pcm_format(), chunk(b"bext", bext(88200)),
+        pcm_format(), chunk(b"bext", bext(reference)),
         chunk(b"LIST", b"INFO" + chunk(b"INAM", b"Song\0") + chunk(b"IART", b"Band\0")),
         chunk(b"cue ", cue_body([(1, 0), (2, 500), (3, 900), (4, 950)])),
         adtl([(b"labl", labl(1, b"Start")), (b"labl", labl(2, b"Verse")), (b"note", labl(3, b"late")),
@@ -239,7 +240,7 @@ def a_cut_keeps_the_metadata():
     expect_equal(report["presentFrames"], 550, "the cut's frames")
     expect_equal(report["tags"], {"title": "Song", "artist": "Band", "description": "Take 1", "originator": "Desk",
                                   "originationDate": "2027-01-05", "originationTime": "06:00:00",
-                                  "timeReference": 88200 + 400}, "INFO and bext, the time reference moved")
+                                  "timeReference": reference + 400}, "INFO and bext, the time reference moved")
     expect_equal(report["cuePoints"], [
         {"id": 2, "frame": 100, "label": "Verse"},
         {"id": 3, "frame": 500, "label": "tail", "note": "late", "length": 40, "purpose": "rgn ", "text": "tail"}],
@@ -252,6 +253,13 @@ def a_cut_keeps_the_metadata():
     bare = json.loads(wavhost("info", "--json", tool_path(plain)).expect(0).out)
     if "tags" in bare or "cuePoints" in bare:
         fail(f"a cut without --keep-metadata has metadata: {bare}")
+    # A cue chunk too short for its count is left out (read past its end under the
+    # sanitizers if it were not).
+    short = folder / "short_cue.wav"
+    short.write_bytes(wav([pcm_format(), chunk(b"cue ", b"\1\0\0"), chunk(b"data", data)]))
+    wavhost("extract", "-q", tool_path(short), "--keep-metadata", "-o", tool_path(folder / "short_cut.wav")).expect(0)
+    if "cuePoints" in json.loads(wavhost("info", "--json", tool_path(folder / "short_cut.wav")).expect(0).out):
+        fail("a cue chunk of 3 bytes gave the cut cue points")
     run = wavhost("extract", tool_path(source), "--keep-metadata", "-o", tool_path(folder / "x.raw")).expect(2)
     expect_in("--keep-metadata", run.err, "without a WAV output")
     sox = setting("SOX", "")
