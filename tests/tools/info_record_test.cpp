@@ -589,6 +589,8 @@ TEST_F(InfoRecordTest, CraftedFilesAreDescribedAsTheyAre) {
        {{"tags", nullptr}}},
       {"a bext of 346 bytes", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("bext", bext346).data(samples).bytes(),
        {{"tags", nullptr}}},  // filled in below
+      {"a 1-byte iXML chunk", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("iXML", text("x")).data(samples).bytes(),
+       {{"ixml", "x"}, {"axml", nullptr}}},
       {"three cue points", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("cue ", cueBody({{5, 10}, {6, 20}, {7, 240}})).data(samples).bytes(),
        {{"cuePoints", "[{\"id\":5,\"frame\":10},{\"id\":6,\"frame\":20},{\"id\":7,\"frame\":240}]"}}},
   };

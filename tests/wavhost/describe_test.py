@@ -58,7 +58,7 @@ AXML = b"\n  <ebuCoreMain>caf\xc3\xa9</ebuCoreMain>"
 
 def metadata_file(folder):
     smpl = struct.pack("<9I", 0, 0, 125000, 60, 0x80000000, 0, 0, 2, 0)
-    smpl += struct.pack("<6I", 7, 0, 100, 199, 0, 0) + struct.pack("<6I", 8, 1, 300, 899, 0, 3)
+    smpl += struct.pack("<6I", 7, 0, 100, 199, 0, 0) + struct.pack("<6I", 8, 1, 300, 899, 7, 3)
     inst = struct.pack("<BbbBBBB", 60, -5, 3, 0, 127, 1, 127)
     acid = struct.pack("<IHHfIHHf", 0x01 | 0x04, 60, 0x8000, 0.0, 8, 4, 4, 120.0)
     data = bytes(range(256)) * (FRAMES * 2 // 256) + bytes(FRAMES * 2 % 256)
@@ -80,7 +80,7 @@ def metadata_chunks_are_shown():
     expect_equal(report["sampler"], {
         "samplePeriod": 125000, "unityNote": 60, "pitchFraction": 2147483648, "fineTuneCents": 50.0,
         "loops": [{"id": 7, "type": "forward", "typeCode": 0, "start": 100, "end": 199, "fraction": 0, "count": 0},
-                  {"id": 8, "type": "alternating", "typeCode": 1, "start": 300, "end": 899, "fraction": 0,
+                  {"id": 8, "type": "alternating", "typeCode": 1, "start": 300, "end": 899, "fraction": 7,
                    "count": 3}]}, "sampler")
     expect_equal(report["instrument"], {"unshiftedNote": 60, "fineTuneCents": -5, "gainDecibels": 3, "lowNote": 0,
                                         "highNote": 127, "lowVelocity": 1, "highVelocity": 127}, "instrument")
@@ -270,16 +270,21 @@ def a_cut_keeps_the_metadata():
 
 def a_piped_gsm_warning_counts_the_blocks_present():
     folder = work_folder("gsm")
-    path = folder / "piped_gsm.wav"
     fmt = chunk(b"fmt ", struct.pack("<HHIIHHHH", 49, 1, 8000, 1625, 65, 0, 2, 320))
     data = bytes(65 * 10)  # ten blocks of 320 frames each
     declared = 0x7FFFF000  # a pipe's placeholder size
-    path.write_bytes(b"RIFF" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE" + fmt + b"data" + struct.pack("<I", declared) + data)
-    report = json.loads(wavhost("info", "--json", tool_path(path)).expect(0).out)
-    expect_equal(report["presentFrames"], 3200, "the headline counts the blocks present")
-    gsm = [w for w in report["warnings"] if w.startswith("0 bits per sample")]
-    expect_equal(len(gsm), 1, f"the GSM warning in {report['warnings']}")
-    expect_in("the GSM 6.10 blocks decode to 3200 frames (0.400 s)", gsm[0], "the warning counts as the headline")
+    said = "0 bits per sample: the module's frame count is unknown (frames 0, duration 0); " \
+           "the GSM 6.10 blocks decode to 3200 frames (0.400 s)"
+    for name, fact, note in [("piped", None, ""), ("fact_same", 3200, ""),
+                             ("fact_other", 3100, " (the fact chunk says 3100)")]:
+        path = folder / f"{name}.wav"
+        facts = chunk(b"fact", struct.pack("<I", fact)) if fact is not None else b""
+        path.write_bytes(b"RIFF" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE" + fmt + facts + b"data" +
+                         struct.pack("<I", declared) + data)
+        report = json.loads(wavhost("info", "--json", tool_path(path)).expect(0).out)
+        expect_equal(report["presentFrames"], 3100 if fact == 3100 else 3200, f"{name}: the headline")
+        gsm = [w for w in report["warnings"] if w.startswith("0 bits per sample")]
+        expect_equal(gsm, [said + note], f"{name}: the warning counts the blocks present")
 
 
 def chunks_and_levels_tell_every_part():
