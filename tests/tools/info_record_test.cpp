@@ -589,6 +589,10 @@ TEST_F(InfoRecordTest, CraftedFilesAreDescribedAsTheyAre) {
        {{"tags", nullptr}}},
       {"a bext of 346 bytes", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("bext", bext346).data(samples).bytes(),
        {{"tags", nullptr}}},  // filled in below
+      {"a coding history padded with zeros and spaces",
+       WavBuilder().riff().fmt(pcm(1, 8000, 8))
+           .chunk("bext", concat(bextBody("", "", "A=PCM,F=8000  \r\nT=desk \r\n"), Bytes(10, 0))).data(samples).bytes(),
+       {{"codingHistory", "[\"A=PCM,F=8000\",\"T=desk\"]"}}},
       {"a 1-byte iXML chunk", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("iXML", text("x")).data(samples).bytes(),
        {{"ixml", "x"}, {"axml", nullptr}}},
       {"three cue points", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("cue ", cueBody({{5, 10}, {6, 20}, {7, 240}})).data(samples).bytes(),
