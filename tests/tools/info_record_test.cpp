@@ -20,6 +20,7 @@
 #include "common/guid_text.h"
 #include "tools/report/status_words.h"
 #include "tools/report/utf8_text.h"
+#include "tools/wav/format_names.h"
 
 namespace wavtools_test {
 namespace {
@@ -595,6 +596,9 @@ TEST_F(InfoRecordTest, CraftedFilesAreDescribedAsTheyAre) {
        {{"codingHistory", "[\"A=PCM,F=8000\",\"T=desk\"]"}}},
       {"a 1-byte iXML chunk", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("iXML", text("x")).data(samples).bytes(),
        {{"ixml", "x"}, {"axml", nullptr}}},
+      {"a second cue point cut short by a byte",
+       WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("cue ", firstBytes(cueBody({{1, 10}, {2, 20}}), 51)).data(samples).bytes(),
+       {{"cuePoints", "[{\"id\":1,\"frame\":10}]"}}},
       {"three cue points", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("cue ", cueBody({{5, 10}, {6, 20}, {7, 240}})).data(samples).bytes(),
        {{"cuePoints", "[{\"id\":5,\"frame\":10},{\"id\":6,\"frame\":20},{\"id\":7,\"frame\":240}]"}}},
   };
@@ -628,6 +632,18 @@ TEST_F(InfoRecordTest, CraftedFilesAreDescribedAsTheyAre) {
   EXPECT_EQ(many.own->sampler->declaredLoops, 1001u);
   EXPECT_EQ(many.own->sampler->loops.size(), 1000u);
   EXPECT_EQ(many.own->sampler->loops.back().count, 999u);
+  // Tags whose names differ by one character from their neighbours' (docs/wavhost.md's
+  // format names).
+  const struct {
+    std::uint16_t tag;
+    const char* name;
+  } names[] = {{0x0092, "AC-3 (S/PDIF)"}, {0x2000, "AC-3"}, {0x0045, "G.726 ADPCM"}, {0x0064, "G.726 ADPCM"},
+               {0x0065, "G.722 ADPCM"}, {0x0031, "GSM 6.10"}, {0x0055, "MPEG Layer 3"}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.tag);
+    ASSERT_NE(wavhost::formatTagName(n.tag), nullptr);
+    EXPECT_STREQ(wavhost::formatTagName(n.tag), n.name);
+  }
 }
 
 }  // namespace

@@ -283,5 +283,21 @@ TEST(Md5Digest, TheRfcDigestsWhateverThePieces) {
   EXPECT_EQ(of(std::string(64, 'x')), "c1bb4f81d892b2d57947682aeb252456");
 }
 
+// UTF-8 of code points at each length's edges, the planes past U+3FFFF among them.
+TEST(Utf8Text, EachCodePointIsWrittenInItsBytes) {
+  const struct {
+    char32_t code;
+    const char* bytes;
+  } cases[] = {{0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x7FF, "\xDF\xBF"}, {0x800, "\xE0\xA0\x80"},
+               {0xFFFD, "\xEF\xBF\xBD"}, {0x10000, "\xF0\x90\x80\x80"}, {0x3FFFF, "\xF0\xBF\xBF\xBF"},
+               {0x40000, "\xF1\x80\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+  for (const auto& c : cases) {
+    std::string out;
+    wavhost::appendUtf8(out, c.code);
+    EXPECT_EQ(out, c.bytes) << static_cast<unsigned>(c.code);
+    EXPECT_TRUE(wavhost::isUtf8(out));
+  }
+}
+
 }  // namespace
 }  // namespace wavtools_test

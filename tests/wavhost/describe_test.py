@@ -302,7 +302,25 @@ def chunks_and_levels_tell_every_part():
     expect_equal([c["channel"] for c in report["channels"]], [1, 2, 3, 4], "levels numbers the channels from 1")
 
 
+def the_manual_tool_prints_each_table():
+    """wavhost_manual prints the man page, and with --fields, --refusals or --environment
+    the lists docs/wavhost.md holds."""
+    manual = setting("MANUAL", "")
+    docs = setting("DOCS", "")
+    if not manual or not docs:
+        return
+    from wavhost_run import run_program
+    page = run_program(manual).expect(0, "wavhost_manual").out
+    expect_equal(page, open(os.path.join(docs, "man", "wavhost.1"), encoding="utf-8").read(), "the man page")
+    text = open(os.path.join(docs, "wavhost.md"), encoding="utf-8").read()
+    for option in ["--fields", "--refusals", "--environment"]:
+        listed = run_program(manual, option).expect(0, f"wavhost_manual {option}").out
+        if len(listed) < 100 or listed not in text:
+            fail(f"wavhost_manual {option} is not in docs/wavhost.md: {listed[:200]!r}")
+
+
 if __name__ == "__main__":
     main([metadata_chunks_are_shown, refused_files_give_their_fields, md5_is_the_sample_datas,
           outputs_and_positions_are_judged_as_typed, a_cut_keeps_the_metadata,
-          a_piped_gsm_warning_counts_the_blocks_present, chunks_and_levels_tell_every_part])
+          a_piped_gsm_warning_counts_the_blocks_present, chunks_and_levels_tell_every_part,
+          the_manual_tool_prints_each_table])
