@@ -220,7 +220,9 @@ TEST(ScanJudgement, EachKindOfRefusalIsMetByAFile) {
   for (const RefusedScanCase& c : refusedScanCases()) {
     SCOPED_TRACE(c.name);
     const ScanVerdict verdict = judgeScan(wavhost::walkRiffBytes(c.file.data(), c.file.size(), c.file.size(), "x.wav"));
-    if (!verdict.accepted) EXPECT_NE(verdict.refusal, Refusal::None) << verdict.reason;
+    if (!verdict.accepted) {
+      EXPECT_NE(verdict.refusal, Refusal::None) << verdict.reason;
+    }
   }
 }
 

@@ -264,7 +264,9 @@ TEST(Md5Digest, TheRfcDigestsWhateverThePieces) {
     wavhost::Md5Digest whole;
     whole.add(bytes, c.text.size());
     const std::string digest = whole.finishHex();
-    if (c.digest != nullptr) EXPECT_EQ(digest, c.digest);
+    if (c.digest != nullptr) {
+      EXPECT_EQ(digest, c.digest);
+    }
     for (const std::size_t piece : {1u, 3u, 55u, 63u, 64u, 65u, 1000u}) {
       wavhost::Md5Digest pieces;
       for (std::size_t at = 0; at < c.text.size(); at += piece)
