@@ -522,7 +522,9 @@ Bytes rifxImaWithFact() {
   const auto be = [&](std::uint64_t value, int width) {
     for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) file.push_back(static_cast<std::uint8_t>(value >> shift));
   };
-  const auto id = [&](const char* four) { file.insert(file.end(), four, four + 4); };
+  const auto id = [&](const char* four) {
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(four[i]));
+  };
   id("RIFX");
   be(4 + 28 + 12 + 8 + 512, 4);
   id("WAVE");
