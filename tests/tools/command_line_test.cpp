@@ -12,6 +12,8 @@
 #include "tools/cli/command.h"
 #include "tools/commands/command_list.h"
 #include "tools/commands/manual_page.h"
+#include "tools/wav/info_fields.h"
+#include "tools/cli/tool_help.h"
 
 namespace wavtools_test {
 namespace {
@@ -124,8 +126,8 @@ TEST(CommandLine, UsageErrorsNameTheProblemAndTheCommand) {
 TEST(CommandHelp, TheSynopsisAndTheOptionListComeFromTheTable) {
   EXPECT_EQ(wavhost::synopsis(wavhost::extractCommand()),
             "extract FILE... [-o OUT] [--into DIR] [--start POS] [--end POS] [--frames N] [--wav] [--decode] "
-            "[--whole-file] [--stream] [--piece BYTES] [-r] [--files-from LIST] [-q]");
-  EXPECT_EQ(wavhost::synopsis(wavhost::infoCommand()), "info FILE... [--json] [--field NAME] [-r] [--files-from LIST] [-j N]");
+            "[--whole-file] [--keep-metadata] [--stream] [--piece BYTES] [-r] [--files-from LIST] [-q]");
+  EXPECT_EQ(wavhost::synopsis(wavhost::infoCommand()), "info FILE... [--json] [--field NAME] [--md5] [-r] [--files-from LIST] [-j N]");
   EXPECT_EQ(wavhost::synopsis(wavhost::plotCommand()), "plot FILE -o wave.png|wave.svg|- [--format png|svg] [--width W] [--height H]");
   EXPECT_EQ(wavhost::synopsis(wavhost::catalogueCommand()), "catalogue [--json]");
   const std::string help = wavhost::optionHelp(wavhost::extractCommand().options);
@@ -224,6 +226,36 @@ TEST(CommandHelp, TheManPageIsMadeFromTheTables) {
   for (const char* status : {"0", "1", "2", "3", "4"})
     EXPECT_NE(page.find(".TP\n.B " + std::string(status) + "\n"), std::string::npos) << "exit status " << status;
   EXPECT_NE(page.find("\\fB\\-\\-check\\fR"), std::string::npos);
+}
+
+
+// docs/wavhost.md's table of info's fields and its list of environment variables are
+// the ones the tables make, and the manual page names each field and variable.
+TEST(CommandHelp, TheManualListsTheFieldsAndVariablesTheTablesHold) {
+  const std::string text = manual();
+  const std::string fields = wavhost::fieldsMarkdown();
+  EXPECT_NE(text.find("### Info's fields\n"), std::string::npos);
+  EXPECT_NE(text.find("\n" + fields), std::string::npos)
+      << "docs/wavhost.md's table of fields is not the one the table makes: run wavhost_manual --fields";
+  EXPECT_NE(text.find("\n\n" + wavhost::refusalsMarkdown() + "\n"), std::string::npos)
+      << "docs/wavhost.md's list of refusals is not the table's: run wavhost_manual --refusals";
+  const std::size_t environment = text.find("## Environment\n\n");
+  ASSERT_NE(environment, std::string::npos);
+  EXPECT_EQ(text.substr(environment + 16, wavhost::environmentMarkdown().size()), wavhost::environmentMarkdown())
+      << "run wavhost_manual --environment";
+  const std::string page = wavhost::manualPage(WAVREAD_VERSION);
+  for (const wavhost::InfoFieldRow& row : wavhost::kInfoFields) {
+    EXPECT_NE(page.find(".TP\n.B " + std::string(row.key) + "\n"), std::string::npos) << row.key;
+    EXPECT_NE(fields.find("| `" + std::string(row.key) + "` |"), std::string::npos) << row.key;
+  }
+  for (const wavhost::EnvironmentVariable& variable : wavhost::kEnvironment)
+    EXPECT_NE(page.find(".TP\n.B " + std::string(variable.name) + "\n"), std::string::npos) << variable.name;
+  // Every variable the tool and the layer read is in the table.
+  for (const char* name : {"WAVREAD_MODULE", "WAVREAD_CHECK_MODULE", "WAVREAD_CHECK_LOG", "WAVREAD_CHECK_TRACE", "TMPDIR"}) {
+    bool listed = false;
+    for (const wavhost::EnvironmentVariable& variable : wavhost::kEnvironment) listed = listed || std::string(variable.name) == name;
+    EXPECT_TRUE(listed) << name;
+  }
 }
 
 }  // namespace

@@ -20,12 +20,14 @@
 #include "common/guid_text.h"
 #include "tools/report/status_words.h"
 #include "tools/report/utf8_text.h"
+#include "tools/wav/format_names.h"
 
 namespace wavtools_test {
 namespace {
 
 using namespace wavread_test;
 using wavhost::FramesFrom;
+using wavhost::InfoField;
 using wavhost::InfoRecord;
 
 Bytes text(const std::string& value) { return Bytes(value.begin(), value.end()); }
@@ -336,7 +338,7 @@ TEST_F(InfoRecordTest, TagsCuePointsAndTheCodingHistory) {
   EXPECT_EQ(json.find("\"track\""), json.rfind("\"track\""));
   EXPECT_EQ(wavhost::infoField(r, "tags"),
             "{\"title\":\"First\",\"comment\":\"It\xE2\x80\x99s \xE2\x80\x9C" "done\xE2\x80\x9D\",\"track\":\"7\","
-            "\"description\":\"Take 3\",\"originator\":\"Desk\",\"timeReference\":\"0\"}");
+            "\"description\":\"Take 3\",\"originator\":\"Desk\",\"timeReference\":0}");
   EXPECT_EQ(wavhost::infoField(r, "cuePoints"),
             "[{\"id\":1,\"frame\":0,\"label\":\"Verse\"},{\"id\":2,\"frame\":4000,\"note\":\"Loud here\"}]");
   EXPECT_EQ(wavhost::infoField(r, "codingHistory"), "[\"A=PCM,F=48000,W=24\",\"A=PCM,F=8000,W=8\"]");
@@ -467,17 +469,26 @@ TEST(InfoJson, EachGuidAndStatusIsWrittenAsItIs) {
 // The names --field accepts and the unknown-name message lists are the names the JSON
 // writes: each one written is listed, and each one listed is written for some file.
 TEST_F(InfoRecordTest, TheFieldNamesAreTheNamesTheJsonWrites) {
+  // Records each field written, and whether each file's fields came in the table's order.
   struct Keys final : wavhost::InfoMembers {
-    void number(std::string_view key, std::uint64_t) override { seen.insert(std::string(key)); }
-    void seconds(std::string_view key, double) override { seen.insert(std::string(key)); }
-    void word(std::string_view key, std::string_view) override { seen.insert(std::string(key)); }
-    void name(std::string_view key, const std::string&) override {
-      seen.insert(std::string(key));
-      seen.insert(std::string(key) + "Hex");
+    void number(InfoField field, std::uint64_t) override { add(field); }
+    void seconds(InfoField field, double) override { add(field); }
+    void word(InfoField field, std::string_view) override { add(field); }
+    void name(InfoField field, const std::string& value) override {
+      (void)value;
+      add(field);
+      add(InfoField::PathHex);  // written where the name is not UTF-8
     }
-    void text(std::string_view key, const wavhost::FileText&) override { seen.insert(std::string(key)); }
-    void json(std::string_view key, const std::string&) override { seen.insert(std::string(key)); }
+    void text(InfoField field, const wavhost::FileText&) override { add(field); }
+    void json(InfoField field, const std::string&) override { add(field); }
+    void add(InfoField field) {
+      const int index = static_cast<int>(field);
+      EXPECT_GT(index, last) << wavhost::infoKey(field) << " out of the table's order";
+      last = index;
+      seen.insert(std::string(wavhost::infoKey(field)));
+    }
     std::set<std::string> seen;
+    int last = -1;
   } keys;
   Bytes fact;
   putLe32(fact, 1000);
@@ -486,16 +497,155 @@ TEST_F(InfoRecordTest, TheFieldNamesAreTheNamesTheJsonWrites) {
   const Bytes files[] = {
       WavBuilder().riff().fmt(extensibleFormat(2, 44100, 24, 24, 3)).chunk("fact", fact).data(pattern(60))
           .chunk("LIST", listBody("INFO", {{"INAM", text("t")}})).chunk("bext", bextBody("d", "o", "A=PCM"))
-          .chunk("cue ", cueBody({{1, 0}})).bytes(),
+          .chunk("cue ", cueBody({{1, 0}})).chunk("smpl", Bytes(36, 0)).chunk("inst", Bytes(8, 1))
+          .chunk("acid", Bytes(24, 0)).chunk("iXML", text("<x/>")).chunk("axml", text("<y/>")).bytes(),
       WavBuilder().riff().fmt(formatWithExtension(ima, {0xF9, 0x01})).chunk("fact", fact).data(pattern(512)).bytes(),
       Bytes{'n', 'o', 'p', 'e', 0, 0, 0, 0, 0, 0, 0, 0},
   };
-  for (const Bytes& file : files) wavhost::writeMembers(record(file), keys);
+  for (const Bytes& file : files) {
+    keys.last = -1;
+    InfoRecord r = record(file);
+    r.soundMd5 = "d41d8cd98f00b204e9800998ecf8427e";
+    wavhost::writeMembers(r, keys);
+  }
   const std::vector<std::string_view>& names = wavhost::infoFieldNames();
   for (const std::string& key : keys.seen)
     EXPECT_NE(std::find(names.begin(), names.end(), key), names.end()) << key << " is written but not listed";
   for (const std::string_view name : names)
     EXPECT_EQ(keys.seen.count(std::string(name)), 1u) << name << " is listed but never written";
+}
+
+// A big-endian (RIFX) file of IMA ADPCM with a fact chunk, laid out by hand: every
+// size and field in the big-endian order.
+Bytes rifxImaWithFact() {
+  Bytes file;
+  const auto be = [&](std::uint64_t value, int width) {
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) file.push_back(static_cast<std::uint8_t>(value >> shift));
+  };
+  const auto id = [&](const char* four) {
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(four[i]));
+  };
+  id("RIFX");
+  be(4 + 28 + 12 + 8 + 512, 4);
+  id("WAVE");
+  id("fmt ");
+  be(20, 4);
+  be(0x11, 2);     // IMA ADPCM
+  be(1, 2);        // channels
+  be(8000, 4);     // rate
+  be(4055, 4);     // bytes per second
+  be(256, 2);      // block align
+  be(4, 2);        // bits
+  be(2, 2);        // extension size
+  be(505, 2);      // samples per block
+  id("fact");
+  be(4, 4);
+  be(1000, 4);
+  id("data");
+  be(512, 4);
+  file.resize(file.size() + 512, 0x11);
+  return file;
+}
+
+// Crafted files and what info says of them, field by field: each row a file that
+// shows one way of reading a field wrong.
+TEST_F(InfoRecordTest, CraftedFilesAreDescribedAsTheyAre) {
+  const auto subFormat = [](std::uint32_t data1) {
+    wavread::Guid guid = kPcmSubFormat;
+    guid.data1 = data1;
+    return guid;
+  };
+  Bytes bext345(345, 0);
+  Bytes bext346(346, 0);
+  bext346[338] = 0x44;  // the 64-bit time reference at 338: 0x0102030405060744
+  for (int i = 1; i < 8; ++i) bext346[338 + i] = static_cast<std::uint8_t>(8 - i);
+  const std::uint64_t reference = 0x0102030405060744ull;
+  const Bytes samples = pattern(240);
+  const struct {
+    const char* name;
+    Bytes file;
+    std::vector<std::pair<const char*, const char*>> fields;  // nullptr: the field is absent
+  } cases[] = {
+      {"sub-format tag 0xFFFF", WavBuilder().riff().fmt(extensibleFormat(2, 44100, 16, 16, 3, subFormat(0xFFFF))).data(samples).bytes(),
+       {{"subFormat", "tag 0xFFFF (unknown)"}, {"formatName", "extensible"}}},
+      {"sub-format past 16 bits", WavBuilder().riff().fmt(extensibleFormat(2, 44100, 16, 16, 3, subFormat(0x10000))).data(samples).bytes(),
+       {{"subFormat", "{00010000-0000-0010-8000-00AA00389B71}"}}},
+      {"sub-format 3", WavBuilder().riff().fmt(extensibleFormat(1, 44100, 32, 32, 4, subFormat(3))).data(samples).bytes(),
+       {{"subFormat", "IEEE float"}, {"sampleFormat", "float 32-bit"}, {"layout", "mono"}}},
+      {"mask 0x60F", WavBuilder().riff().fmt(extensibleFormat(6, 44100, 16, 16, 0x60F)).data(samples).bytes(),
+       {{"layout", "5.1 (side)"}, {"channelMask", "1551"}}},
+      {"mask 0x3F", WavBuilder().riff().fmt(extensibleFormat(6, 44100, 16, 16, 0x3F)).data(samples).bytes(),
+       {{"layout", "5.1"}}},
+      {"mask 0x63F", WavBuilder().riff().fmt(extensibleFormat(8, 44100, 16, 16, 0x63F)).data(pattern(256)).bytes(),
+       {{"layout", "7.1"}}},
+      {"mask 0x607", WavBuilder().riff().fmt(extensibleFormat(5, 44100, 16, 16, 0x607)).data(pattern(250)).bytes(),
+       {{"layout", "5.0 (side)"}}},
+      {"a 14-byte format chunk", WavBuilder().riff().fmt(firstBytes(formatFields(pcm(2, 22050, 16)), 14)).data(samples).bytes(),
+       {{"sampleFormat", "PCM, bits unknown"}, {"channelCount", "2"}, {"blockAlign", "4"}}},
+      {"a 16-byte format chunk", WavBuilder().riff().fmt(formatFields(pcm(2, 22050, 16))).data(samples).bytes(),
+       {{"sampleFormat", "signed 16-bit"}, {"bitsPerSample", "16"}}},
+      {"RIFX with a fact chunk", rifxImaWithFact(),
+       {{"form", "RIFX"}, {"formatTag", "17"}, {"formatName", "IMA ADPCM"}, {"sampleRate", "8000"}, {"channelCount", "1"},
+        {"bytesPerSecond", "4055"}, {"blockAlign", "256"}, {"bitsPerSample", "4"}, {"factFrames", "1000"},
+        {"presentFrames", "1000"}, {"framesFrom", "fact"}}},
+      {"a bext of 345 bytes", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("bext", bext345).data(samples).bytes(),
+       {{"tags", nullptr}}},
+      {"a bext of 346 bytes", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("bext", bext346).data(samples).bytes(),
+       {{"tags", nullptr}}},  // filled in below
+      {"a coding history padded with zeros and spaces",
+       WavBuilder().riff().fmt(pcm(1, 8000, 8))
+           .chunk("bext", concat(bextBody("", "", "A=PCM,F=8000  \r\nT=desk \r\n"), Bytes(10, 0))).data(samples).bytes(),
+       {{"codingHistory", "[\"A=PCM,F=8000\",\"T=desk\"]"}}},
+      {"a 1-byte iXML chunk", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("iXML", text("x")).data(samples).bytes(),
+       {{"ixml", "x"}, {"axml", nullptr}}},
+      {"a second cue point cut short by a byte",
+       WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("cue ", firstBytes(cueBody({{1, 10}, {2, 20}}), 51)).data(samples).bytes(),
+       {{"cuePoints", "[{\"id\":1,\"frame\":10}]"}}},
+      {"three cue points", WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("cue ", cueBody({{5, 10}, {6, 20}, {7, 240}})).data(samples).bytes(),
+       {{"cuePoints", "[{\"id\":5,\"frame\":10},{\"id\":6,\"frame\":20},{\"id\":7,\"frame\":240}]"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InfoRecord r = record(c.file);
+    ASSERT_TRUE(r.own);
+    for (const auto& [field, expected] : c.fields) {
+      SCOPED_TRACE(field);
+      std::optional<std::string> want = expected != nullptr ? std::optional<std::string>(expected) : std::nullopt;
+      if (std::string(c.name) == "a bext of 346 bytes") want = "{\"timeReference\":" + std::to_string(reference) + "}";
+      EXPECT_EQ(wavhost::infoField(r, field), want);
+    }
+  }
+  // The walk keeps the first 1000 cue points and the first 1000 sampler loops, each
+  // whole, and no part of the next.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> points;
+  for (std::uint32_t i = 0; i < 1001; ++i) points.emplace_back(i + 1, i);
+  Bytes smpl(36, 0);
+  smpl[28] = 0xE9;  // 1001 loops
+  smpl[29] = 0x03;
+  for (std::uint32_t i = 0; i < 1001; ++i) {
+    putLe32(smpl, i);
+    for (int f = 0; f < 5; ++f) putLe32(smpl, i);
+  }
+  const InfoRecord many = record(
+      WavBuilder().riff().fmt(pcm(1, 8000, 8)).chunk("cue ", cueBody(points)).chunk("smpl", smpl).data(pattern(2000)).bytes());
+  ASSERT_TRUE(many.own && many.own->sampler);
+  EXPECT_EQ(many.own->cuePoints.size(), 1000u);
+  EXPECT_EQ(many.own->cuePoints.back().frame, 999u);
+  EXPECT_EQ(many.own->sampler->declaredLoops, 1001u);
+  EXPECT_EQ(many.own->sampler->loops.size(), 1000u);
+  EXPECT_EQ(many.own->sampler->loops.back().count, 999u);
+  // Tags whose names differ by one character from their neighbours' (docs/wavhost.md's
+  // format names).
+  const struct {
+    std::uint16_t tag;
+    const char* name;
+  } names[] = {{0x0092, "AC-3 (S/PDIF)"}, {0x2000, "AC-3"}, {0x0045, "G.726 ADPCM"}, {0x0064, "G.726 ADPCM"},
+               {0x0065, "G.722 ADPCM"}, {0x0031, "GSM 6.10"}, {0x0055, "MPEG Layer 3"}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.tag);
+    ASSERT_NE(wavhost::formatTagName(n.tag), nullptr);
+    EXPECT_STREQ(wavhost::formatTagName(n.tag), n.name);
+  }
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ TEST(FrameRange, PositionsInFramesOrSecondsBecomeWholeFramesOfBytes) {
       {"0:00.1", "1:00", nullptr, 8000, 1, 800, 480000},
       {"1:02:03.5", nullptr, nullptr, 1000, 1, 3723500, 0},
       {"10:00", nullptr, nullptr, 48000, 2, 600ull * 48000 * 2, 0},  // minutes, not frames
+      {".5", nullptr, ".25s", 8000, 2, 4000 * 2, (4000 + 2000) * 2},  // no digit before the point, as sox takes it
+      {"9999999999999999999", nullptr, nullptr, 8000, 1, 9999999999999999999ull, 0},  // a 64-bit offset still
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.start ? c.start : "-") + " " + (c.end ? c.end : "-") + " " + (c.frames ? c.frames : "-"));
@@ -60,7 +62,7 @@ TEST(FrameRange, PositionsInFramesOrSecondsBecomeWholeFramesOfBytes) {
 }
 
 TEST(FrameRange, WhatIsNotAPositionOrNotARangeIsRefusedInWords) {
-  for (const char* bad : {"", "1.5x", "-3", "1e3s", "s", ".5s", "5.s", "1.5ss", "0x10", " 4", "1.1234567890s",
+  for (const char* bad : {"", "1.5x", "-3", "1e3s", "s", "5.s", ".", ".s", "1.5ss", "0x10", " 4", "1.1234567890s",
                           "99999999999999999999", "ms", "1.5msx", "1.1234567ms", "1:60", "1:60:00", "1:2:3:4", ":30",
                           "1::30", "1:30s", "1:30ms", "1:-3", "1:300"}) {
     SCOPED_TRACE(bad);
@@ -83,6 +85,51 @@ TEST(FrameRange, WhatIsNotAPositionOrNotARangeIsRefusedInWords) {
   EXPECT_FALSE(bytes(nullptr, nullptr, "0.00001s", 8000));  // rounds to no frame
   EXPECT_FALSE(bytes("1s", nullptr, nullptr, 0));
   EXPECT_TRUE(bytes("1", nullptr, nullptr, 0));  // frames need no rate
+}
+
+// A position that is not one names the part that is wrong; one past any 64-bit offset
+// is refused as it was typed, not as the number it would saturate to.
+TEST(FrameRange, AWrongPositionNamesItsWrongPart) {
+  const struct {
+    const char* typed;
+    const char* why;
+  } cases[] = {
+      {"1:75", "the clock's seconds, 75, are not below 60"},
+      {"1:60:00", "the clock's minutes, 60, are not below 60"},
+      {"1:2:3:4", "a clock has at most three fields"},
+      {"x:30", "the clock's minutes, 'x', are not a number"},
+      {"1.1234567891", "the fraction '1234567891' has 10 digits; a time has at most 9"},
+      {"1.1234567ms", "the fraction '1234567' has 7 digits; a time has at most 6 after milliseconds"},
+      {"1.5x", "the fraction '5x' after the point is not all digits"},
+      {"5.", "no digits follow the point"},
+      {"99999999999999999999", "'99999999999999999999' has more than 19 digits"},
+      {"-3", "'-3' is not a whole number"},
+      {"1:30s", "a clock takes no unit after it"},
+      {"", "it is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const wavhost::Expected<wavhost::FrameRange> range = wavhost::parseFrameRange(std::string(c.typed), {}, {});
+    ASSERT_FALSE(range);
+    EXPECT_NE(range.failure().words.find(std::string("not '") + c.typed + "': " + c.why), std::string::npos)
+        << range.failure().words;
+  }
+  for (const char* far : {"9999999999999999999", "4611686018427387904", "5000000000000000000s"}) {
+    SCOPED_TRACE(far);
+    const wavhost::Expected<wavhost::FrameRange> range = wavhost::parseFrameRange(std::string(far), {}, {});
+    ASSERT_TRUE(range);
+    const wavhost::Expected<wavhost::ByteRange> bytes = range->bytes(44100, 4);
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.failure().words, std::string("--start ") + far + " is past any sound a file can hold: its bytes lie beyond 64-bit offsets");
+    EXPECT_EQ(bytes.failure().exitCode, wavhost::kExitUsage);
+  }
+  // The last frame whose bytes a 64-bit offset reaches is still a place.
+  const wavhost::Expected<wavhost::FrameRange> edge = wavhost::parseFrameRange(std::string("4611686018427387903"), {}, {});
+  ASSERT_TRUE(edge);
+  EXPECT_TRUE(edge->bytes(44100, 4));
+  EXPECT_FALSE(edge->bytes(44100, 5));
+  EXPECT_TRUE(edge->bytes(44100, 1));
+  EXPECT_TRUE(edge->bytes(44100, 0));  // a coding without whole frames: no byte offset to pass
 }
 
 TEST(JsonMember, ScriptsGetTheValueOfOneTopLevelField) {

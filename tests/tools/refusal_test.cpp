@@ -4,6 +4,8 @@
 // the reason; wherever it accepts, the tool's judgement must accept too.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "scratch_files.h"
 #include "tests/support/module_test.h"
 #include "tests/support/scan_cases.h"
@@ -163,6 +165,65 @@ TEST_F(ScanDrift, TheModuleAndTheToolAgreeOnADataChunkPastTheLastPosition) {
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(refused->status, wavread::kErrBadWaveFile);
   EXPECT_NE(refused->reason.find("no data chunk"), std::string::npos) << refused->message();
+}
+
+// Each kind of refusal of the table is met by a file of its own, judged as that kind,
+// and each file that is refused says one of the table's kinds.
+TEST(ScanJudgement, EachKindOfRefusalIsMetByAFile) {
+  using wavhost::Refusal;
+  const Bytes samples = pattern(40);
+  Bytes farFormat = WavBuilder().riff().data(samples).bytes();
+  Bytes tail = {'f', 'm', 't', ' ', 0xF0, 0xFF, 0xFF, 0xFF};  // 0xFFFFFFF0 bytes: past the last position
+  farFormat = concat(concat(farFormat, tail), formatFields(pcm(1, 8000, 8)));
+  const struct {
+    const char* name;
+    Bytes file;
+    Refusal kind;
+  } cases[] = {
+      {"empty", {}, Refusal::Empty},
+      {"too short", {'R', 'I', 'F', 'F', 1}, Refusal::TooShort},
+      {"RIFX", {'R', 'I', 'F', 'X', 0, 0, 0, 4, 'W', 'A', 'V', 'E'}, Refusal::Rifx},
+      {"RF64", {'R', 'F', '6', '4', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E'}, Refusal::Rf64},
+      {"BW64", {'B', 'W', '6', '4', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E'}, Refusal::Rf64},
+      {"no RIFF header", {'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd'}, Refusal::NoRiffHeader},
+      {"ends in the RIFF header", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A'}, Refusal::EndsInRiffHeader},
+      {"not WAVE", WavBuilder().riff("AVI ").fmt(pcm(1, 8000, 8)).data(samples).bytes(), Refusal::NotWave},
+      {"no format", WavBuilder().riff().data(samples).bytes(), Refusal::NoFormat},
+      {"no data", WavBuilder().riff().fmt(pcm(1, 8000, 8)).bytes(), Refusal::NoData},
+      {"format cut short", firstBytes(WavBuilder().riff().data(samples).fmt(pcm(1, 8000, 8)).bytes(), 12 + 48 + 8 + 10),
+       Refusal::FormatCut},
+      {"format past the last position", farFormat, Refusal::FormatCut},
+      {"float at 48000", WavBuilder().riff().fmt(withTag(pcm(1, 48000, 32), kFloatTag)).data(samples).bytes(),
+       Refusal::CompressedRate},
+      {"a 12-byte format", WavBuilder().riff().fmt(firstBytes(formatFields(pcm(1, 8000, 8)), 12)).data(samples).bytes(),
+       Refusal::ShortFormat},
+      {"0 channels", WavBuilder().riff().fmt(pcm(0, 8000, 8)).data(samples).bytes(), Refusal::NoChannels},
+      {"rate 0", WavBuilder().riff().fmt(pcm(1, 0, 8)).data(samples).bytes(), Refusal::NoRate},
+  };
+  std::set<Refusal> met;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RiffWalk walk = wavhost::walkRiffBytes(c.file.data(), c.file.size(), c.file.size(), "x.wav");
+    const ScanVerdict verdict = judgeScan(walk);
+    EXPECT_FALSE(verdict.accepted);
+    EXPECT_EQ(static_cast<int>(verdict.refusal), static_cast<int>(c.kind)) << verdict.reason;
+    met.insert(verdict.refusal);
+  }
+  for (const wavhost::RefusalRow& row : wavhost::kRefusals)
+    EXPECT_EQ(met.count(row.kind), 1u) << row.words << ": no file of the table is refused so";
+  // The shared scan table: its accepted files have no kind, each refused one has one.
+  for (const AcceptedCase& c : acceptedCases()) {
+    SCOPED_TRACE(c.name);
+    const ScanVerdict verdict = judgeScan(wavhost::walkRiffBytes(c.file.data(), c.file.size(), c.file.size(), "x.wav"));
+    EXPECT_EQ(verdict.refusal, Refusal::None) << verdict.reason;
+  }
+  for (const RefusedScanCase& c : refusedScanCases()) {
+    SCOPED_TRACE(c.name);
+    const ScanVerdict verdict = judgeScan(wavhost::walkRiffBytes(c.file.data(), c.file.size(), c.file.size(), "x.wav"));
+    if (!verdict.accepted) {
+      EXPECT_NE(verdict.refusal, Refusal::None) << verdict.reason;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the counts the command line accepts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "tools/report/duration_text.h"
 #include "tools/report/file_text.h"
 #include "tools/report/json_line.h"
+#include "tools/report/md5_digest.h"
 #include "tools/report/printable_text.h"
 #include "tools/report/utf8_text.h"
 #include "tools/wav/format_names.h"
@@ -234,6 +236,69 @@ TEST(FormatNames, TheCodingsWritersUseHaveNames) {
       {0x0014, "20 (G.723 ADPCM)"},    {0x0161, "0x0161 (Windows Media Audio 2)"}, {0x1234, "0x1234 (unknown)"},
   };
   for (const auto& c : cases) EXPECT_EQ(wavhost::formatTagText(c.tag), c.text) << c.tag;
+}
+
+// MD5 against the digests RFC 1321 gives, and the same digest however the bytes are
+// cut into pieces (across the 64-byte blocks and the 56-byte padding edge).
+TEST(Md5Digest, TheRfcDigestsWhateverThePieces) {
+  const struct {
+    std::string text;
+    const char* digest;
+  } cases[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+      {std::string(55, 'x'), nullptr},  // the padding's edges: filled in from the one-piece digest
+      {std::string(56, 'x'), nullptr},
+      {std::string(64, 'x'), nullptr},
+      {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.text.data());
+    wavhost::Md5Digest whole;
+    whole.add(bytes, c.text.size());
+    const std::string digest = whole.finishHex();
+    if (c.digest != nullptr) {
+      EXPECT_EQ(digest, c.digest);
+    }
+    for (const std::size_t piece : {1u, 3u, 55u, 63u, 64u, 65u, 1000u}) {
+      wavhost::Md5Digest pieces;
+      for (std::size_t at = 0; at < c.text.size(); at += piece)
+        pieces.add(bytes + at, std::min(piece, c.text.size() - at));
+      EXPECT_EQ(pieces.finishHex(), digest) << "pieces of " << piece;
+    }
+  }
+  // The padding edges against digests worked out apart (55, 56 and 64 times 'x').
+  const auto of = [](const std::string& text) {
+    wavhost::Md5Digest d;
+    d.add(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return d.finishHex();
+  };
+  EXPECT_EQ(of(std::string(55, 'x')), "04364420e25c512fd958a70738aa8f72");
+  EXPECT_EQ(of(std::string(56, 'x')), "668a72d5ba17f08e62dabcafad6db14b");
+  EXPECT_EQ(of(std::string(64, 'x')), "c1bb4f81d892b2d57947682aeb252456");
+}
+
+// UTF-8 of code points at each length's edges, the planes past U+3FFFF among them.
+TEST(Utf8Text, EachCodePointIsWrittenInItsBytes) {
+  const struct {
+    char32_t code;
+    const char* bytes;
+  } cases[] = {{0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x7FF, "\xDF\xBF"}, {0x800, "\xE0\xA0\x80"},
+               {0xFFFD, "\xEF\xBF\xBD"}, {0x10000, "\xF0\x90\x80\x80"}, {0x3FFFF, "\xF0\xBF\xBF\xBF"},
+               {0x40000, "\xF1\x80\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+  for (const auto& c : cases) {
+    std::string out;
+    wavhost::appendUtf8(out, c.code);
+    EXPECT_EQ(out, c.bytes) << static_cast<unsigned>(c.code);
+    EXPECT_TRUE(wavhost::isUtf8(out));
+  }
 }
 
 }  // namespace

@@ -63,14 +63,14 @@ def one_bad_file_each():
 
 
 def several_files():
-    """A refused file that info describes counts among the files, not in the total
-    duration, as one it cannot read at all; the bad ones are reported, the good ones
-    still read, in order."""
+    """A refused file that info describes from its own reading counts as described, with
+    its duration; one it cannot describe at all counts among the files, not in the
+    total duration; the bad ones are reported, the good ones still read, in order."""
     described = wavhost("info", FILES["pcm16"], FILES["extensible24_48k"]).out
     unread = wavhost("info", FILES["pcm16"], FILES["not_a_wav"]).out
     total = lambda out: (re.search(r"\ntotal [^\n]*\n$", out) or fail(f"no total line in {out!r}")).group(0)
-    expect_match(total(unread), "1 of 2 files read", "info total with a refused file")
-    expect_equal(total(described), total(unread), "info total with a refused file that is described")
+    expect_match(total(unread), r"total +1 of 2 files described, 0\.500 s ", "info total with a refused file")
+    expect_match(total(described), r"total +2 files, 1\.000 s ", "info total with a refused file that is described")
 
     run = wavhost("info", "--json", FILES["pcm16"], FILES["not_a_wav"], FILES["pcm8"], FILES["missing"])
     run.expect(1, "info with bad files among good ones")

@@ -60,14 +60,15 @@ def recursive():
     total counts the files that failed apart; the same on several threads."""
     paths = [A, B, C] + ([] if EMULATOR else [D])
     run = wavhost("info", "-r", "--field", "path", MUSIC).expect(1, "info -r: not.wav is not a WAV file")
-    # not.wav failed: its line is empty
-    expect_equal(run.out, "".join(f"{p}\n" for p in paths) + "\n", "info -r --field path: the files below, in order, each once")
+    # not.wav failed, and its line is still its path, which its JSON object has too
+    expect_equal(run.out, "".join(f"{p}\n" for p in paths) + f"{NOT_WAV}\n",
+                 "info -r --field path: the files below, in order, each once")
     expect_match(run.err, f"^{esc(NOT_WAV)}: not a usable WAV file", "info -r: the bad file named")
     total = wavhost("info", "--recursive", MUSIC)
     if EMULATOR:
-        expect_match(total.out, r"\ntotal            3 of 4 files read, 2\.000 s \(0:00:02\.000\)\n$", "info -r total")
+        expect_match(total.out, r"\ntotal            3 of 4 files described, 2\.000 s \(0:00:02\.000\)\n$", "info -r total")
     else:
-        expect_match(total.out, r"\ntotal            4 of 5 files read, 2\.500 s \(0:00:02\.500\)\n$", "info -r total")
+        expect_match(total.out, r"\ntotal            4 of 5 files described, 2\.500 s \(0:00:02\.500\)\n$", "info -r total")
     jobs = wavhost("info", "-r", "-j", "3", MUSIC)
     expect_equal(jobs.out, total.out, "info -r -j 3: the output of one thread")
     expect_equal(jobs.err, total.err, "info -r -j 3: stderr of one thread")

@@ -162,7 +162,7 @@ def tags():
         "title": "Morning Tone", "artist": "The Testers", "date": "2024", "genre": "Test", "comment": "A comment",
         "IXYZ": "odd", "description": "Interview, take 2", "originator": "Field recorder",
         "originatorReference": "REF-0042", "originationDate": "2024-05-01", "originationTime": "12:34:56",
-        "timeReference": "88200"}, "info --json tags.wav tags")
+        "timeReference": 88200}, "info --json tags.wav tags")
 
 
 if __name__ == "__main__":

@@ -22,4 +22,25 @@ inline constexpr char kExitHelp[] =
     "  3  the module cannot be loaded\n"
     "  4  --check: the checking layer found host mistakes\n";
 
+// The environment variables wavhost and the checking layer it runs with --check read:
+// the manual page's ENVIRONMENT and docs/wavhost.md's list are made from and checked
+// against this table.
+struct EnvironmentVariable {
+  const char* name;
+  const char* words;
+};
+
+inline constexpr EnvironmentVariable kEnvironment[] = {
+    {"WAVREAD_MODULE", "The module to load when --module is not given."},
+    {"TMPDIR", "The folder of the temporary copy of standard input (-) and of --check's report (/tmp when unset)."},
+    {"WAVREAD_CHECK_MODULE",
+     "With --check: the module the checking layer loads; wavhost sets it to the module it would have loaded."},
+    {"WAVREAD_CHECK_LOG",
+     "With --check: the file the checking layer appends its report to; wavhost sets it to a new file of its own, "
+     "readable by its owner only, and removes it afterwards."},
+    {"WAVREAD_CHECK_TRACE",
+     "With --check: json has wavhost show the trace of every call after the command (wavhost: trace: lines); "
+     "text has the layer write its readable lines to standard error as the calls happen."},
+};
+
 }  // namespace wavhost

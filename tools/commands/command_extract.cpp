@@ -67,6 +67,7 @@ struct ExtractRequest {
   bool quiet = false;  // no progress bar, no summary
   bool wav = false;    // the range as a WAV file of the file's format
   bool decode = false; // linear PCM (or float) in place of the stored coding
+  bool keepMetadata = false;  // with wav: bext, cue and LIST INFO carried into it
   FrameRange range;
 };
 
@@ -263,6 +264,8 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
       WavOutputFormat wav = decodedWavFormat(sourceBody, samples->format, layout);
       if (wav.tag != kPcmTag)
         wav.factFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames.end - frames.first, 0xFFFFFFFFu));
+      // Decoding keeps the frames where they were, so the cut's metadata is the same.
+      if (request.keepMetadata) wav.metadata = keptMetadata(walk, input.file(), frames.first, frames.end);
       Expected<std::vector<std::uint8_t>> header = wavHeader(wav, toWrite);
       if (!header) {
         refused = failure(request.file, header.failure().words);
@@ -336,6 +339,12 @@ int extract(const ExtractRequest& request, const std::string& modulePath) {
             const FileFrames counted = fileFrames(*format, toWrite, fact);
             if (counted.from != FramesFrom::Unknown)
               wav->factFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(counted.frames, 0xFFFFFFFFu));
+          }
+          if (wav && request.keepMetadata) {
+            const std::uint64_t first = frameBytes != 0 ? bytes.first / frameBytes : 0;
+            wav->metadata = keptMetadata(walk, input.file(), first,
+                                         frameBytes != 0 ? std::optional<std::uint64_t>(first + toWrite / frameBytes)
+                                                         : std::nullopt);
           }
           Expected<std::vector<std::uint8_t>> header =
               wav ? wavHeader(*wav, toWrite) : Expected<std::vector<std::uint8_t>>(wav.failure());
@@ -491,11 +500,20 @@ int runExtract(const Invocation& invocation) {
     folder = out;
     out.reset();
   }
+  if (const char* other = out ? otherFormatOf(*out) : nullptr)
+    return usageFailure("extract", *out + " names another format (" + other +
+                                       "); extract writes the raw sample data, or a WAV file with --wav or an OUT "
+                                       "ending in .wav")
+        .report();
   // An OUT named .wav gets a WAV file, as --wav writes it.
   if (out && hasWavExtension(*out) && request.plan.mode != ReceptorMode::WholeFile) request.wav = true;
   if (request.decode && request.plan.mode == ReceptorMode::WholeFile)
     return usageFailure("extract", "--whole-file copies the file's own bytes; --decode writes decoded ones: give one")
         .report();
+  request.keepMetadata = arguments.has("--keep-metadata");
+  if (request.keepMetadata && !request.wav)
+    return usageFailure("extract", "--keep-metadata carries the file's tags and cue points into a WAV file: give --wav "
+                                   "or an OUT ending in .wav").report();
   if (request.wav && request.plan.mode == ReceptorMode::WholeFile)
     return usageFailure("extract", "--whole-file copies the file's own headers; --wav writes new ones: give one").report();
   // One file to OUT: the second name is the last looked for. Into a folder: every name
@@ -580,6 +598,8 @@ const Command& extractCommand() {
        {"--decode", nullptr, nullptr, "linear PCM in place of the stored coding: 16-bit for A-law,\n"
         "\xC2\xB5-law, ADPCM and GSM 6.10, the stored width for PCM and float"},
        {"--whole-file", nullptr, nullptr, "the whole file up to the end of the sample data, headers included"},
+       {"--keep-metadata", nullptr, nullptr, "with --wav: carry bext, the cue points within the range (moved\n"
+        "to it, with their labels) and LIST INFO into the WAV file"},
        {"--stream", nullptr, nullptr, "read the bytes from a stream instead of having them pushed"},
        {"--piece", nullptr, "BYTES", "the size of each pushed piece, or of each read from the\n"
         "stream (default 1048576, 1 MiB)"},

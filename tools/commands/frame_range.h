@@ -18,15 +18,20 @@ struct SoundPosition {
   std::uint64_t whole = 0;     // frames, or whole seconds
   std::uint64_t fraction = 0;  // the digits after the point, in seconds
   unsigned digits = 0;         // how many there are (at most 9)
+  const char* option = "";     // the option that gave it ("--start"), and as it was typed,
+  std::string typed;           // for messages
 
   // In frames at `rate`, a second's fraction rounded to the nearest frame.
   std::uint64_t frames(std::uint32_t rate) const;
 };
 
-// Frames: "44100", "0". A time: seconds with a point or an s ("1.5", "2s", "0.25s"),
+// Frames: "44100", "0". A time: seconds with a point or an s ("1.5", ".5", "2s", "0.25s"),
 // milliseconds ("100ms", "2.5ms"), or a clock ("0:00.1", "1:02:03.5": minutes and
 // seconds below 60 after the first field). Nothing for anything else.
 std::optional<SoundPosition> parsePosition(const std::string& text);
+// The same, and where the text is no position, the part that is wrong in `why`
+// ("the clock's seconds, 75, are not below 60").
+std::optional<SoundPosition> parsePosition(const std::string& text, std::string* why);
 
 // Bytes [first, end) of the delivered sample data.
 struct ByteRange {

@@ -3,6 +3,7 @@
 #include "tools/commands/info_output.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@ namespace wavhost {
 namespace {
 
 using wavread::SoundDescription;
+using F = InfoField;
 
 // The extension area has no length of its own; a new instance starts with it zeroed,
 // so the bytes the file supplied end at the last non-zero byte.
@@ -178,14 +180,72 @@ std::string cuePointsJson(const std::vector<CuePoint>& points) {
     object.number("id", point.id).number("frame", point.frame);
     if (!point.label.empty()) object.raw("label", point.label.json());
     if (!point.note.empty()) object.raw("note", point.note.json());
+    if (point.hasRegion) {
+      object.number("length", point.length).text("purpose", point.purpose);
+      if (!point.text.empty()) object.raw("text", point.text.json());
+    }
     items.push_back(object.str());
   }
   return jsonArray(items);
 }
 
+const char* loopTypeName(std::uint32_t type) {
+  switch (type) {
+    case 0: return "forward";
+    case 1: return "alternating";
+    case 2: return "backward";
+    default: return "other";
+  }
+}
+
+std::string fixedJson(double value, int decimals) {
+  if (!std::isfinite(value)) return "null";
+  std::string text;
+  appendFixed(text, value, decimals);
+  return text;
+}
+
+std::string samplerJson(const Sampler& sampler) {
+  std::vector<std::string> loops;
+  for (const SamplerLoop& loop : sampler.loops) {
+    JsonObject object;
+    object.number("id", loop.id).text("type", loopTypeName(loop.type)).number("typeCode", loop.type);
+    object.number("start", loop.start).number("end", loop.end).number("fraction", loop.fraction).number("count", loop.count);
+    loops.push_back(object.str());
+  }
+  JsonObject object;
+  object.number("samplePeriod", sampler.samplePeriod).number("unityNote", sampler.unityNote);
+  object.number("pitchFraction", sampler.pitchFraction).raw("fineTuneCents", fixedJson(sampler.fineTuneCents(), 6));
+  object.raw("loops", jsonArray(loops));
+  return object.str();
+}
+
+std::string instrumentJson(const Instrument& inst) {
+  JsonObject object;
+  object.number("unshiftedNote", inst.unshiftedNote).raw("fineTuneCents", std::to_string(inst.fineTuneCents));
+  object.raw("gainDecibels", std::to_string(inst.gainDecibels)).number("lowNote", inst.lowNote);
+  object.number("highNote", inst.highNote).number("lowVelocity", inst.lowVelocity).number("highVelocity", inst.highVelocity);
+  return object.str();
+}
+
+std::string wordsJson(const std::vector<std::string>& words);
+
+std::string acidJson(const Acid& acid) {
+  JsonObject object;
+  object.raw("flags", wordsJson(acid.flagNames())).number("rootNote", acid.rootNote).number("beats", acid.beats);
+  object.number("meterNumerator", acid.meterNumerator).number("meterDenominator", acid.meterDenominator);
+  object.raw("tempo", fixedJson(acid.tempo, 6));
+  return object.str();
+}
+
 std::string tagsJson(const std::vector<FileTag>& tags) {
   JsonObject object;
-  for (const FileTag& tag : tags) object.raw(tag.key, tag.value.json());
+  for (const FileTag& tag : tags) {
+    if (tag.number)
+      object.number(tag.key, *tag.number);
+    else
+      object.raw(tag.key, tag.value.json());
+  }
   return object.str();
 }
 
@@ -201,114 +261,174 @@ std::string wordsJson(const std::vector<std::string>& words) {
   return jsonArray(items);
 }
 
+// The sampler, instrument and loop chunks, and the first lines of the XML chunks.
+void appendInstrumentLines(std::string& text, const OwnReading& own) {
+  if (own.sampler) {
+    const Sampler& sampler = *own.sampler;
+    appendLabel(text, infoLabel(F::Sampler));
+    text += "unity note ";
+    appendNumber(text, sampler.unityNote);
+    text += ", fine tune ";
+    appendFixed(text, sampler.fineTuneCents(), 3);
+    text += " cents, ";
+    appendNumber(text, sampler.loops.size());
+    text += sampler.loops.size() == 1 ? " loop\n" : " loops\n";
+    for (std::size_t i = 0; i < sampler.loops.size(); ++i) {
+      const SamplerLoop& loop = sampler.loops[i];
+      text.append(19, ' ');
+      text += "loop ";
+      appendNumber(text, i + 1);
+      text += std::string(" (id ") + std::to_string(loop.id) + "): " + loopTypeName(loop.type);
+      if (loop.type > 2) text += " (type " + std::to_string(loop.type) + ")";
+      text += ", frames " + std::to_string(loop.start) + " to " + std::to_string(loop.end) + ", ";
+      text += loop.count == 0 ? std::string("played for ever") : "played " + std::to_string(loop.count) + " times";
+      text += '\n';
+    }
+  }
+  if (own.instrument) {
+    const Instrument& inst = *own.instrument;
+    appendLabel(text, infoLabel(F::Instrument));
+    text += "note " + std::to_string(inst.unshiftedNote) + ", fine tune " + std::to_string(inst.fineTuneCents) +
+            " cents, gain " + std::to_string(inst.gainDecibels) + " dB, notes " + std::to_string(inst.lowNote) + " to " +
+            std::to_string(inst.highNote) + ", velocities " + std::to_string(inst.lowVelocity) + " to " +
+            std::to_string(inst.highVelocity) + "\n";
+  }
+  if (own.acid) {
+    const Acid& acid = *own.acid;
+    appendLabel(text, infoLabel(F::Acid));
+    text += "root note " + std::to_string(acid.rootNote) + ", " + std::to_string(acid.beats) + " beats, meter " +
+            std::to_string(acid.meterNumerator) + "/" + std::to_string(acid.meterDenominator) + ", tempo ";
+    if (std::isfinite(acid.tempo))
+      appendFixed(text, acid.tempo, 3);
+    else
+      text += "inf";
+    text += " bpm";
+    std::string flags;
+    for (const std::string& flag : acid.flagNames()) flags += (flags.empty() ? "" : ", ") + flag;
+    if (!flags.empty()) text += " (" + flags + ")";
+    text += '\n';
+  }
+  if (own.ixml) appendLine(text, infoLabel(F::Ixml), own.ixml->firstLine.printable());
+  if (own.axml) appendLine(text, infoLabel(F::Axml), own.axml->firstLine.printable());
+}
+
 void writeOwnFormat(const OwnReading& own, InfoMembers& members) {
-  members.word("form", riffFormName(own.form));
+  members.word(F::Form, riffFormName(own.form));
   if (!own.format) return;
   const FormatFields& format = *own.format;
   const char* name = formatTagName(format.tag);
-  members.number("formatTag", format.tag);
-  members.word("formatName", name != nullptr ? name : "unknown");
+  members.number(F::FormatTag, format.tag);
+  members.word(F::FormatName, name != nullptr ? name : "unknown");
   if (format.extensible) {
-    members.word("subFormat", subFormatName(format.subFormat));
+    members.word(F::SubFormat, subFormatName(format.subFormat));
     std::string spill;
-    members.word("subFormatId", guidText(format.subFormat, spill));
-    members.number("validBitsPerSample", format.validBits);
-    members.number("channelMask", format.channelMask);
+    members.word(F::SubFormatId, guidText(format.subFormat, spill));
+    members.number(F::ValidBitsPerSample, format.validBits);
+    members.number(F::ChannelMask, format.channelMask);
   }
-  members.word("sampleFormat", sampleFormatText(format));
-  if (const std::string layout = layoutName(format); !layout.empty()) members.word("layout", layout);
+  members.word(F::SampleFormat, sampleFormatText(format));
+  if (const std::string layout = layoutName(format); !layout.empty()) members.word(F::Layout, layout);
 }
 
 void writeOwnLength(const InfoRecord& record, const OwnReading& own, InfoMembers& members) {
   const SoundLength& length = own.length;
-  members.number("declaredDataBytes", length.declaredBytes);
-  members.number("presentBytes", length.presentBytes);
+  members.number(F::DeclaredDataBytes, length.declaredBytes);
+  members.number(F::PresentBytes, length.presentBytes);
   if (length.known) {
-    members.number("presentFrames", length.frames);
-    members.seconds("presentSeconds", record.seconds());
-    members.word("framesFrom", framesFromName(length.from));
+    members.number(F::PresentFrames, length.frames);
+    members.seconds(F::PresentSeconds, record.seconds());
+    members.word(F::FramesFrom, framesFromName(length.from));
   }
-  if (length.decodedFrames) members.number("decodedFrames", *length.decodedFrames);
-  if (length.factFrames) members.number("factFrames", *length.factFrames);
+  if (length.decodedFrames) members.number(F::DecodedFrames, *length.decodedFrames);
+  if (length.factFrames) members.number(F::FactFrames, *length.factFrames);
 }
 
 }  // namespace
 
 void writeMembers(const InfoRecord& record, InfoMembers& members) {
   const Status status = record.failure ? record.failure->status.value_or(standin::kErrFileAccess) : wavread::kStatusOk;
-  members.name("path", record.path);
+  members.name(F::Path, record.path);
   std::string spill;
-  members.word("status", statusText(status, spill));
-  members.word("statusName", statusName(status));
+  members.word(F::Status, statusText(status, spill));
+  members.word(F::StatusName, statusName(status));
   if (record.failure) {
-    members.word("error", record.failure->words);
-    if (!record.failure->reason.empty()) members.word("reason", record.failure->reason);
+    members.word(F::Error, record.failure->words);
+    if (!record.failure->reason.empty()) members.word(F::Reason, record.failure->reason);
   }
   const OwnReading* own = record.own ? &*record.own : nullptr;
   if (record.module) {
     const SoundState& state = *record.module;
     const SoundDescription& sound = state.sound;
-    members.number("dataOffset", sound.dataOffset);
-    members.number("dataLength", sound.dataLength);
-    members.number("soundStart", sound.soundStart);
-    members.number("soundEnd", sound.soundEnd);
-    members.number("frameCount", sound.frameCount);
-    members.number("sampleRate", sound.sampleRate);
-    members.number("bytesPerSecond", sound.bytesPerSecond);
-    members.number("bitsPerSample", sound.bitsPerSample);
-    members.number("bytesPerSample", sound.bytesPerSample);
-    members.number("channelCount", sound.channelCount);
-    members.number("blockAlign", sound.blockAlign);
-    members.word("encodingId", guidText(sound.encodingId, spill));
-    members.word("transferFormatId", guidText(sound.transferFormatId, spill));
-    members.word("formatExtension", extensionHex(sound));
-    members.number("fileDataOffset", state.fileDataOffset);
-    members.number("fileDataLength", state.fileDataLength);
-    members.word("compressionId", guidText(state.compressionId, spill));
+    members.number(F::DataOffset, sound.dataOffset);
+    members.number(F::DataLength, sound.dataLength);
+    members.number(F::SoundStart, sound.soundStart);
+    members.number(F::SoundEnd, sound.soundEnd);
+    members.number(F::FrameCount, sound.frameCount);
+    members.number(F::SampleRate, sound.sampleRate);
+    members.number(F::BytesPerSecond, sound.bytesPerSecond);
+    members.number(F::BitsPerSample, sound.bitsPerSample);
+    members.number(F::BytesPerSample, sound.bytesPerSample);
+    members.number(F::ChannelCount, sound.channelCount);
+    members.number(F::BlockAlign, sound.blockAlign);
+    members.word(F::EncodingId, guidText(sound.encodingId, spill));
+    members.word(F::TransferFormatId, guidText(sound.transferFormatId, spill));
+    members.word(F::FormatExtension, extensionHex(sound));
+    members.number(F::FileDataOffset, state.fileDataOffset);
+    members.number(F::FileDataLength, state.fileDataLength);
+    members.word(F::CompressionId, guidText(state.compressionId, spill));
   } else if (own != nullptr) {
     // The same figures from the file's own format chunk, where the module read none.
     const FormatFields& format = *own->format;
-    members.number("sampleRate", format.sampleRate);
-    members.number("bytesPerSecond", format.bytesPerSecond);
-    if (format.hasBits) members.number("bitsPerSample", format.bitsPerSample);
-    members.number("channelCount", format.channels);
-    members.number("blockAlign", format.blockAlign);
+    members.number(F::SampleRate, format.sampleRate);
+    members.number(F::BytesPerSecond, format.bytesPerSecond);
+    if (format.hasBits) members.number(F::BitsPerSample, format.bitsPerSample);
+    members.number(F::ChannelCount, format.channels);
+    members.number(F::BlockAlign, format.blockAlign);
   }
   if (own != nullptr) writeOwnFormat(*own, members);
   if (!record.module && own == nullptr) return;
-  members.number("bitRate", std::uint64_t{figuresOf(record).bytesPerSecond} * 8);
+  members.number(F::BitRate, std::uint64_t{figuresOf(record).bytesPerSecond} * 8);
   if (record.module) {
     const SoundDescription& sound = record.module->sound;
-    members.seconds("durationSeconds", sound.sampleRate == 0 ? 0.0 : static_cast<double>(sound.frameCount) / sound.sampleRate);
+    members.seconds(F::DurationSeconds, sound.sampleRate == 0 ? 0.0 : static_cast<double>(sound.frameCount) / sound.sampleRate);
   }
   if (own != nullptr) {
     writeOwnLength(record, *own, members);
-    members.number("fileSize", own->fileSize);
-    if (!own->tags.empty() && members.wants("tags")) members.json("tags", tagsJson(own->tags));
-    if (!own->cuePoints.empty() && members.wants("cuePoints")) members.json("cuePoints", cuePointsJson(own->cuePoints));
-    if (!own->codingHistory.empty() && members.wants("codingHistory"))
-      members.json("codingHistory", textsJson(own->codingHistory));
+    members.number(F::FileSize, own->fileSize);
+    if (!own->tags.empty() && members.wants(F::Tags)) members.json(F::Tags, tagsJson(own->tags));
+    if (!own->cuePoints.empty() && members.wants(F::CuePoints)) members.json(F::CuePoints, cuePointsJson(own->cuePoints));
+    if (!own->codingHistory.empty() && members.wants(F::CodingHistory))
+      members.json(F::CodingHistory, textsJson(own->codingHistory));
+    if (own->sampler && members.wants(F::Sampler)) members.json(F::Sampler, samplerJson(*own->sampler));
+    if (own->instrument && members.wants(F::Instrument)) members.json(F::Instrument, instrumentJson(*own->instrument));
+    if (own->acid && members.wants(F::Acid)) members.json(F::Acid, acidJson(*own->acid));
+    if (own->ixml) members.text(F::Ixml, own->ixml->whole);
+    if (own->axml) members.text(F::Axml, own->axml->whole);
   }
-  if (members.wants("warnings")) members.json("warnings", own != nullptr ? wordsJson(own->warnings) : "[]");
+  if (record.soundMd5) members.word(F::SoundMd5, *record.soundMd5);
+  if (members.wants(F::Warnings)) members.json(F::Warnings, own != nullptr ? wordsJson(own->warnings) : "[]");
 }
 
 const std::vector<std::string_view>& infoFieldNames() {
-  static const std::vector<std::string_view> names = {
-      "path", "pathHex", "status", "statusName", "error", "reason", "dataOffset", "dataLength", "soundStart",
-      "soundEnd", "frameCount", "sampleRate", "bytesPerSecond", "bitsPerSample", "bytesPerSample", "channelCount",
-      "blockAlign", "encodingId", "transferFormatId", "formatExtension", "fileDataOffset", "fileDataLength",
-      "compressionId", "form", "formatTag", "formatName", "subFormat", "subFormatId", "validBitsPerSample",
-      "channelMask", "sampleFormat", "layout", "bitRate", "durationSeconds", "declaredDataBytes", "presentBytes",
-      "presentFrames", "presentSeconds", "framesFrom", "decodedFrames", "factFrames", "fileSize", "tags",
-      "cuePoints", "codingHistory", "warnings"};
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> keys;
+    for (const InfoFieldRow& row : kInfoFields) keys.push_back(row.key);
+    return keys;
+  }();
   return names;
+}
+
+std::optional<InfoField> infoFieldNamed(std::string_view name) {
+  for (const InfoFieldRow& row : kInfoFields)
+    if (row.key == name) return row.field;
+  return std::nullopt;
 }
 
 namespace {
 
 // Text that JSON takes as it stands: printable ASCII without quotes or backslashes,
 // as the tool's own words and most names are.
-bool plainJson(std::string_view text) {
+constexpr bool plainJson(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return false;
@@ -345,43 +465,38 @@ class JsonMembers final : public InfoMembers {
     line.reserve(1024);
     line += '{';
   }
-  void number(std::string_view key, std::uint64_t value) override {
-    member(key);
+  void number(InfoField field, std::uint64_t value) override {
+    member(field);
     appendNumber(line, value);
   }
-  void seconds(std::string_view key, double value) override {
-    member(key);
+  void seconds(InfoField field, double value) override {
+    member(field);
     appendFixed(line, value, 6);
   }
-  void word(std::string_view key, std::string_view value) override {
-    member(key);
+  void word(InfoField field, std::string_view value) override {
+    member(field);
     appendJsonText(line, value);
   }
-  void name(std::string_view key, const std::string& value) override {
-    word(key, value);
-    if (!isUtf8(value)) word(std::string(key) + "Hex", hexOfName(value));
+  void name(InfoField field, const std::string& value) override {
+    word(field, value);
+    if (!isUtf8(value)) word(static_cast<InfoField>(static_cast<std::size_t>(field) + 1), hexOfName(value));
   }
-  void text(std::string_view key, const FileText& value) override {
-    member(key);
+  void text(InfoField field, const FileText& value) override {
+    member(field);
     line += value.json();
   }
-  void json(std::string_view key, const std::string& json) override {
-    member(key);
+  void json(InfoField field, const std::string& json) override {
+    member(field);
     line += json;
   }
   std::string line;
 
  private:
-  // The separator, the quoted key and the colon in one append where the key is plain
-  // (the tool's own keys are): a line has some forty members.
-  void member(std::string_view key) {
+  // The separator, the quoted key and the colon in one append (the keys are plain
+  // ASCII): a line has some forty members.
+  void member(InfoField field) {
+    const std::string_view key = infoKey(field);
     char head[40];
-    if (key.size() + 4 > sizeof(head) || !plainJson(key)) {
-      if (line.size() > 1) line += ',';
-      appendJsonText(line, key);
-      line += ':';
-      return;
-    }
     std::size_t length = 0;
     if (line.size() > 1) head[length++] = ',';
     head[length++] = '"';
@@ -392,38 +507,45 @@ class JsonMembers final : public InfoMembers {
     line.append(head, length);
   }
 };
+static_assert([] {
+  for (const InfoFieldRow& row : kInfoFields)
+    if (row.key.size() + 4 > 40 || !plainJson(row.key)) return false;
+  return true;
+}(), "a JSON key too long for JsonMembers::member, or one that needs escapes");
+
+// A name's hex stands in the field after the name's own.
+static_assert(static_cast<std::size_t>(F::PathHex) == static_cast<std::size_t>(F::Path) + 1);
 
 // Keeps the one member --field asks for.
 class FieldMember final : public InfoMembers {
  public:
-  explicit FieldMember(std::string_view wanted) : wanted_(wanted) {}
-  bool wants(std::string_view key) const override { return key == wanted_; }
-  void number(std::string_view key, std::uint64_t value) override {
-    if (key == wanted_) found = std::to_string(value);
+  explicit FieldMember(InfoField wanted) : wanted_(wanted) {}
+  bool wants(InfoField field) const override { return field == wanted_; }
+  void number(InfoField field, std::uint64_t value) override {
+    if (field == wanted_) found = std::to_string(value);
   }
-  void seconds(std::string_view key, double value) override {
-    if (key == wanted_) found = secondsJson(value);
+  void seconds(InfoField field, double value) override {
+    if (field == wanted_) found = secondsJson(value);
   }
-  void word(std::string_view key, std::string_view value) override {
-    if (key == wanted_) found = printableText(std::string(value));
+  void word(InfoField field, std::string_view value) override {
+    if (field == wanted_) found = printableText(std::string(value));
   }
-  void name(std::string_view key, const std::string& value) override {
-    if (key == wanted_) found = printableText(value);
+  void name(InfoField field, const std::string& value) override {
+    if (field == wanted_) found = printableText(value);
     // A name that is not UTF-8 also has its bytes in hex, as the JSON gives them.
-    if (wanted_.size() == key.size() + 3 && wanted_.substr(0, key.size()) == key && wanted_.substr(key.size()) == "Hex" &&
-        !isUtf8(value))
+    if (static_cast<std::size_t>(wanted_) == static_cast<std::size_t>(field) + 1 && !isUtf8(value))
       found = hexOfName(value);
   }
-  void text(std::string_view key, const FileText& value) override {
-    if (key == wanted_) found = value.printable();
+  void text(InfoField field, const FileText& value) override {
+    if (field == wanted_) found = value.printable();
   }
-  void json(std::string_view key, const std::string& json) override {
-    if (key == wanted_) found = json;
+  void json(InfoField field, const std::string& json) override {
+    if (field == wanted_) found = json;
   }
   std::optional<std::string> found;
 
  private:
-  std::string_view wanted_;
+  InfoField wanted_;
 };
 
 }  // namespace
@@ -436,7 +558,9 @@ std::string infoJson(const InfoRecord& record) {
 }
 
 std::optional<std::string> infoField(const InfoRecord& record, std::string_view name) {
-  FieldMember member(name);
+  const std::optional<InfoField> field = infoFieldNamed(name);
+  if (!field) return std::nullopt;
+  FieldMember member(*field);
   writeMembers(record, member);
   return member.found;
 }
@@ -456,25 +580,25 @@ std::string infoText(const InfoRecord& record) {
   text += '\n';
   // Where the module does not read the file, its verdict heads what the tool reads.
   if (record.failure) {
-    appendLabel(text, "module");
+    appendLabel(text, infoLabel(F::Error));
     text += "refuses the file: ";
     text += printableText(record.failure->message());
     text += '\n';
   }
-  if (own != nullptr && own->form != RiffForm::Riff) appendLine(text, "form", riffFormWords(own->form));
+  if (own != nullptr && own->form != RiffForm::Riff) appendLine(text, infoLabel(F::Form), riffFormWords(own->form));
   if (own != nullptr && own->format) {
     const FormatFields& format = *own->format;
-    appendLine(text, "format", formatText(format));
+    appendLine(text, infoLabel(F::FormatTag), formatText(format));
     if (format.extensible)
       appendf(text, "                   %u valid bits, channel mask 0x%X (%s)\n", static_cast<unsigned>(format.validBits),
               static_cast<unsigned>(format.channelMask), channelMaskNames(format.channelMask).c_str());
-    appendLine(text, "sample format", sampleFormatText(format));
+    appendLine(text, infoLabel(F::SampleFormat), sampleFormatText(format));
   }
-  if (record.module) appendLine(text, "encoding", encodingText(*record.module, own));
-  appendLabel(text, "sample rate");
+  if (record.module) appendLine(text, infoLabel(F::CompressionId), encodingText(*record.module, own));
+  appendLabel(text, infoLabel(F::SampleRate));
   appendNumber(text, figures.sampleRate);
   text += " Hz\n";
-  appendLabel(text, "channels");
+  appendLabel(text, infoLabel(F::ChannelCount));
   appendNumber(text, figures.channels);
   if (own != nullptr && own->format) {
     if (const std::string layout = layoutName(*own->format); !layout.empty()) {
@@ -484,20 +608,20 @@ std::string infoText(const InfoRecord& record) {
     }
   }
   text += '\n';
-  appendLabel(text, "bits per sample");
+  appendLabel(text, infoLabel(F::BitsPerSample));
   if (figures.hasBits)
     appendNumber(text, figures.bits);
   else
     text += "none (the format chunk ends before it)";
   text += '\n';
-  appendLabel(text, "block align");
+  appendLabel(text, infoLabel(F::BlockAlign));
   appendNumber(text, figures.blockAlign);
   text += " bytes\n";
-  appendLabel(text, "bytes per second");
+  appendLabel(text, infoLabel(F::BytesPerSecond));
   appendNumber(text, figures.bytesPerSecond);
   text += '\n';
   if (figures.bytesPerSecond != 0) {
-    appendLabel(text, "bit rate");
+    appendLabel(text, infoLabel(F::BitRate));
     appendFixed(text, figures.bytesPerSecond * 8.0 / 1000.0, 1);
     text += " kbit/s\n";
   }
@@ -506,7 +630,7 @@ std::string infoText(const InfoRecord& record) {
   const std::uint64_t frames = record.frames();
   const bool differ = record.framesDiffer();
   const SoundDescription* sound = record.module ? &record.module->sound : nullptr;
-  appendLabel(text, "frames");
+  appendLabel(text, infoLabel(F::PresentFrames));
   if (differ) {
     appendNumber(text, frames);
     text += " (from ";
@@ -521,10 +645,10 @@ std::string infoText(const InfoRecord& record) {
   }
   text += '\n';
   if (figures.sampleRate == 0) {
-    appendLine(text, "duration", "unknown (no sample rate)");
+    appendLine(text, infoLabel(F::PresentSeconds), "unknown (no sample rate)");
   } else if (sound != nullptr || own->length.known) {
     const double seconds = record.seconds();
-    appendLabel(text, "duration");
+    appendLabel(text, infoLabel(F::PresentSeconds));
     text += secondsText(seconds);
     text += " s (";
     text += clockDuration(seconds);
@@ -536,14 +660,14 @@ std::string infoText(const InfoRecord& record) {
     }
     text += '\n';
   }
-  appendLabel(text, "data");
+  appendLabel(text, infoLabel(F::FileDataOffset));
   if (sound != nullptr) {
     appendNumber(text, static_cast<unsigned>(record.module->fileDataLength));
     text += " bytes at offset ";
     appendNumber(text, static_cast<unsigned>(record.module->fileDataOffset));
     text += '\n';
     const std::string extension = extensionHex(*sound);
-    appendLine(text, "extension", extension.empty() ? std::string_view("none") : std::string_view(extension));
+    appendLine(text, infoLabel(F::FormatExtension), extension.empty() ? std::string_view("none") : std::string_view(extension));
   } else {
     appendNumber(text, own->length.presentBytes);
     text += " bytes at offset ";
@@ -551,30 +675,42 @@ std::string infoText(const InfoRecord& record) {
     text += '\n';
   }
   if (own == nullptr) return text;
-  appendLabel(text, "file size");
+  appendLabel(text, infoLabel(F::FileSize));
   appendNumber(text, own->fileSize);
   text += " bytes\n";
   for (const FileTag& tag : own->tags) appendLine(text, tag.label, tag.value.printable());
   for (const CuePoint& point : own->cuePoints) {
-    appendLabel(text, "cue point");
+    appendLabel(text, infoLabel(F::CuePoints));
     appendNumber(text, point.id);
     text += " at frame ";
     appendNumber(text, point.frame);
     if (figures.sampleRate != 0) text += " (" + secondsText(static_cast<double>(point.frame) / figures.sampleRate) + " s)";
     if (!point.label.empty()) text += ": " + point.label.printable();
     if (!point.note.empty()) text += " (note: " + point.note.printable() + ")";
+    if (point.hasRegion) {
+      text += "; region of ";
+      appendNumber(text, point.length);
+      text += " frames";
+      if (figures.sampleRate != 0) text += " (" + secondsText(static_cast<double>(point.length) / figures.sampleRate) + " s)";
+      text += ", purpose '" + printableId(point.purpose) + "'";
+      if (!point.text.empty()) text += ": " + point.text.printable();
+    }
     text += '\n';
   }
   for (std::size_t i = 0; i < own->codingHistory.size(); ++i) {
     if (i == 0)
-      appendLabel(text, "coding history");
+      appendLabel(text, infoLabel(F::CodingHistory));
     else
       text.append(19, ' ');
     text += own->codingHistory[i].printable();
     text += '\n';
   }
+  appendInstrumentLines(text, *own);
+  if (record.soundMd5) appendLine(text, infoLabel(F::SoundMd5), *record.soundMd5);
   for (const std::string& warning : own->warnings) {
-    text += "  warning: ";
+    text += "  ";
+    text += infoLabel(F::Warnings);
+    text += ": ";
     text += printableText(warning);
     text += '\n';
   }

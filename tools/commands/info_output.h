@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/commands/info_record.h"
+#include "tools/wav/info_fields.h"
 
 namespace wavhost {
 
@@ -28,25 +29,30 @@ std::string infoJson(const InfoRecord& record);
 // field.
 std::optional<std::string> infoField(const InfoRecord& record, std::string_view name);
 
-// Every name the JSON object may carry, in its order.
+// Every name the JSON object may carry, in its order (the keys of kInfoFields).
 const std::vector<std::string_view>& infoFieldNames();
+
+// The field whose JSON key is `name`.
+std::optional<InfoField> infoFieldNamed(std::string_view name);
 
 // What info writes of a record, member by member in the JSON object's order: the JSON
 // line and --field are both made by one walk over the record.
 class InfoMembers {
  public:
   virtual ~InfoMembers() = default;
-  // Whether the member `key` is wanted: arrays and objects are made only when they are.
-  virtual bool wants(std::string_view key) const {
-    (void)key;
+  // Whether the member `field` is wanted: arrays and objects are made only when they are.
+  virtual bool wants(InfoField field) const {
+    (void)field;
     return true;
   }
-  virtual void number(std::string_view key, std::uint64_t value) = 0;
-  virtual void seconds(std::string_view key, double value) = 0;     // 6 decimals
-  virtual void word(std::string_view key, std::string_view value) = 0;  // the tool's own words
-  virtual void name(std::string_view key, const std::string& value) = 0;  // a file name
-  virtual void text(std::string_view key, const FileText& value) = 0;     // a file's text
-  virtual void json(std::string_view key, const std::string& json) = 0;   // an array or object
+  virtual void number(InfoField field, std::uint64_t value) = 0;
+  virtual void seconds(InfoField field, double value) = 0;     // 6 decimals
+  virtual void word(InfoField field, std::string_view value) = 0;  // the tool's own words
+  // A file name; where it is not UTF-8 also its bytes in hex, as the field after it
+  // (path, pathHex).
+  virtual void name(InfoField field, const std::string& value) = 0;
+  virtual void text(InfoField field, const FileText& value) = 0;     // a file's text
+  virtual void json(InfoField field, const std::string& json) = 0;   // an array or object
 };
 
 void writeMembers(const InfoRecord& record, InfoMembers& members);

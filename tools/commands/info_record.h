@@ -15,6 +15,7 @@
 #include "tools/wav/cue_points.h"
 #include "tools/wav/file_tags.h"
 #include "tools/wav/file_warnings.h"
+#include "tools/wav/instrument_chunks.h"
 #include "tools/wav/riff_walk.h"
 
 namespace wavhost {
@@ -33,6 +34,11 @@ struct OwnReading {
   std::vector<FileTag> tags;
   std::vector<CuePoint> cuePoints;
   std::vector<FileText> codingHistory;
+  std::optional<Sampler> sampler;
+  std::optional<Instrument> instrument;
+  std::optional<Acid> acid;
+  std::optional<XmlText> ixml;
+  std::optional<XmlText> axml;
   std::vector<std::string> warnings;
 };
 
@@ -43,6 +49,8 @@ struct InfoRecord {
   std::optional<Failure> failure;
   std::optional<SoundState> module;  // the module's description, where it read the file
   std::optional<OwnReading> own;
+  // With --md5: the MD5 of the sample data extract writes, in lower-case hex.
+  std::optional<std::string> soundMd5;
 
   bool failed() const { return failure.has_value(); }
   // The headline's figures: the file's own frames where it tells them, else the
@@ -54,8 +62,9 @@ struct InfoRecord {
   bool framesDiffer() const;
 };
 
-// Opens, walks and has the module describe the file at `path` (- for standard input).
-InfoRecord infoRecord(standin::StandinHost& host, const std::string& path);
+// Opens, walks and has the module describe the file at `path` (- for standard input);
+// with `md5`, also has it deliver the sample data and hashes it (soundMd5).
+InfoRecord infoRecord(standin::StandinHost& host, const std::string& path, bool md5 = false);
 
 // The record of a file that failed before it was opened (a list's missing entry).
 InfoRecord failedRecord(const std::string& path, Failure failure);

@@ -9,6 +9,8 @@
 #include "tools/cli/command.h"
 #include "tools/cli/tool_help.h"
 #include "tools/commands/command_list.h"
+#include "tools/wav/info_fields.h"
+#include "tools/wav/refusal_reason.h"
 
 namespace wavhost {
 namespace {
@@ -87,6 +89,30 @@ std::string exitStatuses() {
 
 }  // namespace
 
+std::string fieldsMarkdown() {
+  std::string out = "| field | text line | chunk | what it holds |\n|---|---|---|---|\n";
+  for (const InfoFieldRow& row : kInfoFields) {
+    const std::string_view chunk = fieldChunkId(row.chunk);
+    out += "| `" + std::string(row.key) + "` | " + (row.label.empty() ? std::string("") : std::string(row.label)) +
+           " | " + (chunk.empty() ? std::string("") : "`" + std::string(chunk) + "`") + " | " + std::string(row.words) +
+           " |\n";
+  }
+  return out;
+}
+
+std::string refusalsMarkdown() {
+  std::string out;
+  for (const RefusalRow& row : kRefusals) out += std::string("- ") + row.words + "\n";
+  return out;
+}
+
+std::string environmentMarkdown() {
+  std::string out;
+  for (const EnvironmentVariable& variable : kEnvironment)
+    out += "- `" + std::string(variable.name) + "`: " + variable.words + "\n";
+  return out;
+}
+
 std::string manualPage(const std::string& version) {
   std::string page;
   page += ".\\\" Made from wavhost's command tables by wavhost_manual: do not edit by hand.\n";
@@ -109,8 +135,17 @@ std::string manualPage(const std::string& version) {
   page += ".TP\n\\fB\\-\\-version\\fR\n" + escaped("the version, and the module the system loads") + "\n";
   page += ".SH COMMANDS\n";
   for (const Command* command : allCommands()) page += commandSection(*command);
-  page += ".SH ENVIRONMENT\n.TP\n.B WAVREAD_MODULE\n" +
-          escaped("The module to load when --module is not given.") + "\n";
+  page += ".SH \"JSON FIELDS\"\n" + escaped("info --json writes these members, in this order, where the file has them; "
+                                                "--field NAME prints one of them.") + "\n";
+  for (const InfoFieldRow& row : kInfoFields) {
+    page += ".TP\n.B " + escaped(std::string(row.key)) + "\n" + escaped(std::string(row.words));
+    const std::string_view chunk = fieldChunkId(row.chunk);
+    if (!chunk.empty()) page += escaped(" (from the '" + std::string(chunk) + "' chunk)");
+    page += "\n";
+  }
+  page += ".SH ENVIRONMENT\n";
+  for (const EnvironmentVariable& variable : kEnvironment)
+    page += ".TP\n.B " + std::string(variable.name) + "\n" + escaped(variable.words) + "\n";
   page += ".SH \"EXIT STATUS\"\n" + exitStatuses();
   page += ".SH \"SEE ALSO\"\n.BR wavtone (1)\n";
   return page;

@@ -10,4 +10,11 @@ namespace wavhost {
 // The whole page in roff (man macros), for the project version `version`.
 std::string manualPage(const std::string& version);
 
+// docs/wavhost.md's table of info's fields and its list of environment variables, in
+// Markdown, from the same tables (wavhost_manual --fields, --environment).
+std::string fieldsMarkdown();
+std::string environmentMarkdown();
+// docs/wavhost.md's list of the ways the module refuses a file (wavhost_manual --refusals).
+std::string refusalsMarkdown();
+
 }  // namespace wavhost

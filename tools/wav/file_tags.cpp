@@ -61,11 +61,11 @@ void addBext(const RiffChunk& bext, std::vector<FileTag>& tags) {
   };
   for (const auto& field : fields) {
     FileText value = fieldText(bext.body, field.at, field.width);
-    if (!value.empty()) tags.push_back({field.key, field.label, std::move(value)});
+    if (!value.empty()) tags.push_back({field.key, field.label, std::move(value), std::nullopt});
   }
   if (bext.body.size() >= 346) {
     const std::uint64_t reference = le64(bext.body.data() + 338);
-    tags.push_back({"timeReference", "time reference", FileText::fromBytes(std::to_string(reference))});
+    tags.push_back({"timeReference", "time reference", FileText::fromBytes(std::to_string(reference)), reference});
   }
 }
 
@@ -76,7 +76,7 @@ std::vector<FileTag> fileTags(const RiffWalk& walk) {
   for (const RiffChunk& chunk : walk.chunks)
     for (const RiffChunk& entry : chunk.entries) {
       if (!entry.infoEntry || entry.text.empty()) continue;
-      FileTag tag{printableId(entry.id), printableId(entry.id), entry.text};
+      FileTag tag{printableId(entry.id), printableId(entry.id), entry.text, std::nullopt};
       for (const InfoName& name : kInfoNames)
         if (entry.id == name.id) {
           tag.key = name.key;

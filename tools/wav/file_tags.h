@@ -2,6 +2,8 @@
 // fields of a broadcast extension (bext) chunk, named for a person and for JSON.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ struct FileTag {
   std::string key;    // the JSON name: "title", "artist", ..., or the INFO id for one unknown here
   std::string label;  // for the text: "title", "originator reference", ...
   FileText value;
+  std::optional<std::uint64_t> number;  // a tag that is a number (bext's time reference): JSON gives it as one
 };
 
 // The INFO texts in the order the file holds them (empty ones, and a key met before,

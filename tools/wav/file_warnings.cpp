@@ -65,10 +65,16 @@ std::vector<std::string> fileWarnings(const RiffWalk& walk, const ScanVerdict& v
   if (decoded && length.factFrames && *length.factFrames != *decoded)
     factNote = " (the fact chunk says " + std::to_string(*length.factFrames) + ")";
   if (module->bitsPerSample == 0) {
+    // The blocks the file holds, as the headline counts them (a file written to a pipe
+    // declares far more than it holds).
+    const std::optional<std::uint64_t> present = decodedFrames(format, length.presentBytes);
     std::string text = "0 bits per sample: the module's frame count is unknown (frames 0, duration 0)";
-    if (decoded)
+    if (present) {
       text += std::string("; the ") + formatTagName(format.tag) + " blocks decode to " +
-              framesAndTime(*decoded, module->sampleRate) + factNote;
+              framesAndTime(*present, module->sampleRate);
+      if (length.factFrames && *length.factFrames != *present)
+        text += " (the fact chunk says " + std::to_string(*length.factFrames) + ")";
+    }
     warnings.push_back(text);
   } else if (decoded && *decoded != module->frameCount) {
     warnings.push_back("the module's frame count " + std::to_string(module->frameCount) + " counts " +

@@ -32,18 +32,33 @@ std::string at(const RiffChunk& chunk) {
 }
 
 // Why no RIFF chunk of form WAVE was met.
-std::string noWaveReason(const RiffWalk& walk) {
-  if (walk.fileSize == 0) return "the file is empty";
-  if (walk.head == "RIFX") return "the file is RIFX, the big-endian form of RIFF, and this module reads little-endian RIFF files";
-  if (walk.head == "RF64" || walk.head == "BW64")
+std::string noWaveReason(const RiffWalk& walk, Refusal& kind) {
+  if (walk.fileSize == 0) {
+    kind = Refusal::Empty;
+    return "the file is empty";
+  }
+  if (walk.head == "RIFX") {
+    kind = Refusal::Rifx;
+    return "the file is RIFX, the big-endian form of RIFF, and this module reads little-endian RIFF files";
+  }
+  if (walk.head == "RF64" || walk.head == "BW64") {
+    kind = Refusal::Rf64;
     return "the file is " + walk.head + ", RIFF with 64-bit sizes, and this module reads RIFF files with 32-bit sizes";
+  }
   for (const RiffChunk& chunk : walk.chunks)
     if (chunk.is("RIFF")) {
-      if (chunk.form.size() < 4) return "the file ends inside the RIFF header";
+      if (chunk.form.size() < 4) {
+        kind = Refusal::EndsInRiffHeader;
+        return "the file ends inside the RIFF header";
+      }
+      kind = Refusal::NotWave;
       return "the RIFF form type is " + quoted(chunk.form) + ", not 'WAVE'";
     }
-  if (walk.chunks.empty())
+  if (walk.chunks.empty()) {
+    kind = Refusal::TooShort;
     return "the file holds only " + std::to_string(walk.fileSize) + " bytes, too few for a RIFF header";
+  }
+  kind = Refusal::NoRiffHeader;
   return "no RIFF header: the file begins with " + quoted(walk.head) + " (" + hexOf(walk.head) + ")";
 }
 
@@ -111,18 +126,22 @@ ScanVerdict judgeScan(const RiffWalk& walk) {
             std::to_string(last.present) + " present)";
     }
     verdict.status = wavread::kErrBadWaveFile;
-    if (!metWave)
-      verdict.reason = noWaveReason(walk);
-    else if (!metFormat)
+    if (!metWave) {
+      verdict.reason = noWaveReason(walk, verdict.refusal);
+    } else if (!metFormat) {
+      verdict.refusal = Refusal::NoFormat;
       verdict.reason = "no format chunk ('fmt ')";
-    else
+    } else {
+      verdict.refusal = Refusal::NoData;
       verdict.reason = "no data chunk";
+    }
     if (metWave && !why.empty()) verdict.reason += ": " + why;
     return verdict;
   }
   const FormatFields format = decodeFormat(walk.chunks[*verdict.format]);
   if (format.tag != kPcmTag && format.sampleRate > kCompressedRateLimit) {
     verdict.status = wavread::kErrBadWaveFile;
+    verdict.refusal = Refusal::CompressedRate;
     verdict.reason = "format tag " + formatText(format) + " at " + std::to_string(format.sampleRate) + " Hz: ";
     // PCM in an extensible format chunk is compressed by the module's rule alone.
     if (format.extensible && effectiveTag(format) == kPcmTag)
@@ -136,16 +155,21 @@ ScanVerdict judgeScan(const RiffWalk& walk) {
   if (formatChunk.size < kShortestFormat || format.channels == 0 || format.sampleRate == 0) {
     verdict.status = wavread::kErrBadWaveFile;
     const std::string chunkAt = "the format chunk at offset " + std::to_string(formatChunk.offset);
-    if (formatChunk.size < kShortestFormat)
+    if (formatChunk.size < kShortestFormat) {
+      verdict.refusal = Refusal::ShortFormat;
       verdict.reason = chunkAt + " holds " + std::to_string(formatChunk.size) +
                        " bytes, too few for the fields up to the block alignment (14)";
-    else if (format.channels == 0)
+    } else if (format.channels == 0) {
+      verdict.refusal = Refusal::NoChannels;
       verdict.reason = chunkAt + " names 0 channels";
-    else
+    } else {
+      verdict.refusal = Refusal::NoRate;
       verdict.reason = chunkAt + " names a sample rate of 0";
+    }
     return verdict;
   }
   if (ended != wavread::kStatusOk) {
+    verdict.refusal = Refusal::FormatCut;  // all three met: the format chunk ended the walk
     verdict.status = ended;
     verdict.reason = why;
     return verdict;

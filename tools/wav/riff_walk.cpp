@@ -1,6 +1,7 @@
 // The RIFF walk: chunk headers are read where they stand, bodies are passed by
-// seeking, and only the format, fact, cue, bext and LIST chunks are read. Offsets are 64-bit so
-// that files past 4 GiB walk as well as small ones.
+// seeking, and only LIST chunks and the chunks info's fields read (the kept chunks of
+// tools/wav/info_fields.h) are read. Offsets are 64-bit so that files past 4 GiB walk
+// as well as small ones.
 #if !defined(_WIN32)
 #define _FILE_OFFSET_BITS 64  // offsets past 2 GiB on 32-bit Linux
 #endif
@@ -14,20 +15,13 @@
 #include <utility>
 
 #include "tools/files/native_file.h"
+#include "tools/wav/info_fields.h"
 #include "tools/wav/little_endian.h"
 
 namespace wavhost {
 namespace {
 
-// The format chunk of an extensible file is 40 bytes; more is never decoded.
-constexpr std::uint32_t kLargestKeptBody = 18 + 256;
 constexpr std::uint32_t kLargestInfoText = 4096;
-// A bext chunk's fixed fields (602 bytes: description, originator, its reference,
-// date, time, the 64-bit time reference, version, UMID, loudness, reserved) and the
-// first bytes of the coding history after them.
-constexpr std::uint32_t kBextFieldsBytes = 602 + kLargestInfoText;
-// A cue chunk's count and its first 1000 points of 24 bytes.
-constexpr std::uint32_t kCueBytes = 4 + 24 * 1000;
 // A chunk that declares this size in an RF64 file has its size in the ds64 chunk.
 constexpr std::uint32_t kSizeInDs64 = 0xFFFFFFFFu;
 // The head of a file, read at once when it is opened: the chunks of most files stand
@@ -169,6 +163,8 @@ std::vector<RiffChunk> listEntries(FileBytes& file, const RiffChunk& list, RiffW
       const std::vector<std::uint8_t> body = file.readBytes(entry.bodyOffset(), shown);
       entry.cuePoint = list.bigEndian ? be32(body.data()) : le32(body.data());
       entry.text = textOf(body, entry.is("ltxt") ? 20 : 4);
+      // A labelled text's figures (its length in frames, its purpose) for its cue point.
+      if (entry.is("ltxt")) entry.body.assign(body.begin(), body.begin() + (body.size() < 20 ? body.size() : 20));
     }
     if ((entry.size & 1) != 0) entry.pad = entry.declaredEnd() < end ? PadByte::Present : PadByte::AtEnd;
     entries.push_back(entry);
@@ -237,12 +233,9 @@ void walkBytes(FileBytes& file, RiffWalk& walk) {
       at = chunk.bodyOffset() + 4;
       continue;
     }
-    if (chunk.is("fmt ") || chunk.is("fact"))
-      chunk.body = file.readBytes(chunk.bodyOffset(), chunk.present < kLargestKeptBody ? chunk.present : kLargestKeptBody);
-    if (chunk.is("bext"))
-      chunk.body = file.readBytes(chunk.bodyOffset(), chunk.present < kBextFieldsBytes ? chunk.present : kBextFieldsBytes);
-    if (chunk.is("cue "))
-      chunk.body = file.readBytes(chunk.bodyOffset(), chunk.present < kCueBytes ? chunk.present : kCueBytes);
+    // The bodies info's fields read, as far as the table of kept chunks says.
+    if (const std::uint32_t kept = keptBytes(chunk.id); kept != 0)
+      chunk.body = file.readBytes(chunk.bodyOffset(), chunk.present < kept ? chunk.present : kept);
     // An RF64 file's ds64 chunk, first inside the header, gives the 64-bit sizes.
     if (walk.form == RiffForm::Rf64 && chunk.is("ds64") && !ds64 && walk.chunks.size() == 1) {
       ds64 = readDs64(file, chunk);

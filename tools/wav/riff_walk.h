@@ -52,7 +52,7 @@ struct RiffChunk {
   int depth = 0;               // 1 inside a RIFF chunk, 2 inside a LIST in it
   PadByte pad = PadByte::NotNeeded;
   std::uint64_t present = 0;   // body bytes the file holds
-  std::vector<std::uint8_t> body;  // the format, fact, cue and bext chunks' first bytes
+  std::vector<std::uint8_t> body;  // a kept chunk's first bytes (tools/wav/info_fields.h)
   bool infoEntry = false;      // an entry of a LIST INFO chunk
   // An entry of a LIST adtl chunk that labels a cue point (labl, note, ltxt), with
   // the cue point's id.
