@@ -70,6 +70,7 @@ TEST_F(HostStreamsTest, AFileReadsTheSameMappedOrNot) {
   file.write(bytes);
   for (const bool avoidMapping : {false, true}) {
     SCOPED_TRACE(avoidMapping ? "positioned reads" : "mapped");
+    host.faults().reset();  // the counts of this stream's calls alone
     Ref<standin::FileStream> stream = fileStream(file.path());
     stream->avoidMapping(avoidMapping);
     Bytes got;
@@ -94,9 +95,9 @@ TEST_F(HostStreamsTest, AFileReadsTheSameMappedOrNot) {
     // A read of the positioned size and more reads the file, the map or not.
     EXPECT_EQ(readAt(*stream, 1, standin::FileStream::kSmallestPositionedRead, got), kStatusOk);
     EXPECT_EQ(got, Bytes(bytes.begin() + 1, bytes.begin() + 1 + standin::FileStream::kSmallestPositionedRead));
-    EXPECT_EQ(stream->calls().read, 6u);
-    EXPECT_EQ(stream->calls().setPosition, 6u);
-    EXPECT_EQ(stream->calls().getPosition, 1u);
+    EXPECT_EQ(host.faults().calls(standin::HostCall::StreamRead), 6u);
+    EXPECT_EQ(host.faults().calls(standin::HostCall::StreamSetPosition), 6u);
+    EXPECT_EQ(host.faults().calls(standin::HostCall::StreamGetPosition), 1u);
     EXPECT_EQ(stream->Close(), kStatusOk);
     EXPECT_FALSE(stream->openForReading());
   }
@@ -311,7 +312,7 @@ TEST_F(HostStreamsTest, WritingCreatesOrTruncatesTheFile) {
   EXPECT_EQ(readAt(*stream, 0, 8, got), kErrNotSupported);
   EXPECT_EQ(stream->Flush(), kStatusOk);
   EXPECT_EQ(stream->Close(), kStatusOk);
-  EXPECT_EQ(stream->calls().flush, 1u);
+  EXPECT_EQ(host.faults().calls(standin::HostCall::StreamFlush), 1u);
 }
 
 // Kit users open streams with values of their own: only a first value of 2 writes.

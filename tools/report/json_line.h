@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,13 +15,6 @@ using common::jsonString;
 
 // Items that are already JSON, as an array.
 std::string jsonArray(const std::vector<std::string>& items);
-
-// The value of the member `key` of a JSON object written on one line (as --json
-// writes them), as a script wants it: a string without its quotes and with its escapes
-// undone (\uXXXX as UTF-8), anything else (number, array, object, true, null) as its
-// JSON text. Nothing when the object has no such member at its top level, or the text
-// is not such an object.
-std::optional<std::string> jsonMember(std::string_view object, std::string_view key);
 
 // An object whose members keep the order in which they were added.
 class JsonObject {
