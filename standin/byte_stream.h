@@ -17,9 +17,8 @@ namespace standin {
 // The first Open value that opens a stream for writing; any other value reads.
 inline constexpr std::uint32_t kOpenForWriting = 2;
 
-// What a file stream answers when its file cannot be opened, read or flushed (a
-// missing or unreadable file, a target that cannot be created).
-inline constexpr Status kErrFileAccess = 0x80041001;
+// What a file stream answers when its file cannot be opened, read or flushed.
+using wavread::kErrFileAccess;
 
 // The most a stream shows: positions are 32-bit, so a larger file shows its first
 // 4 GiB - 1 bytes.

@@ -3,10 +3,10 @@
 #include "standin/file_stream.h"
 
 #include <cstring>
-
-#include "standin/guarded_map_copy.h"
-#include "standin/wide_names.h"
 #include <utility>
+
+#include "common/wide_names.h"
+#include "standin/guarded_map_copy.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -69,7 +69,7 @@ Status FileStream::openBytesForReading() {
                          DUPLICATE_SAME_ACCESS))
       return kErrFileAccess;
   } else {
-    file = CreateFileW(wideName(path_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    file = CreateFileW(common::wideName(path_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (file == INVALID_HANDLE_VALUE) return kErrFileAccess;
@@ -86,7 +86,7 @@ Status FileStream::openBytesForReading() {
 
 Status FileStream::openBytesForWriting() {
   if (opened_ != -1) return kErrFileAccess;  // opened for reading only
-  HANDLE file = CreateFileW(wideName(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(common::wideName(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kErrFileAccess;
   file_ = file;

@@ -326,18 +326,6 @@ void appendJsonText(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// A name's bytes in lower-case hex, as JSON gives a name that is not UTF-8.
-std::string hexOfName(std::string_view name) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(name.size() * 2);
-  for (const char c : name) {
-    hex += digits[static_cast<unsigned char>(c) >> 4];
-    hex += digits[static_cast<unsigned char>(c) & 15];
-  }
-  return hex;
-}
-
 // The JSON line, written member by member into one string.
 class JsonMembers final : public InfoMembers {
  public:
@@ -359,7 +347,7 @@ class JsonMembers final : public InfoMembers {
   }
   void name(std::string_view key, const std::string& value) override {
     word(key, value);
-    if (!isUtf8(value)) word(std::string(key) + "Hex", hexOfName(value));
+    if (!isUtf8(value)) word(std::string(key) + "Hex", nameHex(value));
   }
   void text(std::string_view key, const FileText& value) override {
     member(key);
@@ -412,7 +400,7 @@ class FieldMember final : public InfoMembers {
     // A name that is not UTF-8 also has its bytes in hex, as the JSON gives them.
     if (wanted_.size() == key.size() + 3 && wanted_.substr(0, key.size()) == key && wanted_.substr(key.size()) == "Hex" &&
         !isUtf8(value))
-      found = hexOfName(value);
+      found = nameHex(value);
   }
   void text(std::string_view key, const FileText& value) override {
     if (key == wanted_) found = value.printable();

@@ -20,7 +20,7 @@
 #include <process.h>
 #include <windows.h>
 
-#include "standin/wide_names.h"
+#include "common/wide_names.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,7 +42,7 @@ InputFile::InputFile(std::string name) : name_(std::move(name)) {}
 InputFile::~InputFile() {
   if (spillPath_.empty()) return;
 #if defined(_WIN32)
-  DeleteFileW(standin::wideName(spillPath_).c_str());
+  DeleteFileW(common::wideName(spillPath_).c_str());
 #else
   ::unlink(spillPath_.c_str());
 #endif
@@ -112,11 +112,11 @@ bool InputFile::keepSpill(int spill) {
   if (_close(spill) != 0 && writeError.empty()) writeError = std::strerror(errno);
   if (writeError.empty() && !tooLong && !readFailed) {
     // Read back through one handle of its own from here on, like any named file.
-    HANDLE file = CreateFileW(standin::wideName(spillPath_).c_str(), GENERIC_READ,
+    HANDLE file = CreateFileW(common::wideName(spillPath_).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-      writeError = standin::systemErrorWords(GetLastError());
+      writeError = common::systemErrorWords(GetLastError());
     else
       file_.adopt(reinterpret_cast<std::intptr_t>(file));
   }

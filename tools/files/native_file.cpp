@@ -19,7 +19,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "standin/wide_names.h"
+#include "common/wide_names.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,14 +56,14 @@ FileFacts handleFacts(HANDLE file) {
 Expected<FileFacts> fileFacts(const std::string& name) {
   // Through a handle, which also knows devices (NUL, CON) that _wstat64 does not, and
   // the index of the file on its volume (st_ino is always 0 here).
-  const std::wstring wide = standin::wideName(name);
+  const std::wstring wide = common::wideName(name);
   HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     return failure(name, code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
                              ? std::string("No such file or directory")
-                             : standin::systemErrorWords(code));
+                             : common::systemErrorWords(code));
   }
   const FileFacts facts = handleFacts(file);
   CloseHandle(file);
@@ -79,9 +79,9 @@ Outcome ReadOnlyFile::open(const std::string& name) {
   const Expected<FileFacts> named = fileFacts(name);
   if (!named) return named.failure();
   if (named->kind != FileKind::Regular) return failure(name, kindRefusal(named->kind));
-  HANDLE file = CreateFileW(standin::wideName(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  HANDLE file = CreateFileW(common::wideName(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return failure(name, standin::systemErrorWords(GetLastError()));
+  if (file == INVALID_HANDLE_VALUE) return failure(name, common::systemErrorWords(GetLastError()));
   // Whatever the name leads to now is what the command reads, if it is a regular file.
   const FileFacts opened = handleFacts(file);
   if (opened.kind != FileKind::Regular) {
@@ -125,7 +125,7 @@ Expected<FileFacts> standardOutputFacts() {
 }
 
 std::FILE* openFile(const std::string& name, const char* mode) {
-  return _wfopen(standin::wideName(name).c_str(), standin::wideName(mode).c_str());
+  return _wfopen(common::wideName(name).c_str(), common::wideName(mode).c_str());
 }
 
 bool sameFile(const FileFacts& a, const FileFacts& b) {
@@ -214,7 +214,7 @@ std::string temporaryFolder() {
 #if defined(_WIN32)
   wchar_t buffer[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-  return length == 0 ? std::string() : standin::utf8Name(buffer, length);
+  return length == 0 ? std::string() : common::utf8Name(buffer, length);
 #else
   const char* folder = std::getenv("TMPDIR");
   std::string name = folder != nullptr && *folder != '\0' ? folder : "/tmp";
@@ -234,7 +234,7 @@ Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::st
 #if defined(_WIN32)
     // Shared for deletion, so that an interruption can remove it while it is open; the
     // user's temporary folder is the user's own.
-    HANDLE handle = CreateFileW(standin::wideName(made.name).c_str(), GENERIC_READ | GENERIC_WRITE,
+    HANDLE handle = CreateFileW(common::wideName(made.name).c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -242,12 +242,12 @@ Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::st
       if (made.descriptor >= 0) return made;
       reason = std::strerror(errno);
       CloseHandle(handle);
-      DeleteFileW(standin::wideName(made.name).c_str());
+      DeleteFileW(common::wideName(made.name).c_str());
       forgetOnInterrupt(made.name);
       break;
     }
     const DWORD code = GetLastError();
-    reason = standin::systemErrorWords(code);
+    reason = common::systemErrorWords(code);
     forgetOnInterrupt(made.name);
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
 #else

@@ -7,6 +7,17 @@
 
 namespace wavhost {
 
+std::string nameHex(std::string_view name) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(name.size() * 2);
+  for (const char c : name) {
+    hex += digits[static_cast<unsigned char>(c) >> 4];
+    hex += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
+}
+
 std::string jsonArray(const std::vector<std::string>& items) {
   std::string out = "[";
   for (std::size_t i = 0; i < items.size(); ++i) out += (i == 0 ? "" : ",") + items[i];
@@ -26,15 +37,7 @@ JsonObject& JsonObject::text(std::string_view name, std::string_view value) {
 
 JsonObject& JsonObject::name(std::string_view key, std::string_view value) {
   text(key, value);
-  if (!isUtf8(value)) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : value) {
-      hex += digits[static_cast<unsigned char>(c) >> 4];
-      hex += digits[static_cast<unsigned char>(c) & 15];
-    }
-    text(std::string(key) + "Hex", hex);
-  }
+  if (!isUtf8(value)) text(std::string(key) + "Hex", nameHex(value));
   return *this;
 }
 

@@ -13,6 +13,10 @@ namespace wavhost {
 // `text` as a quoted JSON string that is always valid UTF-8 (common/json_string.h).
 using common::jsonString;
 
+// A name's bytes in lower-case hex, as the JSON gives a name that is not UTF-8
+// ("pathHex").
+std::string nameHex(std::string_view name);
+
 // Items that are already JSON, as an array.
 std::string jsonArray(const std::vector<std::string>& items);
 
