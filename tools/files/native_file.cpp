@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "common/positioned_read.h"
 #include "tools/files/interrupt_cleanup.h"
 #include "tools/files/path_walk.h"
 
@@ -100,24 +101,6 @@ Expected<FileFacts> ReadOnlyFile::facts() const {
   return handleFacts(reinterpret_cast<HANDLE>(native_));
 }
 
-std::size_t ReadOnlyFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
-  std::size_t copied = 0;
-  while (copied < count) {
-    OVERLAPPED at{};
-    const std::uint64_t from = offset + copied;
-    at.Offset = static_cast<DWORD>(from);
-    at.OffsetHigh = static_cast<DWORD>(from >> 32);
-    const std::size_t left = count - copied;
-    DWORD got = 0;
-    if (!ReadFile(reinterpret_cast<HANDLE>(native_), static_cast<std::uint8_t*>(buffer) + copied,
-                  static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30)), &got, &at) ||
-        got == 0)
-      break;
-    copied += got;
-  }
-  return copied;
-}
-
 Expected<FileFacts> standardOutputFacts() {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return failure("standard output", "no standard output");
@@ -193,22 +176,13 @@ Expected<FileFacts> ReadOnlyFile::facts() const {
   return statFacts(info);
 }
 
-std::size_t ReadOnlyFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
-  std::size_t copied = 0;
-  while (copied < count) {
-    const std::size_t left = count - copied;
-    const ssize_t got = ::pread(static_cast<int>(native_), static_cast<std::uint8_t*>(buffer) + copied,
-                                left < (1u << 30) ? left : (1u << 30), static_cast<off_t>(offset + copied));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    copied += static_cast<std::size_t>(got);
-  }
-  return copied;
-}
-
 bool sameFile(const FileFacts& a, const FileFacts& b) { return a.device == b.device && a.inode == b.inode; }
 
 #endif
+
+std::size_t ReadOnlyFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+  return common::readFileAt(native_, offset, buffer, count);
+}
 
 std::string temporaryFolder() {
 #if defined(_WIN32)
