@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "standin/byte_stream.h"
-#include "standin/opened_file_source.h"
 #include "tools/files/interrupt_cleanup.h"
 #include "tools/report/status_words.h"
 
@@ -55,11 +53,11 @@ Outcome InputFile::open() {
       refusal_ = "standard input can be read only once";
     else if (readStandardInput())
       return {};
-    return failureFor(standin::kErrFileAccess);
+    return failureFor(wavread::kErrFileAccess);
   }
   if (const Outcome opened = file_.open(name_); !opened) {
     refusal_ = opened.failure().words;
-    return failureFor(standin::kErrFileAccess);
+    return failureFor(wavread::kErrFileAccess);
   }
   facts_ = file_.openedFacts();
   return {};
@@ -168,12 +166,6 @@ int InputFile::createSpill() {
   return made->descriptor;
 }
 
-standin::Ref<standin::HostSource> InputFile::source(bool map) const {
-  auto source = standin::Ref<standin::OpenedFileSource>::adopt(new standin::OpenedFileSource(file_.native(), name_));
-  source->avoidMapping(!map);
-  return standin::Ref<standin::HostSource>(source.get());
-}
-
 std::optional<std::uint64_t> InputFile::size() const {
   const Expected<FileFacts> now = file_.facts();
   if (!now) return std::nullopt;
@@ -203,7 +195,7 @@ std::string InputFile::accessReason() const {
 
 Failure InputFile::failureFor(wavread::Status status) const {
   Failure failed = statusFailure(name_, status);
-  if (status == standin::kErrFileAccess) failed.words += ": " + accessReason();
+  if (status == wavread::kErrFileAccess) failed.words += ": " + accessReason();
   return failed;
 }
 
