@@ -22,7 +22,7 @@
 #include "support/watched_host.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#include <process.h>
 #else
 #include <unistd.h>
 #endif
@@ -42,7 +42,7 @@ constexpr std::uint32_t kPositioned = FileStream::kSmallestPositionedRead;
 
 unsigned long processId() {
 #if defined(_WIN32)
-  return GetCurrentProcessId();
+  return static_cast<unsigned long>(::_getpid());
 #else
   return static_cast<unsigned long>(::getpid());
 #endif

@@ -16,7 +16,9 @@
 #include "standin/stream_service.h"
 #include "support/road_fixture.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <process.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -27,11 +29,22 @@ namespace {
 namespace fs = std::filesystem;
 using standin::HostCall;
 
-// A file in the temporary folder, removed when the test ends.
+unsigned long processId() {
+#if defined(_WIN32)
+  return static_cast<unsigned long>(::_getpid());
+#else
+  return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+// A file in the temporary folder, removed when the test ends. Its name holds the
+// process's id: suites that run side by side share the folder, and a name of another
+// run's would be cut, rewritten or removed under this one.
 class TempFile {
  public:
   explicit TempFile(const std::string& name)
-      : path_(fs::temp_directory_path() / (name + "-" + std::to_string(counter_++) + ".wav")) {}
+      : path_(fs::temp_directory_path() /
+              (name + "-" + std::to_string(processId()) + "-" + std::to_string(counter_++) + ".wav")) {}
   ~TempFile() {
     std::error_code ignored;
     fs::remove(path_, ignored);
@@ -296,7 +309,8 @@ TEST_F(HostStreamsTest, AFifoIsRefusedWithoutBlocking) {
 #endif
 
 TEST_F(HostStreamsTest, AMissingFileCannotBeOpened) {
-  Ref<standin::FileStream> stream = fileStream((fs::temp_directory_path() / "no-such-file-here.wav").string());
+  Ref<standin::FileStream> stream = fileStream(
+      (fs::temp_directory_path() / ("no-such-file-here-" + std::to_string(processId()) + ".wav")).string());
   EXPECT_EQ(stream->Open(0, 2), standin::kErrFileAccess);
   EXPECT_FALSE(stream->openForReading());
 }
