@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,37 @@ inline void setVariable(const char* name, const std::string& value) {
   setenv(name, value.c_str(), 1);
 #endif
 }
+
+inline void unsetVariable(const char* name) {
+#if defined(_WIN32)
+  _putenv_s(name, "");
+#else
+  unsetenv(name);
+#endif
+}
+
+// A variable of the environment set for one case and put back as it was when the
+// case ends, so that the cases after it in the same process (the program run whole)
+// see the environment they would see alone.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = std::string(old);
+    setVariable(name, value);
+  }
+  ~ScopedVariable() {
+    if (previous_)
+      setVariable(name_, *previous_);
+    else
+      unsetVariable(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
 
 #if defined(WAVREAD_CHECK_LOGS)
 // The running case's own log, empty: WAVREAD_CHECK_LOGS/<suite>.<case>.log.

@@ -726,7 +726,7 @@ TEST_F(HostMistake, ConcurrentCalls) {
 TEST(LayerLoad, TheLayerAsItsOwnModuleIsRefusedAtOnce) {
   useCaseLog();
   const std::string layer = layerBesideExecutable(standin::moduleBesideExecutable());
-  setVariable("WAVREAD_CHECK_MODULE", layer);
+  const ScopedVariable variable("WAVREAD_CHECK_MODULE", layer);
   {
     standin::StandinHost host;
     std::string error;

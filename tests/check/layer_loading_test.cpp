@@ -61,7 +61,7 @@ TEST(LayerLoading, ModuleFromTheLayersOwnFolderAfterTheHostMovesAway) {
   fs::create_directories(elsewhere);
   fs::copy_file(pathOf(WAVREAD_TEST_PLANTED), elsewhere / common::moduleFileName());
   const fs::path mark = elsewhere / "planted-library-ran";
-  setVariable("WAVREAD_TEST_PLANTED_MARK", utf8Of(mark));
+  const ScopedVariable variable("WAVREAD_TEST_PLANTED_MARK", utf8Of(mark));
 
   // Loaded by a name relative to the folder the host is in, then the host moves to
   // a folder where the same relative name finds the planted library.

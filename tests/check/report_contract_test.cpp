@@ -115,6 +115,10 @@ TEST_F(ReportContract, TheSummaryAtUnloadSaysOneViolation) {
 
 TEST_F(ReportContract, TheSummaryAtDllCanUnloadNowListsWhatTheHostHolds) {
   load();
+  // The module stays loaded while anything of it lives, so in a program run whole the
+  // reader that RefusedSaysWhetherTheCallWentOn leaks on purpose is still here; this
+  // case needs a module with nothing alive (ctest runs it in a process of its own).
+  if (host->module().canUnloadNow() != kStatusOk) GTEST_SKIP() << "the module holds another case's objects";
   {
     Ref<standin::HostInstance> instance;
     Ref<IWavReader> made = reader(instance);
@@ -132,7 +136,7 @@ TEST_F(ReportContract, TheSummaryAtDllCanUnloadNowListsWhatTheHostHolds) {
 }
 
 TEST_F(ReportContract, WithTheTraceOffNoCallIsWritten) {
-  setVariable("WAVREAD_CHECK_TRACE", "0");
+  const ScopedVariable variable("WAVREAD_CHECK_TRACE", "0");
   ::testing::internal::CaptureStderr();
   load();
   {
@@ -150,7 +154,7 @@ TEST_F(ReportContract, WithTheTraceOffNoCallIsWritten) {
 }
 
 TEST_F(ReportContract, TheJsonTraceHasEveryCallWithItsArguments) {
-  setVariable("WAVREAD_CHECK_TRACE", "json");
+  const ScopedVariable variable("WAVREAD_CHECK_TRACE", "json");
   load();
   {
     Ref<standin::HostInstance> instance;
@@ -177,7 +181,7 @@ TEST_F(ReportContract, TheJsonTraceHasEveryCallWithItsArguments) {
 }
 
 TEST_F(ReportContract, TheTextTraceGoesToStandardErrorAndTheLogKeepsJsonAlone) {
-  setVariable("WAVREAD_CHECK_TRACE", "text");
+  const ScopedVariable variable("WAVREAD_CHECK_TRACE", "text");
   ::testing::internal::CaptureStderr();
   load();
   {
@@ -196,7 +200,7 @@ TEST_F(ReportContract, TheTextTraceGoesToStandardErrorAndTheLogKeepsJsonAlone) {
 // not UTF-8: the module's path that cannot be loaded is said in the report.
 TEST_F(ReportContract, EveryLineIsJsonWhateverTheMessageHolds) {
   const std::string name = std::string(WAVREAD_CHECK_LOGS) + "/no\\such\x01\x1f\x7f" + "folder\xff\xfe\xc3\x28\xe2\x82/WAVRead";
-  setVariable("WAVREAD_CHECK_MODULE", name);
+  const ScopedVariable variable("WAVREAD_CHECK_MODULE", name);
   std::string error;
   EXPECT_FALSE(host->load(layerBesideExecutable(standin::moduleBesideExecutable()), &error));
   const std::string log = unload();

@@ -232,7 +232,7 @@ TEST_F(WrapperCall, AViewReadWithoutACountIsRefused) {
 }
 
 TEST_F(WrapperCall, TheTraceShowsEachOperationsArgumentsAndAnswers) {
-  setVariable("WAVREAD_CHECK_TRACE", "json");
+  const ScopedVariable variable("WAVREAD_CHECK_TRACE", "json");
   load();
   Ref<IWavReader> reader = object<IWavReader>(kIWavReaderId);
   Ref<IWavWriter> writer = object<IWavWriter>(kIWavWriterId);
@@ -333,7 +333,7 @@ TEST_F(WrapperCall, TheTraceShowsEachOperationsArgumentsAndAnswers) {
 // The registration's calls on the host's registry and dictionaries, as the trace
 // shows them: every value with its size and key.
 TEST_F(WrapperCall, TheTraceShowsWhatTheRegistrarPutsInTheHostsDictionaries) {
-  setVariable("WAVREAD_CHECK_TRACE", "json");
+  const ScopedVariable variable("WAVREAD_CHECK_TRACE", "json");
   load();
   {
     Ref<IRegistrar> registrar = object<IRegistrar>(kIRegistrarId);
