@@ -30,9 +30,9 @@ void appendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
-// The four hex digits at `at`, or nothing.
+// The four hex digits at `at` (at most the text's size), or nothing.
 std::optional<std::uint32_t> hexQuad(std::string_view json, std::size_t at) {
-  if (at > json.size() || json.size() - at < 4) return std::nullopt;
+  if (json.size() - at < 4) return std::nullopt;
   std::uint32_t value = 0;
   for (std::size_t i = at; i < at + 4; ++i) {
     const char c = json[i];
