@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/positioned_read.h"
 #include "standin/file_stream.h"
 #include "standin/ref.h"
 #include "support/wav_fixture.h"
@@ -24,6 +25,8 @@
 #if defined(_WIN32)
 #include <process.h>
 #else
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -195,6 +198,26 @@ TEST_F(FileStreamEdges, WatchedAndPlannedShortReadsAtEveryEdge) {
 }
 
 #if !defined(_WIN32)
+// The positioned read under the stream ends at an error and leaves its errno: a
+// descriptor that is not open, and one of a folder, which no retry can read.
+TEST(PositionedRead, AnErrorEndsTheReadWithItsErrno) {
+  std::uint8_t buffer[16];
+  const int folder = ::open(fs::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  const struct {
+    const char* what;
+    std::intptr_t native;
+    int error;
+  } cases[] = {{"a closed descriptor", -1, EBADF}, {"a folder", folder, EISDIR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    errno = 0;
+    EXPECT_EQ(common::readFileAt(c.native, 0, buffer, sizeof(buffer)), 0u);
+    EXPECT_EQ(errno, c.error);
+  }
+  ::close(folder);
+}
+
 // Someone cuts the file short under the map (to nothing, or to a page): a read of what
 // is gone answers kErrFileAccess with what is still there, and never raises SIGBUS,
 // whichever byte of the map it touches first, the map's last one included.
