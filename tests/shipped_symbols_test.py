@@ -33,6 +33,8 @@ def defined_symbols(nm, path, strong_only):
         # Weak and template instances (W, V, u) come from headers that anyone may include.
         if strong_only and kind not in "TDBR":
             continue
+        if name.startswith(("__", ".")):
+            continue  # the compiler's and the runtime's own (__x86.get_pc_thunk.bx, ...)
         names.add(re.sub(r"\(.*$", "", name).lstrip("_"))
     return names
 
