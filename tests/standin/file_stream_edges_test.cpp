@@ -23,6 +23,8 @@
 #include "support/watched_host.h"
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
 #else
 #include <cerrno>
@@ -195,6 +197,54 @@ TEST_F(FileStreamEdges, WatchedAndPlannedShortReadsAtEveryEdge) {
       }
     }
   }
+}
+
+// The positioned read reaches past 4 GiB (the tool reads such files with it): a sparse
+// file of 5 GiB with bytes written on either side of 4 GiB and at its end.
+TEST(PositionedRead, OffsetsPast4GiBReadTheirOwnBytes) {
+  constexpr std::uint64_t kSize = 5ull << 30;
+  const fs::path path = fs::temp_directory_path() / ("positioned-read-" + std::to_string(processId()) + ".bin");
+  std::error_code error;
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  }
+  fs::resize_file(path, kSize, error);  // sparse: takes no space
+  if (error) {
+    fs::remove(path, error);
+    GTEST_SKIP() << "cannot make a large file here";
+  }
+  const std::uint64_t places[] = {(4ull << 30) - 3, (4ull << 30) + 4093, kSize - 5};
+  {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    for (const std::uint64_t at : places) {
+      out.seekp(static_cast<std::streamoff>(at));
+      const Bytes mark = pattern(5, static_cast<std::uint8_t>(at));
+      out.write(reinterpret_cast<const char*>(mark.data()), 5);
+    }
+  }
+#if defined(_WIN32)
+  const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+  const std::intptr_t native = fd < 0 ? -1 : ::_get_osfhandle(fd);
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::intptr_t native = fd;
+#endif
+  ASSERT_GE(fd, 0);
+  for (const std::uint64_t at : places) {
+    SCOPED_TRACE(at);
+    Bytes got(8, 0xA5);
+    const std::size_t read = common::readFileAt(native, at, got.data(), got.size());
+    EXPECT_EQ(read, std::min<std::uint64_t>(8, kSize - at));
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 5, pattern(5, static_cast<std::uint8_t>(at)).begin()));
+  }
+  Bytes none(4);
+  EXPECT_EQ(common::readFileAt(native, kSize, none.data(), none.size()), 0u);  // at the end
+#if defined(_WIN32)
+  ::_close(fd);
+#else
+  ::close(fd);
+#endif
+  fs::remove(path, error);
 }
 
 #if !defined(_WIN32)
