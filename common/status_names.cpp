@@ -1,4 +1,4 @@
-// One row per status code of the module: its name and its words.
+// One row per status code of the module and of the host's streams: its name and its words.
 #include "common/status_names.h"
 
 #include <cstdio>
@@ -24,6 +24,7 @@ constexpr StatusRow kRows[] = {
     {wavread::kStatusContinue, "continue", "more data to come"},
     {wavread::kErrBadWaveFile, "badWaveFile", "not a usable WAV file"},
     {wavread::kErrNoSoundReceptor, "noSoundReceptor", "the source offers no sound receptor"},
+    {wavread::kErrFileAccess, "fileAccess", "cannot open or read the file"},
 };
 
 const StatusRow* rowOf(wavread::Status status) {

@@ -115,6 +115,7 @@ static_assert(kErrEndOfStream == WAVR_ERR_END_OF_STREAM);
 static_assert(kStatusContinue == WAVR_STATUS_CONTINUE);
 static_assert(kErrBadWaveFile == WAVR_ERR_BAD_WAVE_FILE);
 static_assert(kErrNoSoundReceptor == WAVR_ERR_NO_SOUND_RECEPTOR);
+static_assert(kErrFileAccess == WAVR_ERR_FILE_ACCESS);
 
 static_assert(sameGuid(kNullGuid, wavr_kNullGuid));
 static_assert(sameGuid(kWavReaderClassId, wavr_kWavReaderClassId));

@@ -20,6 +20,9 @@ inline constexpr Status kErrEndOfStream = 0x80040054;
 inline constexpr Status kStatusContinue = 0x800403A0;
 inline constexpr Status kErrBadWaveFile = 0x800412C2;
 inline constexpr Status kErrNoSoundReceptor = 0x800412C3;
+// A host's own: what a host stream answers when its file cannot be opened, read or
+// flushed (a missing or unreadable file, one cut short, a target that cannot be made).
+inline constexpr Status kErrFileAccess = 0x80041001;
 
 }  // namespace wavread
 

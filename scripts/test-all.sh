@@ -2,7 +2,8 @@
 # Builds and runs every test on every target: native 64-bit Linux (plain, with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and with ThreadSanitizer), 32-bit
 # Linux, 32-bit Windows under Wine (and the example host built with MSVC's ABI against
-# its module) and 64-bit Windows under 64-bit Wine, after the kit's headers have
+# its module) and 64-bit Windows under 64-bit Wine (the native builds' GoogleTest
+# programs also once whole, as a developer runs them), after the kit's headers have
 # compiled in every language mode and as Microsoft's compiler sees them; then the
 # native tests under valgrind, the release packages with the check that the module
 # builds reproducibly, and the documents' diagrams. A bounded fuzzing run goes on
@@ -41,6 +42,12 @@ for preset in "${presets[@]}"; do
   fi
   "${launcher[@]}" cmake --workflow --fresh --preset "${preset}"
   scripts/check-hardening.sh "build/${preset}"
+  # ctest runs the discovered programs one case a process; run natively, each
+  # GoogleTest program also runs once whole, as a developer runs it by hand, so that
+  # a case that leaves the process changed for the next fails here.
+  case "$preset" in
+    linux64|linux64-asan|linux64-tsan|linux32) "${launcher[@]}" scripts/run-gtest-whole.py "build/${preset}" ;;
+  esac
 done
 echo "=== memcheck: the native test programs under valgrind"
 scripts/memcheck.sh build/linux64

@@ -7,13 +7,12 @@ namespace standin {
 
 const CallDecision* ByteStream::watched(HostCall call) {
   decision_ = watch_.onCall(call);
-  if (!decision_.failure && !decision_.shortRead && decision_.readAnswer == ReadAnswer::Plain)
+  if (!decision_.failure && !decision_.shortRead && !decision_.answersRead)
     return nullptr;  // the plain work
   return &decision_;
 }
 
 Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
-  ++calls_.open;
   if (const CallDecision* decision = enter(HostCall::StreamOpen, [first, second] {
         return "stream.Open(" + std::to_string(first) + "," + std::to_string(second) + ")";
       });
@@ -35,7 +34,6 @@ Status WAVR_CALL ByteStream::Open(std::uint32_t first, std::uint32_t second) {
 }
 
 Status WAVR_CALL ByteStream::Close() {
-  ++calls_.close;
   if (const CallDecision* decision = enter(HostCall::StreamClose, [] { return "stream.Close"; });
       decision != nullptr && decision->failure)
     return *decision->failure;
@@ -61,7 +59,6 @@ inline Status ByteStream::plainRead(void* buffer, std::uint32_t count, std::uint
 }
 
 Status WAVR_CALL ByteStream::Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) {
-  ++calls_.read;
   if (!quietCall()) [[unlikely]] return watchedRead(buffer, count, delivered);
   return plainRead(buffer, count, delivered);
 }
@@ -71,9 +68,7 @@ Status ByteStream::watchedRead(void* buffer, std::uint32_t count, std::uint32_t*
       HostCall::StreamRead, [count] { return "stream.Read(" + std::to_string(count) + ")"; });
   if (watchedDecision == nullptr) return plainRead(buffer, count, delivered);
   const CallDecision& decision = *watchedDecision;
-  const ReadAnswer answer = decision.readAnswer;
-  const bool failureDeliversAll = answer == ReadAnswer::FailureDeliversAll;
-  if (decision.failure && !decision.shortRead && !failureDeliversAll) {
+  if (decision.failure && !decision.shortRead && !decision.answersRead) {
     *delivered = 0;
     return *decision.failure;
   }
@@ -88,19 +83,19 @@ Status ByteStream::watchedRead(void* buffer, std::uint32_t count, std::uint32_t*
   if (decision.shortRead && wanted > count / 2) wanted = count / 2;
   const std::uint32_t copied = wanted == 0 ? 0 : copy(position_, buffer, wanted);
   position_ += copied;
-  *delivered = answer == ReadAnswer::OverstatesCount ? count + kOverstatement : copied;
+  *delivered = copied;
   // A planned failure together with a short read delivers the half and still fails.
-  if (decision.failure) return *decision.failure;
   // Bytes within the size shown at the open that cannot be copied: the file changed
   // under the stream (it was cut short) or the device failed.
-  if (copied < wanted) return kErrFileAccess;
-  if (decision.shortRead || copied < count)
-    return answer == ReadAnswer::ShortAnswersOk ? wavread::kStatusOk : wavread::kErrEndOfStream;
-  return wavread::kStatusOk;
+  Status status = decision.failure      ? *decision.failure
+                  : copied < wanted     ? kErrFileAccess
+                  : decision.shortRead || copied < count ? wavread::kErrEndOfStream
+                                                         : wavread::kStatusOk;
+  if (decision.answersRead) watch_.answerRead(count, status, *delivered);
+  return status;
 }
 
 Status WAVR_CALL ByteStream::StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-  ++calls_.other;
   if (const CallDecision* decision = enter(HostCall::StreamOther, [a, b, c] {
         return "stream.StreamOp4(" + std::to_string(a) + "," + std::to_string(b) + "," +
                std::to_string(c) + ")";
@@ -111,7 +106,6 @@ Status WAVR_CALL ByteStream::StreamOp4(std::uint32_t a, std::uint32_t b, std::ui
 }
 
 Status WAVR_CALL ByteStream::StreamOp5(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-  ++calls_.other;
   if (const CallDecision* decision = enter(HostCall::StreamOther, [a, b, c] {
         return "stream.StreamOp5(" + std::to_string(a) + "," + std::to_string(b) + "," +
                std::to_string(c) + ")";
@@ -122,7 +116,6 @@ Status WAVR_CALL ByteStream::StreamOp5(std::uint32_t a, std::uint32_t b, std::ui
 }
 
 Status WAVR_CALL ByteStream::GetPosition(std::uint32_t* position) {
-  ++calls_.getPosition;
   if (!quietCall()) [[unlikely]] return watchedGetPosition(position);
   *position = position_;
   return wavread::kStatusOk;
@@ -138,7 +131,6 @@ Status ByteStream::watchedGetPosition(std::uint32_t* position) {
 }
 
 Status WAVR_CALL ByteStream::SetPosition(std::uint32_t position) {
-  ++calls_.setPosition;
   if (!quietCall()) [[unlikely]] return watchedSetPosition(position);
   position_ = position;
   return wavread::kStatusOk;
@@ -155,7 +147,6 @@ Status ByteStream::watchedSetPosition(std::uint32_t position) {
 }
 
 Status WAVR_CALL ByteStream::GetEnd(std::uint32_t* end) {
-  ++calls_.getEnd;
   if (const CallDecision* decision = enter(HostCall::StreamGetEnd, [] { return "stream.GetEnd"; });
       decision != nullptr && decision->failure)
     return *decision->failure;
@@ -164,7 +155,6 @@ Status WAVR_CALL ByteStream::GetEnd(std::uint32_t* end) {
 }
 
 Status WAVR_CALL ByteStream::Flush() {
-  ++calls_.flush;
   if (const CallDecision* decision = enter(HostCall::StreamFlush, [] { return "stream.Flush"; });
       decision != nullptr && decision->failure)
     return *decision->failure;
@@ -172,7 +162,6 @@ Status WAVR_CALL ByteStream::Flush() {
 }
 
 Status WAVR_CALL ByteStream::StreamOp10(std::uint32_t a, std::uint32_t b) {
-  ++calls_.other;
   if (const CallDecision* decision = enter(HostCall::StreamOther, [a, b] {
         return "stream.StreamOp10(" + std::to_string(a) + "," + std::to_string(b) + ")";
       });

@@ -1,7 +1,7 @@
 // ByteStream: what every host stream of the stand-in host does alike, whatever holds
 // its bytes: the position kept in user space, reads that answer kErrEndOfStream when
-// they deliver short, a watcher (if one is attached) asked before every operation, and
-// a counter per operation. FileStream and MemoryStream supply the bytes.
+// they deliver short, and a watcher (if one is attached) asked before every
+// operation. FileStream and MemoryStream supply the bytes.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,8 @@ namespace standin {
 // The first Open value that opens a stream for writing; any other value reads.
 inline constexpr std::uint32_t kOpenForWriting = 2;
 
-// What a file stream answers when its file cannot be opened, read or flushed (a
-// missing or unreadable file, a target that cannot be created).
-inline constexpr Status kErrFileAccess = 0x80041001;
+// What a file stream answers when its file cannot be opened, read or flushed.
+using wavread::kErrFileAccess;
 
 // The most a stream shows: positions are 32-bit, so a larger file shows its first
 // 4 GiB - 1 bytes.
@@ -27,25 +26,12 @@ inline constexpr std::uint64_t kLargestShownSize = 0xFFFFFFFFu;
 
 class ByteStream : public HostObject<wavread::IHostStream> {
  public:
-  // How often each operation was called, planned failures included.
-  struct CallCounts {
-    std::uint64_t open = 0;
-    std::uint64_t close = 0;
-    std::uint64_t read = 0;
-    std::uint64_t getPosition = 0;
-    std::uint64_t setPosition = 0;
-    std::uint64_t getEnd = 0;
-    std::uint64_t flush = 0;
-    std::uint64_t other = 0;  // StreamOp4, StreamOp5, StreamOp10
-  };
-
   // Open(first, second): a first value of 2 opens for writing, any other for
   // reading. Opening an open stream closes it first. The position starts at 0.
   Status WAVR_CALL Open(std::uint32_t first, std::uint32_t second) final;
   Status WAVR_CALL Close() final;
-  // Copies from the position; fewer bytes than asked answer kErrEndOfStream (or 0,
-  // when the watcher's read answer says so; it may also have the count delivered
-  // overstated). A stream that is not open for reading answers kErrNotSupported.
+  // Copies from the position; fewer bytes than asked answer kErrEndOfStream (a watcher
+  // that asks to answer the read has the last word). A stream that is not open for reading answers kErrNotSupported.
   Status WAVR_CALL Read(void* buffer, std::uint32_t count, std::uint32_t* delivered) final;
   Status WAVR_CALL StreamOp4(std::uint32_t a, std::uint32_t b, std::uint32_t c) final;
   Status WAVR_CALL StreamOp5(std::uint32_t a, std::uint32_t b, std::uint32_t c) final;
@@ -57,7 +43,6 @@ class ByteStream : public HostObject<wavread::IHostStream> {
   Status WAVR_CALL Flush() final;
   Status WAVR_CALL StreamOp10(std::uint32_t a, std::uint32_t b) final;
 
-  const CallCounts& calls() const { return calls_; }
   std::uint32_t position() const { return position_; }
   bool openForReading() const { return state_ == State::Reading; }
   bool openForWriting() const { return state_ == State::Writing; }
@@ -150,7 +135,6 @@ class ByteStream : public HostObject<wavread::IHostStream> {
 
   CallWatch& watch_;
   CallDecision decision_;  // the last one watched() made
-  CallCounts calls_;
   State state_ = State::Closed;
   std::uint32_t position_ = 0;
   std::uint32_t size_ = 0;  // shownSize() as the last successful open left it

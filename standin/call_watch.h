@@ -16,24 +16,14 @@ namespace standin {
 
 using wavread::Status;
 
-// How the streams answer a read that delivers fewer bytes than asked (at the end of
-// the bytes, or asked to deliver short) and a read that is to fail. A reader must
-// judge a read by the count delivered, whatever status came with it.
-enum class ReadAnswer : std::uint8_t {
-  Plain,               // short: kErrEndOfStream; failing: nothing delivered
-  ShortAnswersOk,      // short: status 0 with the shorter count
-  FailureDeliversAll,  // failing: the failure status with every byte asked delivered
-  OverstatesCount,     // every read stores kOverstatement bytes more delivered than it was asked for
-};
-
-// How many bytes more than asked a read claims under ReadAnswer::OverstatesCount.
-inline constexpr std::uint32_t kOverstatement = 64;
-
 // What a watcher says of one call.
 struct CallDecision {
-  std::optional<Status> failure;              // fail with this status
-  bool shortRead = false;                     // a read delivers short (and answers kErrEndOfStream)
-  ReadAnswer readAnswer = ReadAnswer::Plain;  // how a read answers
+  std::optional<Status> failure;  // fail with this status
+  bool shortRead = false;         // a read delivers half of what was asked (and answers kErrEndOfStream)
+  // A read copies what it would copy even when it is to fail, and the watcher then has
+  // the last word on its status and its count (CallWatcher::answerRead): for a host's
+  // tests that hold a reader to reads that answer otherwise than plainly.
+  bool answersRead = false;
 };
 
 // A watcher is called from whichever thread calls the host, so it keeps its own locks.
@@ -41,6 +31,10 @@ class CallWatcher {
  public:
   // Called by every host operation before it acts.
   virtual CallDecision onCall(HostCall call) = 0;
+  // Called by a read whose decision set answersRead, after its copy: `status` and
+  // `delivered` hold what the read would answer for the `asked` bytes; the watcher may
+  // change either.
+  virtual void answerRead(std::uint32_t asked, Status& status, std::uint32_t& delivered) = 0;
   // Whether log entries are wanted; callers that build an entry from values ask
   // first, so that a call makes no text nobody keeps.
   virtual bool logging() const = 0;
@@ -59,6 +53,9 @@ class CallWatch {
   CallDecision onCall(HostCall call) {
     if (watcher_ == nullptr) [[likely]] return {};
     return watcher_->onCall(call);
+  }
+  void answerRead(std::uint32_t asked, Status& status, std::uint32_t& delivered) {
+    if (watcher_ != nullptr) watcher_->answerRead(asked, status, delivered);
   }
   bool logging() const { return watcher_ != nullptr && watcher_->logging(); }
   void record(std::string_view entry) {

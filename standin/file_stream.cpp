@@ -3,10 +3,11 @@
 #include "standin/file_stream.h"
 
 #include <cstring>
-
-#include "standin/guarded_map_copy.h"
-#include "standin/wide_names.h"
 #include <utility>
+
+#include "common/positioned_read.h"
+#include "common/wide_names.h"
+#include "standin/guarded_map_copy.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -69,7 +70,7 @@ Status FileStream::openBytesForReading() {
                          DUPLICATE_SAME_ACCESS))
       return kErrFileAccess;
   } else {
-    file = CreateFileW(wideName(path_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    file = CreateFileW(common::wideName(path_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (file == INVALID_HANDLE_VALUE) return kErrFileAccess;
@@ -86,7 +87,7 @@ Status FileStream::openBytesForReading() {
 
 Status FileStream::openBytesForWriting() {
   if (opened_ != -1) return kErrFileAccess;  // opened for reading only
-  HANDLE file = CreateFileW(wideName(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(common::wideName(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kErrFileAccess;
   file_ = file;
@@ -133,22 +134,6 @@ void FileStream::closeBytes() {
 
 Status FileStream::flushBytes() {
   return FlushFileBuffers(file_) ? wavread::kStatusOk : kErrFileAccess;
-}
-
-std::uint32_t FileStream::readAt(std::uint32_t position, void* buffer, std::uint32_t count) {
-  std::uint32_t copied = 0;
-  while (copied < count) {
-    const std::uint64_t offset = static_cast<std::uint64_t>(position) + copied;
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD got = 0;
-    if (!ReadFile(file_, static_cast<std::uint8_t*>(buffer) + copied, count - copied, &got, &at) ||
-        got == 0)
-      break;
-    copied += got;
-  }
-  return copied;
 }
 
 #else
@@ -214,19 +199,15 @@ void FileStream::closeBytes() {
 
 Status FileStream::flushBytes() { return ::fsync(fd_) == 0 ? wavread::kStatusOk : kErrFileAccess; }
 
-std::uint32_t FileStream::readAt(std::uint32_t position, void* buffer, std::uint32_t count) {
-  std::uint32_t copied = 0;
-  while (copied < count) {
-    const off_t offset = static_cast<off_t>(position) + copied;
-    // At most 1 GiB per call, so the count always fits a signed result.
-    const std::uint32_t part = count - copied < (1u << 30) ? count - copied : (1u << 30);
-    const ssize_t got = ::pread(fd_, static_cast<std::uint8_t*>(buffer) + copied, part, offset);
-    if (got <= 0) break;
-    copied += static_cast<std::uint32_t>(got);
-  }
-  return copied;
-}
-
 #endif
+
+std::uint32_t FileStream::readAt(std::uint32_t position, void* buffer, std::uint32_t count) {
+#if defined(_WIN32)
+  const auto native = reinterpret_cast<std::intptr_t>(file_);
+#else
+  const std::intptr_t native = fd_;
+#endif
+  return static_cast<std::uint32_t>(common::readFileAt(native, position, buffer, count));
+}
 
 }  // namespace standin

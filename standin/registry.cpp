@@ -1,10 +1,10 @@
 // The registry and its dictionaries: filing, copying values, and recording the calls.
 #include "standin/registry.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "common/guid_text.h"
+#include "common/status_names.h"
 
 namespace standin {
 namespace {
@@ -24,12 +24,6 @@ std::vector<std::uint8_t> valueBytesOf(std::uint32_t typeCode, const void* value
                                  ? std::strlen(static_cast<const char*>(valueData))
                                  : valueSize;
   return {bytes, bytes + length};
-}
-
-std::string hexStatus(Status status) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(status));
-  return text;
 }
 
 }  // namespace
@@ -58,7 +52,7 @@ Status WAVR_CALL HostDictionary::Put(std::uint32_t typeCode, const void* valueDa
   if (watch_.logging()) {
     watch_.record("dictionary.Put(" + std::to_string(typeCode) + "," + std::to_string(valueSize) +
                 "," + call.keyName + ")" +
-                (call.status == wavread::kStatusOk ? "" : " -> " + hexStatus(call.status)));
+                (call.status == wavread::kStatusOk ? "" : " -> " + common::statusHex(call.status)));
   }
   if (call.status == wavread::kStatusOk) {
     RegistryValue value{call.keyName, typeCode, call.valueBytes, valueSize};
@@ -101,7 +95,7 @@ Status WAVR_CALL HostRegistry::GetEntryDictionary(std::uint32_t registryContext,
   if (watch_.logging()) {
     watch_.record("registry.GetEntryDictionary(" + std::to_string(registryContext) + "," +
                 common::guidText(call.classId) + "," + common::guidText(call.interfaceId) + ")" +
-                (call.status == wavread::kStatusOk ? "" : " -> " + hexStatus(call.status)));
+                (call.status == wavread::kStatusOk ? "" : " -> " + common::statusHex(call.status)));
   }
   if (call.status == wavread::kStatusOk) {
     HostDictionary* found = nullptr;

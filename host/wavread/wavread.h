@@ -90,6 +90,7 @@ typedef uint32_t wavr_Status;
 #define WAVR_STATUS_CONTINUE        ((wavr_Status)0x800403A0u) /* a piece was pushed, more remains */
 #define WAVR_ERR_BAD_WAVE_FILE      ((wavr_Status)0x800412C2u)
 #define WAVR_ERR_NO_SOUND_RECEPTOR  ((wavr_Status)0x800412C3u)
+#define WAVR_ERR_FILE_ACCESS        ((wavr_Status)0x80041001u) /* a host stream's file cannot be opened, read or flushed */
 
 /* ---- GUIDs and ids -------------------------------------------------------------- */
 

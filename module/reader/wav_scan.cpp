@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/ids.h"
+#include "host/scan_limits.h"
 #include "host/status.h"
 
 namespace wavread {
@@ -20,16 +21,8 @@ constexpr std::uint32_t kWaveForm = 0x45564157;    // "WAVE"
 
 constexpr std::uint32_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kFormTypeSize = 4;
-// The format fields the scan decodes, up to and including the extension size.
-constexpr std::uint32_t kFormatBufferSize = 18;
-constexpr std::uint32_t kLargestExtension = sizeof(SoundDescription::formatExtension);
 constexpr std::uint32_t kLastPosition = 0xFFFFFFFF;
 constexpr std::uint16_t kPcmTag = 1;
-// The shortest format chunk that holds the fields up to the block alignment; the
-// bits per sample may be missing (they are then 0).
-constexpr std::uint32_t kShortestFormat = 14;
-// Compressed formats are refused above this rate.
-constexpr std::uint32_t kCompressedRateLimit = 44100;
 
 std::uint16_t le16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);

@@ -54,6 +54,20 @@ wavread::Status firstCall(const OpenedLayer& layer, std::uint32_t* instanceSize)
   return layer.exports.getClassForm(nullptr, instanceSize, &init, &term);
 }
 
+// A library without the module's exports is refused, named with the first one it
+// lacks, as the stand-in's loader and the layer say it.
+TEST(LayerLoading, ALibraryWithoutTheExportsIsNamedWithTheFirstItLacks) {
+  const std::string path = WAVREAD_TEST_PLANTED;
+  std::string error;
+  void* library = common::openLibrary(path, &error);
+  ASSERT_NE(library, nullptr) << error;
+  common::ModuleExports exports;
+  EXPECT_FALSE(common::resolveModuleExports(library, path, &exports, &error));
+  EXPECT_EQ(error, path + " does not export DllGetClassInfo");
+  EXPECT_EQ(exports.getClassInfo, nullptr);
+  common::closeLibrary(library);
+}
+
 TEST(LayerLoading, ModuleFromTheLayersOwnFolderAfterTheHostMovesAway) {
   std::optional<ScopedVariable> caseLog;
   useCaseLog(caseLog);

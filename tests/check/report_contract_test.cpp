@@ -158,6 +158,10 @@ TEST_F(ReportContract, TheSummaryAtUnloadSaysOneViolation) {
 
 TEST_F(ReportContract, TheSummaryAtDllCanUnloadNowListsWhatTheHostHolds) {
   load();
+  // The module stays loaded while anything of it lives, so in a program run whole the
+  // reader that RefusedSaysWhetherTheCallWentOn leaks on purpose is still here; this
+  // case needs a module with nothing alive (ctest runs it in a process of its own).
+  if (host->module().canUnloadNow() != kStatusOk) GTEST_SKIP() << "the module holds another case's objects";
   {
     Ref<standin::HostInstance> instance;
     Ref<IWavReader> made = reader(instance);

@@ -216,16 +216,19 @@ TEST_F(ConcurrencyTest, CanUnloadNowAnswersZeroOnlyWhenEveryObjectIsGone) {
     std::atomic<bool> running{true};
     std::atomic<int> failedRequests{0};
     std::uint64_t asked = 0, zeroAnswers = 0, otherAnswers = 0;
+    // The watcher starts with the workers and asks at least once, however late a busy
+    // machine runs it.
+    StartGate gate(kThreads + 1);
     std::thread watcher([&] {
-      while (running.load()) {
+      gate.arriveAndWait();
+      do {
         const Status status = host.module().canUnloadNow();
         ++asked;
         if (status == kStatusOk) ++zeroAnswers;
         else if (status != kErrStillInUse) ++otherAnswers;
-      }
+      } while (running.load());
     });
 
-    StartGate gate(kThreads);
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
       workers.emplace_back([&, t] {

@@ -345,7 +345,7 @@ TEST_F(ScanTest, NullStreamOrDescriptionDoesNothing) {
   EXPECT_EQ(reader->ScanWaveChunks(nullptr, &description), kStatusOk);
   EXPECT_EQ(description.dataOffset, kUntouchedWord);
   EXPECT_EQ(reader->ScanWaveChunks(stream.get(), nullptr), kStatusOk);
-  EXPECT_EQ(stream->calls().read, 0u);
+  EXPECT_EQ(host.faults().calls(standin::HostCall::StreamRead), 0u);
 }
 
 }  // namespace

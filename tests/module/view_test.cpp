@@ -86,7 +86,7 @@ TEST_F(ViewTest, SampleDataModeCountsFromTheFirstSampleByte) {
   std::uint32_t end = 0;
   ASSERT_EQ(view->GetEnd(&end), kStatusOk);
   EXPECT_EQ(end, kDataLength);
-  EXPECT_EQ(inner->calls().getEnd, 0u);  // answered from the instance
+  EXPECT_EQ(host.faults().calls(standin::HostCall::StreamGetEnd), 0u);  // answered from the instance
 
   ASSERT_EQ(view->SetPosition(0), kStatusOk);
   EXPECT_EQ(inner->position(), kDataOffset);
@@ -179,7 +179,7 @@ TEST_F(ViewTest, ReadWithoutAPositionReadsNothing) {
   std::uint8_t buffer[16];
   std::uint32_t got = 99;
   EXPECT_EQ(view->Read(buffer, 16, &got), 0x80041234u);
-  EXPECT_EQ(inner->calls().read, 0u);
+  EXPECT_EQ(host.faults().calls(standin::HostCall::StreamRead), 0u);
   EXPECT_EQ(got, 99u);
   // The next read goes ahead.
   EXPECT_EQ(view->Read(buffer, 16, &got), kStatusOk);
@@ -249,12 +249,12 @@ TEST_F(ViewTest, OpenAndCloseReachTheInnerStreamOnce) {
   host.faults().failNth(standin::HostCall::StreamOpen, 2, 0x80046666);
   EXPECT_EQ(view->Open(0, 2), 0x80046666u);
   EXPECT_EQ(view->Open(0, 2), kStatusOk);
-  EXPECT_EQ(inner->calls().open, 2u);
+  EXPECT_EQ(host.faults().calls(standin::HostCall::StreamOpen), 2u);
   // A failed inner Close still marks it closed.
   host.faults().failNth(standin::HostCall::StreamClose, 2, 0x80047777);
   EXPECT_EQ(view->Close(), 0x80047777u);
   EXPECT_EQ(view->Close(), kStatusOk);
-  EXPECT_EQ(inner->calls().close, 2u);
+  EXPECT_EQ(host.faults().calls(standin::HostCall::StreamClose), 2u);
 }
 
 TEST_F(ViewTest, ASecondInnerStreamReplacesTheFirst) {
@@ -266,10 +266,13 @@ TEST_F(ViewTest, ASecondInnerStreamReplacesTheFirst) {
   ASSERT_EQ(view->SetInnerStream(second.get()), kStatusOk);
   EXPECT_EQ(inner->refs(), 1u);
   EXPECT_EQ(second->refs(), 2u);
-  EXPECT_EQ(inner->calls().close, 0u);  // the first is not closed
+  EXPECT_TRUE(inner->openForReading());  // the first is not closed
+  EXPECT_EQ(host.faults().calls(standin::HostCall::StreamClose), 0u);
   // The view is not opened: its Open reaches the second stream.
+  EXPECT_FALSE(second->openForReading());
   ASSERT_EQ(view->Open(0, 2), kStatusOk);
-  EXPECT_EQ(second->calls().open, 1u);
+  EXPECT_TRUE(second->openForReading());
+  EXPECT_EQ(host.faults().calls(standin::HostCall::StreamOpen), 2u);
 }
 
 TEST_F(ViewTest, NoInnerStreamReleasesTheOldOneAndLeavesTheViewEmpty) {
@@ -277,7 +280,7 @@ TEST_F(ViewTest, NoInnerStreamReleasesTheOldOneAndLeavesTheViewEmpty) {
   ASSERT_EQ(view->Open(0, 2), kStatusOk);
   ASSERT_EQ(view->SetInnerStream(nullptr), kStatusOk);
   EXPECT_EQ(inner->refs(), 1u);
-  EXPECT_EQ(inner->calls().close, 0u);
+  EXPECT_EQ(host.faults().calls(standin::HostCall::StreamClose), 0u);
   std::uint32_t value = 7;
   std::uint8_t buffer[4];
   EXPECT_EQ(view->Open(0, 2), kErrStreamNotSet);
@@ -285,7 +288,7 @@ TEST_F(ViewTest, NoInnerStreamReleasesTheOldOneAndLeavesTheViewEmpty) {
   EXPECT_EQ(view->GetPosition(&value), kErrStreamNotSet);
   EXPECT_EQ(view->GetEnd(&value), kErrStreamNotSet);
   EXPECT_EQ(value, 7u);
-  EXPECT_EQ(inner->calls().open, 1u);
+  EXPECT_EQ(host.faults().calls(standin::HostCall::StreamOpen), 1u);
 }
 
 TEST_F(ViewTest, TheSameInnerStreamAgainWhileTheViewHoldsTheLastReference) {

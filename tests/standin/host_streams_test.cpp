@@ -16,7 +16,9 @@
 #include "standin/stream_service.h"
 #include "support/road_fixture.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <process.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -27,11 +29,22 @@ namespace {
 namespace fs = std::filesystem;
 using standin::HostCall;
 
-// A file in the temporary folder, removed when the test ends.
+unsigned long processId() {
+#if defined(_WIN32)
+  return static_cast<unsigned long>(::_getpid());
+#else
+  return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+// A file in the temporary folder, removed when the test ends. Its name holds the
+// process's id: suites that run side by side share the folder, and a name of another
+// run's would be cut, rewritten or removed under this one.
 class TempFile {
  public:
   explicit TempFile(const std::string& name)
-      : path_(fs::temp_directory_path() / (name + "-" + std::to_string(counter_++) + ".wav")) {}
+      : path_(fs::temp_directory_path() /
+              (name + "-" + std::to_string(processId()) + "-" + std::to_string(counter_++) + ".wav")) {}
   ~TempFile() {
     std::error_code ignored;
     fs::remove(path_, ignored);
@@ -70,6 +83,7 @@ TEST_F(HostStreamsTest, AFileReadsTheSameMappedOrNot) {
   file.write(bytes);
   for (const bool avoidMapping : {false, true}) {
     SCOPED_TRACE(avoidMapping ? "positioned reads" : "mapped");
+    host.faults().reset();  // the counts of this stream's calls alone
     Ref<standin::FileStream> stream = fileStream(file.path());
     stream->avoidMapping(avoidMapping);
     Bytes got;
@@ -94,9 +108,9 @@ TEST_F(HostStreamsTest, AFileReadsTheSameMappedOrNot) {
     // A read of the positioned size and more reads the file, the map or not.
     EXPECT_EQ(readAt(*stream, 1, standin::FileStream::kSmallestPositionedRead, got), kStatusOk);
     EXPECT_EQ(got, Bytes(bytes.begin() + 1, bytes.begin() + 1 + standin::FileStream::kSmallestPositionedRead));
-    EXPECT_EQ(stream->calls().read, 6u);
-    EXPECT_EQ(stream->calls().setPosition, 6u);
-    EXPECT_EQ(stream->calls().getPosition, 1u);
+    EXPECT_EQ(host.faults().calls(standin::HostCall::StreamRead), 6u);
+    EXPECT_EQ(host.faults().calls(standin::HostCall::StreamSetPosition), 6u);
+    EXPECT_EQ(host.faults().calls(standin::HostCall::StreamGetPosition), 1u);
     EXPECT_EQ(stream->Close(), kStatusOk);
     EXPECT_FALSE(stream->openForReading());
   }
@@ -295,7 +309,8 @@ TEST_F(HostStreamsTest, AFifoIsRefusedWithoutBlocking) {
 #endif
 
 TEST_F(HostStreamsTest, AMissingFileCannotBeOpened) {
-  Ref<standin::FileStream> stream = fileStream((fs::temp_directory_path() / "no-such-file-here.wav").string());
+  Ref<standin::FileStream> stream = fileStream(
+      (fs::temp_directory_path() / ("no-such-file-here-" + std::to_string(processId()) + ".wav")).string());
   EXPECT_EQ(stream->Open(0, 2), standin::kErrFileAccess);
   EXPECT_FALSE(stream->openForReading());
 }
@@ -311,7 +326,7 @@ TEST_F(HostStreamsTest, WritingCreatesOrTruncatesTheFile) {
   EXPECT_EQ(readAt(*stream, 0, 8, got), kErrNotSupported);
   EXPECT_EQ(stream->Flush(), kStatusOk);
   EXPECT_EQ(stream->Close(), kStatusOk);
-  EXPECT_EQ(stream->calls().flush, 1u);
+  EXPECT_EQ(host.faults().calls(standin::HostCall::StreamFlush), 1u);
 }
 
 // Kit users open streams with values of their own: only a first value of 2 writes.

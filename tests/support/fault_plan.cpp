@@ -100,8 +100,22 @@ FaultPlan::Decision FaultPlan::watchedCall(HostCall call) {
     if (recording) recorded_.push_back(call);
     if (planned) decision = plannedDecision(call, nth, total);
   }
-  decision.readAnswer = readAnswer_.load(std::memory_order_relaxed);
+  // A read that is to fail delivers nothing, unless failures are to deliver all.
+  const ReadAnswer answer = readAnswer_.load(std::memory_order_relaxed);
+  decision.answersRead = call == HostCall::StreamRead && answer != ReadAnswer::Plain &&
+                         !(decision.failure && !decision.shortRead && answer != ReadAnswer::FailureDeliversAll);
   return decision;
+}
+
+void FaultPlan::answerRead(std::uint32_t asked, Status& status, std::uint32_t& delivered) const {
+  switch (readAnswer_.load(std::memory_order_relaxed)) {
+    case ReadAnswer::ShortAnswersOk:
+      if (status == wavread::kErrEndOfStream) status = wavread::kStatusOk;
+      break;
+    case ReadAnswer::OverstatesCount: delivered = asked + kOverstatement; break;
+    case ReadAnswer::Plain:
+    case ReadAnswer::FailureDeliversAll: break;  // the failure with what was copied
+  }
 }
 
 FaultPlan::Decision FaultPlan::plannedDecision(HostCall call, std::uint64_t nth, std::uint64_t total) {

@@ -27,6 +27,20 @@ namespace standin {
 
 using wavread::Status;
 
+// How the streams answer a read that delivers fewer bytes than asked (at the end of
+// the bytes, or asked to deliver short) and a read that is to fail. A reader must
+// judge a read by the count delivered, whatever status came with it. The plan has the
+// stand-in's streams answer so through CallWatcher::answerRead.
+enum class ReadAnswer : std::uint8_t {
+  Plain,               // short: kErrEndOfStream; failing: nothing delivered
+  ShortAnswersOk,      // short: status 0 with the shorter count
+  FailureDeliversAll,  // failing: the failure status with every byte asked delivered
+  OverstatesCount,     // every read stores kOverstatement bytes more delivered than it was asked for
+};
+
+// How many bytes more than asked a read claims under ReadAnswer::OverstatesCount.
+inline constexpr std::uint32_t kOverstatement = 64;
+
 // The status an injected failure answers when the test names none.
 inline constexpr Status kInjectedFailure = 0x80047777;
 
@@ -78,6 +92,8 @@ class FaultPlan {
     bump(total_);
   }
   Decision watchedCall(HostCall call);
+  // A read's last word, for a decision that set answersRead: the planned ReadAnswer.
+  void answerRead(std::uint32_t asked, Status& status, std::uint32_t& delivered) const;
   const WatchWord& watchWord() const { return *watch_; }
 
   std::uint64_t calls(HostCall call) const { return counts_[index(call)].load(); }

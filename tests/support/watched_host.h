@@ -3,6 +3,7 @@
 // or read the order of calls. The shipped stand-in host carries neither.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "standin/call_watch.h"
@@ -25,6 +26,9 @@ class WatchedHost : public StandinHost, private CallWatcher {
 
  private:
   CallDecision onCall(HostCall call) override { return faults_.onCall(call); }
+  void answerRead(std::uint32_t asked, Status& status, std::uint32_t& delivered) override {
+    faults_.answerRead(asked, status, delivered);
+  }
   bool logging() const override { return log_.enabled(); }
   void record(std::string_view entry) override { log_.record(entry); }
 

@@ -1,11 +1,12 @@
 // The pure pieces of working with many files: extract's ranges turned into bytes,
-// --field's reading of a JSON line, and the names of a list.
+// a JSON line read back, and the names of a list.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/json_member.h"
 #include "tools/commands/frame_range.h"
 #include "tools/files/file_list.h"
 #include "tools/report/json_line.h"
@@ -135,7 +136,7 @@ TEST(FrameRange, AWrongPositionNamesItsWrongPart) {
 TEST(JsonMember, ScriptsGetTheValueOfOneTopLevelField) {
   const std::string line =
       R"({"path":"a \"b\"\\c.wav","n":42,"d":"1.5","warnings":["x, \"y\"]",{"k":"}"}],"o":{"n":7},)"
-      R"("u":"S\u00fc\u00dfe \uFFFD \ud83c\udfb5","t":true,"n2":0})";
+      R"("u":"S\u00fc\u00dfe \uFFFD \ud83c\udfb5","t":true,"n2":0,"lone":"\udfb5-\ud83c"})";
   const struct {
     const char* key;
     std::optional<std::string> value;
@@ -148,21 +149,23 @@ TEST(JsonMember, ScriptsGetTheValueOfOneTopLevelField) {
       {"u", "S\xC3\xBC\xC3\x9F" "e \xEF\xBF\xBD \xF0\x9F\x8E\xB5"},
       {"t", "true"},
       {"n2", "0"},
+      {"lone", "\xEF\xBF\xBD-\xEF\xBF\xBD"},  // a surrogate alone, as the layer's report reads it
       {"k", std::nullopt},  // only the top level
       {"missing", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
-    EXPECT_EQ(wavhost::jsonMember(line, c.key), c.value);
+    EXPECT_EQ(wavtest::jsonMember(line, c.key), c.value);
   }
   // What the writer makes, read back.
   wavhost::JsonObject object;
   object.name("path", "tab\there\n").number("frameCount", 22050).raw("warnings", wavhost::jsonArray({}));
-  EXPECT_EQ(wavhost::jsonMember(object.str(), "path"), "tab\there\n");
-  EXPECT_EQ(wavhost::jsonMember(object.str(), "frameCount"), "22050");
-  EXPECT_EQ(wavhost::jsonMember(object.str(), "warnings"), "[]");
-  for (const char* broken : {"", "{", "[1]", "{\"a\"}", "{\"a\":\"open", "{\"a\":[1,2", "{}"})
-    EXPECT_FALSE(wavhost::jsonMember(broken, "a")) << broken;
+  EXPECT_EQ(wavtest::jsonMember(object.str(), "path"), "tab\there\n");
+  EXPECT_EQ(wavtest::jsonMember(object.str(), "frameCount"), "22050");
+  EXPECT_EQ(wavtest::jsonMember(object.str(), "warnings"), "[]");
+  for (const char* broken : {"", "{", "[1]", "{\"a\"}", "{\"a\":\"open", "{\"a\":[1,2", "{}", "{\"a\":\"\\u12\"}",
+                             "{\"a\":\"\\x\"}"})
+    EXPECT_FALSE(wavtest::jsonMember(broken, "a")) << broken;
 }
 
 TEST(FileList, ListsGiveOneNamePerLineAndFoldersTakeWavFiles) {

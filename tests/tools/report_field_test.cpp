@@ -44,6 +44,9 @@ TEST(ReportField, FindsTheNamedFieldAndStopsAtItsEnd) {
   EXPECT_EQ(wavhost::reportField(line, "guide"), "g.md#x");
   EXPECT_EQ(wavhost::reportField(line, "missing"), "");
   EXPECT_EQ(wavhost::reportField("{\"message\":\"cut \\", "message"), "cut \\");
+  // An escape cut by the end of the line is read no further than the line.
+  EXPECT_EQ(wavhost::reportField("{\"message\":\"cut \\u12", "message"), "cut ?12");
+  EXPECT_EQ(wavhost::reportField("{\"message\":\"cut \\ud83c\\u", "message"), "cut \xEF\xBF\xBD?");
 }
 
 }  // namespace

@@ -301,5 +301,49 @@ TEST(Utf8Text, EachCodePointIsWrittenInItsBytes) {
   }
 }
 
+// The oracle for one sequence: decoded by its lead byte's bit pattern alone, it is
+// well formed when every continuation byte is 10xxxxxx and the value is a scalar value
+// (no surrogate, at most U+10FFFF) written in the shortest form.
+std::size_t wellFormedLength(const std::string& bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  char32_t value = 0;
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) length = 2, value = lead & 0x1F;
+  else if ((lead & 0xF0) == 0xE0) length = 3, value = lead & 0x0F;
+  else if ((lead & 0xF8) == 0xF0) length = 4, value = lead & 0x07;
+  else return 0;
+  if (bytes.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    value = value << 6 | (byte(i) & 0x3F);
+  }
+  const std::size_t shortest = value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
+  if (shortest != length || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Every lead byte with every second byte, and the third and fourth bytes at and just
+// past the ends of the continuation range, against the oracle.
+TEST(Utf8Sequence, EveryLeadAndSecondByteAgainstTheDecodedValue) {
+  const unsigned char tails[] = {0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xFF};
+  int wrong = 0;
+  for (unsigned lead = 0; lead < 256; ++lead)
+    for (unsigned second = 0; second < 256; ++second)
+      for (const unsigned char third : tails)
+        for (const unsigned char fourth : tails)
+          for (std::size_t size = 1; size <= 4; ++size) {
+            const char all[] = {static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third),
+                                static_cast<char>(fourth)};
+            const std::string bytes(all, size);
+            const std::size_t expected = wellFormedLength(bytes);
+            if (common::utf8SequenceLength(bytes) != expected && ++wrong <= 10)
+              ADD_FAILURE() << std::hex << lead << " " << second << " " << +third << " " << +fourth << " (" << size
+                            << " bytes): " << common::utf8SequenceLength(bytes) << " for " << expected;
+          }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace wavtools_test

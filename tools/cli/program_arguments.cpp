@@ -6,7 +6,7 @@
 
 #include <shellapi.h>
 
-#include "standin/wide_names.h"
+#include "common/wide_names.h"
 #endif
 
 namespace wavhost {
@@ -19,7 +19,7 @@ std::vector<std::string> programArguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> args;
-  for (int i = 1; wide != nullptr && i < count; ++i) args.push_back(standin::utf8Name(wide[i], wcslen(wide[i])));
+  for (int i = 1; wide != nullptr && i < count; ++i) args.push_back(common::utf8Name(wide[i], wcslen(wide[i])));
   if (wide != nullptr) LocalFree(wide);
   return args;
 #else

@@ -446,18 +446,6 @@ void appendJsonText(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// A name's bytes in lower-case hex, as JSON gives a name that is not UTF-8.
-std::string hexOfName(std::string_view name) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(name.size() * 2);
-  for (const char c : name) {
-    hex += digits[static_cast<unsigned char>(c) >> 4];
-    hex += digits[static_cast<unsigned char>(c) & 15];
-  }
-  return hex;
-}
-
 // The JSON line, written member by member into one string.
 class JsonMembers final : public InfoMembers {
  public:
@@ -479,7 +467,7 @@ class JsonMembers final : public InfoMembers {
   }
   void name(InfoField field, const std::string& value) override {
     word(field, value);
-    if (!isUtf8(value)) word(static_cast<InfoField>(static_cast<std::size_t>(field) + 1), hexOfName(value));
+    if (!isUtf8(value)) word(static_cast<InfoField>(static_cast<std::size_t>(field) + 1), nameHex(value));
   }
   void text(InfoField field, const FileText& value) override {
     member(field);
@@ -534,7 +522,7 @@ class FieldMember final : public InfoMembers {
     if (field == wanted_) found = printableText(value);
     // A name that is not UTF-8 also has its bytes in hex, as the JSON gives them.
     if (static_cast<std::size_t>(wanted_) == static_cast<std::size_t>(field) + 1 && !isUtf8(value))
-      found = hexOfName(value);
+      found = nameHex(value);
   }
   void text(InfoField field, const FileText& value) override {
     if (field == wanted_) found = value.printable();

@@ -16,7 +16,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "standin/wide_names.h"
+#include "common/wide_names.h"
 #else
 #include <cerrno>
 #include <climits>
@@ -36,9 +36,9 @@ namespace {
 #if defined(_WIN32)
 namespace fs = std::filesystem;
 
-fs::path nativePath(const std::string& name) { return fs::path(standin::wideName(name)); }
+fs::path nativePath(const std::string& name) { return fs::path(common::wideName(name)); }
 
-std::string nameOf(const fs::path& path) { return standin::utf8Name(path.native()); }
+std::string nameOf(const fs::path& path) { return common::utf8Name(path.native()); }
 #endif
 
 bool endsWithSeparator(const std::string& name) {

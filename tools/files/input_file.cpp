@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "standin/byte_stream.h"
-#include "standin/opened_file_source.h"
 #include "tools/files/interrupt_cleanup.h"
 #include "tools/report/status_words.h"
 
@@ -20,7 +18,7 @@
 #include <process.h>
 #include <windows.h>
 
-#include "standin/wide_names.h"
+#include "common/wide_names.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,7 +40,7 @@ InputFile::InputFile(std::string name) : name_(std::move(name)) {}
 InputFile::~InputFile() {
   if (spillPath_.empty()) return;
 #if defined(_WIN32)
-  DeleteFileW(standin::wideName(spillPath_).c_str());
+  DeleteFileW(common::wideName(spillPath_).c_str());
 #else
   ::unlink(spillPath_.c_str());
 #endif
@@ -55,11 +53,11 @@ Outcome InputFile::open() {
       refusal_ = "standard input can be read only once";
     else if (readStandardInput())
       return {};
-    return failureFor(standin::kErrFileAccess);
+    return failureFor(wavread::kErrFileAccess);
   }
   if (const Outcome opened = file_.open(name_); !opened) {
     refusal_ = opened.failure().words;
-    return failureFor(standin::kErrFileAccess);
+    return failureFor(wavread::kErrFileAccess);
   }
   facts_ = file_.openedFacts();
   return {};
@@ -112,11 +110,11 @@ bool InputFile::keepSpill(int spill) {
   if (_close(spill) != 0 && writeError.empty()) writeError = std::strerror(errno);
   if (writeError.empty() && !tooLong && !readFailed) {
     // Read back through one handle of its own from here on, like any named file.
-    HANDLE file = CreateFileW(standin::wideName(spillPath_).c_str(), GENERIC_READ,
+    HANDLE file = CreateFileW(common::wideName(spillPath_).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-      writeError = standin::systemErrorWords(GetLastError());
+      writeError = common::systemErrorWords(GetLastError());
     else
       file_.adopt(reinterpret_cast<std::intptr_t>(file));
   }
@@ -168,12 +166,6 @@ int InputFile::createSpill() {
   return made->descriptor;
 }
 
-standin::Ref<standin::HostSource> InputFile::source(bool map) const {
-  auto source = standin::Ref<standin::OpenedFileSource>::adopt(new standin::OpenedFileSource(file_.native(), name_));
-  source->avoidMapping(!map);
-  return standin::Ref<standin::HostSource>(source.get());
-}
-
 std::optional<std::uint64_t> InputFile::size() const {
   const Expected<FileFacts> now = file_.facts();
   if (!now) return std::nullopt;
@@ -203,7 +195,7 @@ std::string InputFile::accessReason() const {
 
 Failure InputFile::failureFor(wavread::Status status) const {
   Failure failed = statusFailure(name_, status);
-  if (status == standin::kErrFileAccess) failed.words += ": " + accessReason();
+  if (status == wavread::kErrFileAccess) failed.words += ": " + accessReason();
   return failed;
 }
 

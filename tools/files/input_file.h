@@ -14,8 +14,6 @@
 #include <string>
 
 #include "host/status.h"
-#include "standin/ref.h"
-#include "standin/sources.h"
 #include "tools/files/native_file.h"
 #include "tools/report/failure.h"
 
@@ -43,10 +41,6 @@ class InputFile {
   // Whether the named file is now shorter than at open(): cut short while it was read,
   // also before the module's stream opened it (which then saw a file cut short).
   bool shrank() const;
-
-  // A new source over the bytes for the module's reader; `map` false has its streams
-  // read with positioned reads only.
-  standin::Ref<standin::HostSource> source(bool map = true) const;
 
   // The failure of reading it that `status` says: the status in words, with the
   // reason when the file could not be opened or read (refused, missing, cut short

@@ -9,7 +9,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-#include "standin/wide_names.h"
+#include "common/wide_names.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -96,7 +96,7 @@ bool remember(int folder, const std::string& path) {
   (void)installed;
 #if defined(_WIN32)
   (void)folder;
-  const std::wstring native = standin::wideName(path);
+  const std::wstring native = common::wideName(path);
 #else
   const std::string& native = path;
 #endif

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "common/positioned_read.h"
 #include "tools/files/interrupt_cleanup.h"
 #include "tools/files/path_walk.h"
 #include "tools/files/quick_open.h"
@@ -20,7 +21,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "standin/wide_names.h"
+#include "common/wide_names.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,14 +58,14 @@ FileFacts handleFacts(HANDLE file) {
 Expected<FileFacts> fileFacts(const std::string& name) {
   // Through a handle, which also knows devices (NUL, CON) that _wstat64 does not, and
   // the index of the file on its volume (st_ino is always 0 here).
-  const std::wstring wide = standin::wideName(name);
+  const std::wstring wide = common::wideName(name);
   HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     return failure(name, code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
                              ? std::string("No such file or directory")
-                             : standin::systemErrorWords(code));
+                             : common::systemErrorWords(code));
   }
   const FileFacts facts = handleFacts(file);
   CloseHandle(file);
@@ -80,9 +81,9 @@ Outcome ReadOnlyFile::open(const std::string& name) {
   const Expected<FileFacts> named = fileFacts(name);
   if (!named) return named.failure();
   if (named->kind != FileKind::Regular) return failure(name, kindRefusal(named->kind));
-  HANDLE file = CreateFileW(standin::wideName(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  HANDLE file = CreateFileW(common::wideName(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return failure(name, standin::systemErrorWords(GetLastError()));
+  if (file == INVALID_HANDLE_VALUE) return failure(name, common::systemErrorWords(GetLastError()));
   // Whatever the name leads to now is what the command reads, if it is a regular file.
   const FileFacts opened = handleFacts(file);
   if (opened.kind != FileKind::Regular) {
@@ -101,24 +102,6 @@ Expected<FileFacts> ReadOnlyFile::facts() const {
   return handleFacts(reinterpret_cast<HANDLE>(native_));
 }
 
-std::size_t ReadOnlyFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
-  std::size_t copied = 0;
-  while (copied < count) {
-    OVERLAPPED at{};
-    const std::uint64_t from = offset + copied;
-    at.Offset = static_cast<DWORD>(from);
-    at.OffsetHigh = static_cast<DWORD>(from >> 32);
-    const std::size_t left = count - copied;
-    DWORD got = 0;
-    if (!ReadFile(reinterpret_cast<HANDLE>(native_), static_cast<std::uint8_t*>(buffer) + copied,
-                  static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30)), &got, &at) ||
-        got == 0)
-      break;
-    copied += got;
-  }
-  return copied;
-}
-
 Expected<FileFacts> standardOutputFacts() {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return failure("standard output", "no standard output");
@@ -126,7 +109,7 @@ Expected<FileFacts> standardOutputFacts() {
 }
 
 std::FILE* openFile(const std::string& name, const char* mode) {
-  return _wfopen(standin::wideName(name).c_str(), standin::wideName(mode).c_str());
+  return _wfopen(common::wideName(name).c_str(), common::wideName(mode).c_str());
 }
 
 bool sameFile(const FileFacts& a, const FileFacts& b) {
@@ -202,28 +185,19 @@ Expected<FileFacts> ReadOnlyFile::facts() const {
   return statFacts(info);
 }
 
-std::size_t ReadOnlyFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
-  std::size_t copied = 0;
-  while (copied < count) {
-    const std::size_t left = count - copied;
-    const ssize_t got = ::pread(static_cast<int>(native_), static_cast<std::uint8_t*>(buffer) + copied,
-                                left < (1u << 30) ? left : (1u << 30), static_cast<off_t>(offset + copied));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    copied += static_cast<std::size_t>(got);
-  }
-  return copied;
-}
-
 bool sameFile(const FileFacts& a, const FileFacts& b) { return a.device == b.device && a.inode == b.inode; }
 
 #endif
+
+std::size_t ReadOnlyFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+  return common::readFileAt(native_, offset, buffer, count);
+}
 
 std::string temporaryFolder() {
 #if defined(_WIN32)
   wchar_t buffer[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-  return length == 0 ? std::string() : standin::utf8Name(buffer, length);
+  return length == 0 ? std::string() : common::utf8Name(buffer, length);
 #else
   const char* folder = std::getenv("TMPDIR");
   std::string name = folder != nullptr && *folder != '\0' ? folder : "/tmp";
@@ -243,7 +217,7 @@ Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::st
 #if defined(_WIN32)
     // Shared for deletion, so that an interruption can remove it while it is open; the
     // user's temporary folder is the user's own.
-    HANDLE handle = CreateFileW(standin::wideName(made.name).c_str(), GENERIC_READ | GENERIC_WRITE,
+    HANDLE handle = CreateFileW(common::wideName(made.name).c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -251,12 +225,12 @@ Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::st
       if (made.descriptor >= 0) return made;
       reason = std::strerror(errno);
       CloseHandle(handle);
-      DeleteFileW(standin::wideName(made.name).c_str());
+      DeleteFileW(common::wideName(made.name).c_str());
       forgetOnInterrupt(made.name);
       break;
     }
     const DWORD code = GetLastError();
-    reason = standin::systemErrorWords(code);
+    reason = common::systemErrorWords(code);
     forgetOnInterrupt(made.name);
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
 #else

@@ -23,7 +23,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "standin/wide_names.h"
+#include "common/wide_names.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -289,9 +289,9 @@ Outcome OutputFile::commit() {
   if (std::fclose(file_) != 0) fail(std::string("cannot write the output: ") + std::strerror(errno));
   file_ = nullptr;
   // rename() on Windows refuses an existing target; MoveFileEx replaces it.
-  if (!failure_ && !MoveFileExW(standin::wideName(temporaryName_).c_str(), standin::wideName(target_).c_str(),
+  if (!failure_ && !MoveFileExW(common::wideName(temporaryName_).c_str(), common::wideName(target_).c_str(),
                                 MOVEFILE_REPLACE_EXISTING))
-    fail("cannot replace the output: " + standin::systemErrorWords(GetLastError()));
+    fail("cannot replace the output: " + common::systemErrorWords(GetLastError()));
   if (failure_) {
     abandon();
     return *failure_;
@@ -332,7 +332,7 @@ void OutputFile::abandon() {
   file_ = nullptr;
   if (created_) {
 #if defined(_WIN32)
-    DeleteFileW(standin::wideName(temporaryName_).c_str());
+    DeleteFileW(common::wideName(temporaryName_).c_str());
     forgetOnInterrupt(temporaryName_);
 #else
     ::unlinkat(folder_, temporaryName_.c_str(), 0);

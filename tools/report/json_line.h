@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,15 +13,12 @@ namespace wavhost {
 // `text` as a quoted JSON string that is always valid UTF-8 (common/json_string.h).
 using common::jsonString;
 
+// A name's bytes in lower-case hex, as the JSON gives a name that is not UTF-8
+// ("pathHex").
+std::string nameHex(std::string_view name);
+
 // Items that are already JSON, as an array.
 std::string jsonArray(const std::vector<std::string>& items);
-
-// The value of the member `key` of a JSON object written on one line (as --json
-// writes them), as a script wants it: a string without its quotes and with its escapes
-// undone (\uXXXX as UTF-8), anything else (number, array, object, true, null) as its
-// JSON text. Nothing when the object has no such member at its top level, or the text
-// is not such an object.
-std::optional<std::string> jsonMember(std::string_view object, std::string_view key);
 
 // An object whose members keep the order in which they were added.
 class JsonObject {

@@ -1,26 +1,19 @@
-// Words for every status code the module (common/status_names.h) and the stand-in
-// host answer.
+// Words for every status code the module and the host's streams answer
+// (common/status_names.h).
 #include "tools/report/status_words.h"
 
 #include "common/status_names.h"
-#include "standin/byte_stream.h"
 
 namespace wavhost {
 
 const char* statusWords(Status status) {
-  if (const char* words = common::statusWords(status)) return words;
-  switch (status) {
-    case standin::kErrFileAccess: return "cannot open or read the file";
-    default: return "unknown status";
-  }
+  const char* words = common::statusWords(status);
+  return words != nullptr ? words : "unknown status";
 }
 
 const char* statusName(Status status) {
-  if (const char* name = common::statusName(status)) return name;
-  switch (status) {
-    case standin::kErrFileAccess: return "fileAccess";
-    default: return "unknown";
-  }
+  const char* name = common::statusName(status);
+  return name != nullptr ? name : "unknown";
 }
 
 std::string statusHex(Status status) { return common::statusHex(status); }

@@ -15,7 +15,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "standin/wide_names.h"
+#include "common/wide_names.h"
 #else
 #include <unistd.h>
 #endif
@@ -44,7 +44,7 @@ void setVariable(const char* name, const std::string& value) {
 
 void removeFile(const std::string& path) {
 #if defined(_WIN32)
-  DeleteFileW(standin::wideName(path).c_str());
+  DeleteFileW(common::wideName(path).c_str());
 #else
   ::unlink(path.c_str());
 #endif

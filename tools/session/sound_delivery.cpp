@@ -7,6 +7,7 @@
 
 #include "host/ids.h"
 #include "standin/byte_stream.h"
+#include "standin/opened_file_source.h"
 #include "standin/sources.h"
 #include "tools/wav/refusal_reason.h"
 
@@ -14,6 +15,14 @@ namespace wavhost {
 namespace {
 
 using standin::Ref;
+
+// The host's source over the file the command opened: every stream of it reads that
+// open file, never the name; `map` false has them read with positioned reads only.
+Ref<standin::HostSource> openedFileSource(const InputFile& input, bool map) {
+  auto source = Ref<standin::OpenedFileSource>::adopt(new standin::OpenedFileSource(input.file().native(), input.name()));
+  source->avoidMapping(!map);
+  return Ref<standin::HostSource>(source.get());
+}
 
 // The bytes a receptor is to receive: the sample data, or in whole-file mode the file
 // up to its end (dataOffset is 0 in sample-data mode).
@@ -115,7 +124,7 @@ Status streamed(standin::StandinHost& host, SoundSession& session, const Deliver
 Expected<Delivery> deliverSound(standin::StandinHost& host, const InputFile& input, const DeliveryPlan& plan,
                                 const DescribedFunction& described, const BytesFunction& bytes) {
   Ref<standin::HostSource> source =
-      plan.fileBytes ? Ref<standin::HostSource>::adopt(new standin::MemorySource(plan.fileBytes)) : input.source(plan.mapFile);
+      plan.fileBytes ? Ref<standin::HostSource>::adopt(new standin::MemorySource(plan.fileBytes)) : openedFileSource(input, plan.mapFile);
   SoundSession session(host, source);
   Recipient recipient(session, described, bytes);
   Status status = session.open();

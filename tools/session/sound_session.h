@@ -25,7 +25,7 @@ struct SoundState {
 
 class SoundSession {
  public:
-  // Reads from `source` (the file a command opened, see InputFile::source).
+  // Reads from `source` (the file a command opened, see deliverSound).
   SoundSession(standin::StandinHost& host, standin::Ref<standin::HostSource> source);
 
   // Makes the instance and the reader and hands the reader the source.

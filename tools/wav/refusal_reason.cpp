@@ -4,16 +4,18 @@
 
 #include <cstdio>
 
+#include "host/scan_limits.h"
 #include "tools/wav/format_names.h"
 #include "tools/report/status_words.h"
 
 namespace wavhost {
 namespace {
 
-constexpr std::uint32_t kFormatBufferSize = 18;
-constexpr std::uint32_t kLargestExtension = 256;
-constexpr std::uint32_t kCompressedRateLimit = 44100;
-constexpr std::uint32_t kShortestFormat = 14;
+// The module's own limits (host/scan_limits.h).
+using wavread::kCompressedRateLimit;
+using wavread::kFormatBufferSize;
+using wavread::kLargestExtension;
+using wavread::kShortestFormat;
 
 std::string quoted(const std::string& id) { return "'" + printableId(id) + "'"; }
 
