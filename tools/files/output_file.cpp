@@ -132,7 +132,7 @@ Outcome OutputFile::open(const std::optional<FileFacts>& input) {
   }
   WalkedPath walked;
   WalkStop stop;
-  if (!walkPath(path_, true, walked, stop)) {
+  if (!walkPath(path_, true, walked, stop, LinkRule::Writing)) {
     // A folder that is not there: the new file cannot be made.
     if (!stop.refusal.empty()) return fail(stop.refusal);
     return fail((stop.error == ENOENT ? "cannot create the output: " : "cannot open the output: ") + stop.words());
@@ -144,17 +144,19 @@ Outcome OutputFile::open(const std::optional<FileFacts>& input) {
     const struct stat& opened = walked.facts;
     if (S_ISDIR(opened.st_mode)) return fail("is a folder, not a file");
     if (input && sameFile(statFacts(opened), *input)) return fail(kIsTheInput);
-    if (!walked.folderKnown && walked.folder && ::fstat(walked.folder.get(), &walked.folderFacts) == 0)
-      walked.folderKnown = true;
-    // Another user's entry in a shared folder is not ours to write or replace, as the
-    // kernel's rule for creating over such files has it.
-    const bool theirs = walked.folderKnown && plantedByAnother(opened, walked.folderFacts);
+    // Another user's entry in a folder others may write to is not ours to write or
+    // replace: they may swap it, or have made it to catch what we write.
+    const FolderWriters writers = lastFolderWriters(walked);
+    const bool theirs = plantedByAnother(opened, walked.folderFacts, writers);
     if (!S_ISREG(opened.st_mode)) {
-      if (theirs) return fail("is another user's FIFO or device in a folder that everyone may write to; not written");
+      if (theirs)
+        return fail(std::string("is another user's FIFO or device in ") + sharedFolderWords(writers) + "; not written");
       return openInPlace(walked);
     }
-    if (walked.nameless) return fail("cannot open the output: it has no name in a folder to be replaced under");
-    if (theirs) return fail("is another user's file in a folder that everyone may write to; not replaced");
+    // A descriptor's own regular file (/dev/stdout, /dev/fd/N) has no name to be
+    // replaced under: standard output is written as "-" is, any other is refused.
+    if (walked.nameless) return openInPlace(walked);
+    if (theirs) return fail(std::string("is another user's file in ") + sharedFolderWords(writers) + "; not replaced");
     // Only the permission bits carry over: never setuid, setgid or sticky.
     finalMode_ = opened.st_mode & 0777;
     keepOwner_ = ::geteuid() == 0;
@@ -168,7 +170,8 @@ Outcome OutputFile::open(const std::optional<FileFacts>& input) {
 }
 
 // A device, FIFO or socket, opened from what the walk found, never by its name again.
-// Standard output itself is written as standard output.
+// Standard output itself (also a regular file reached as /dev/stdout) is written as
+// standard output.
 Outcome OutputFile::openInPlace(const WalkedPath& walked) {
   const Expected<FileFacts> ours = standardOutputFacts();
   if (ours && sameFile(statFacts(walked.facts), *ours)) {
@@ -176,6 +179,8 @@ Outcome OutputFile::openInPlace(const WalkedPath& walked) {
     file_ = stdout;
     return {};
   }
+  if (S_ISREG(walked.facts.st_mode))
+    return fail("cannot open the output: it has no name in a folder to be replaced under");
   const int fd = reopen(walked, O_WRONLY | O_NOCTTY);
   if (fd < 0) {
     return fail(errno == ESTALE ? std::string("cannot open the output: it changed while it was opened")
