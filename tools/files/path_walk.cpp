@@ -50,7 +50,7 @@ bool systemLink(int link) {
 // system.posix_acl_access attribute: a 4-byte version (2), then 8-byte entries of a
 // 16-bit tag, 16-bit permissions and a 32-bit id, little-endian.
 constexpr unsigned kAclVersion = 2;
-constexpr unsigned kAclUser = 0x02, kAclGroupObject = 0x04, kAclGroup = 0x08, kAclMask = 0x10;
+constexpr unsigned kAclUser = 0x02, kAclGroupObject = 0x04, kAclGroup = 0x08;
 constexpr unsigned kAclWrite = 0x02;
 
 unsigned littleEndian(const unsigned char* bytes, int count) {
@@ -60,21 +60,19 @@ unsigned littleEndian(const unsigned char* bytes, int count) {
 }
 
 // Whether the ACL `bytes` lets anyone but its owner and the caller write: a named user
-// other than the caller, the owning group or a named group, each as far as the mask
-// allows. Nothing readable counts as yes.
+// other than the caller, the owning group or a named group. (Each gets no more than the
+// mask, which is the mode's group bits, here known to give write.) Nothing readable
+// counts as yes.
 bool aclLetsOthersWrite(const unsigned char* bytes, std::size_t size) {
   if (size < 4 || (size - 4) % 8 != 0 || littleEndian(bytes, 4) != kAclVersion) return true;
-  bool mask = true;  // without a mask entry, the group's entry is not limited
-  bool others = false;
   const unsigned caller = static_cast<unsigned>(::geteuid());
   for (std::size_t at = 4; at < size; at += 8) {
     const unsigned tag = littleEndian(bytes + at, 2);
-    const bool writes = (littleEndian(bytes + at + 2, 2) & kAclWrite) != 0;
-    if (tag == kAclMask) mask = writes;
-    else if (writes && (tag == kAclGroupObject || tag == kAclGroup || (tag == kAclUser && littleEndian(bytes + at + 4, 4) != caller)))
-      others = true;
+    if ((littleEndian(bytes + at + 2, 2) & kAclWrite) == 0) continue;
+    if (tag == kAclGroupObject || tag == kAclGroup || (tag == kAclUser && littleEndian(bytes + at + 4, 4) != caller))
+      return true;
   }
-  return mask && others;
+  return false;
 }
 
 }  // namespace
