@@ -291,7 +291,7 @@ def table(root, tool, sample, references, me, other):
 
 # --- Outside the table. ----------------------------------------------------------
 
-def beside_the_table(root, tool, sample, me):
+def beside_the_table(root, tool, sample, me, other):
     problems = []
     base = root / f"as{me}"
     # -o /dev/null, root's device in root's /dev, is written.
@@ -325,6 +325,17 @@ def beside_the_table(root, tool, sample, me):
                 problems.append(f"{' '.join(command)} of a deleted file: exit {code}: {err}")
         os.close(fd)
         decoy.unlink()
+    # Another user's link to a folder, in a folder everyone may write to, named as a
+    # folder to walk: refused once, in one line, and nothing below it read.
+    sticky = base / "sticky"
+    sticky.mkdir()
+    os.chmod(sticky, 0o1777)
+    os.symlink(base / "gone", sticky / "theirs")
+    os.lchown(sticky / "theirs", other, other)
+    process = subprocess.run(as_user(me, [tool, "info", "-r", str(sticky / "theirs")]), capture_output=True, text=True)
+    lines = process.stderr.splitlines()
+    if process.returncode != 1 or len(lines) != 1 or "is a symbolic link of another user" not in process.stderr:
+        problems.append(f"info -r of another user's link to a folder: exit {process.returncode}: {process.stderr}")
     # A folder bind-mounted inside itself is listed once.
     looped = base / "looped"
     (looped / "sub").mkdir(parents=True)
@@ -374,7 +385,7 @@ def inside():
     def round_as(me, other):
         def case():
             count, problems = table(root, str(tool), sample, references, me, other)
-            problems += beside_the_table(root, str(tool), sample, me)
+            problems += beside_the_table(root, str(tool), sample, me, other)
             print(f"as {me} against {other}: {count} cases of the table")
             if problems:
                 fail(f"{len(problems)} differ:\n" + "\n".join(problems[:60]))
