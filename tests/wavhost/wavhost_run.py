@@ -80,6 +80,7 @@ def run_program(program, *args, stdin=None, input_bytes=None, env=None, cwd=None
     """Runs a program of the target with the arguments; `stdin` is a file name, or
     `input_bytes` the bytes to feed."""
     _warm_wine()
+    refuse_machine_nodes(args)
     command = EMULATOR + [str(program)] + [str(a) for a in args]
     full_env = dict(os.environ, WINEDEBUG="-all")
     if env:
@@ -168,3 +169,15 @@ def main(cases):
         else:
             print(f"ok {case.__name__}")
     sys.exit(1 if failed else 0)
+
+
+def refuse_machine_nodes(args):
+    """Stops a test that names a /dev node to a program under Wine: its server opens and
+    renames in the real file system (unless it was started inside the test's own mount
+    namespace, which no test here does), so a fault would replace the machine's node."""
+    if not UNDER_WINE:
+        return
+    for arg in map(str, args):
+        name = arg.replace("\\", "/")
+        if name.startswith(f"{PATH_PREFIX}/dev/") or name.startswith("/dev/") or name.lower().startswith("z:/dev/"):
+            fail(f"a test names {arg} to a program under Wine, whose server acts on the machine's own /dev")
