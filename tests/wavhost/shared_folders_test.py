@@ -348,6 +348,16 @@ def beside_the_table(root, tool, sample, me, other):
     listed = process.stdout.count('"path"')
     if process.returncode != 0 or listed != 1:
         problems.append(f"info -r of a folder bound inside itself: exit {process.returncode}, {listed} files listed")
+    # An input the caller may not read (the walk reaches it, the open is refused) is
+    # named with the system's reason, not as a file swapped while it was opened.
+    if me != 0:
+        locked = base / "locked.wav"
+        shutil.copy(sample, locked)
+        os.chown(locked, other, other)
+        os.chmod(locked, 0o600)
+        code, err, _ = run_as(me, [tool, "info", str(locked)])
+        if code != 1 or "Permission denied" not in err or "changed" in err:
+            problems.append(f"info of a file the caller may not read: exit {code}: {err}")
     return problems
 
 
