@@ -4,7 +4,8 @@ POSIX, refused under Wine, where a link cannot be told from a file and a rename 
 put a file in its place), a FIFO or device node named as OUT (written in place, never
 replaced), and no temporary file left in OUT's folder or the temporary folder when the
 tool is ended by SIGKILL. Nodes are made in WORK, never the machine's /dev. Beside
-them, a list the walk cannot reach is named with the system's reason (POSIX).
+them, a list the walk cannot reach is named with the system's reason, and the tool
+works with standard input closed (POSIX).
 """
 import os
 import shlex
@@ -156,6 +157,20 @@ def a_list_the_walk_cannot_reach_is_named_with_its_reason():
         fail(f"a list under a file: {run.err}")
 
 
+def standard_input_closed():
+    # With descriptor 0 free, the walk's first descriptor is 0: a descriptor like any
+    # other, not a failure (POSIX; Wine's standard handles are its own).
+    if UNDER_WINE:
+        return
+    work = work_folder("stdin_closed")
+    out = work / "out.raw"
+    for command in (["info", sample("pcm16")], ["extract", sample("pcm16"), "-q", "-o", str(out)]):
+        done = subprocess.run(["sh", "-c", 'exec "$@" <&-', "sh", setting("WAVHOST")] + command, cwd=work,
+                              capture_output=True, text=True)
+        expect_equal(done.returncode, 0, f"{command[0]} with standard input closed: {done.stderr}")
+    expect_equal(len(out.read_bytes()), 44100, "extract with standard input closed: the bytes")
+
+
 if __name__ == "__main__":
     main([standard_output_on_the_input_is_refused, a_link_as_out_is_kept, nodes_as_out_are_written_in_place,
-          nothing_left_after_sigkill, a_list_the_walk_cannot_reach_is_named_with_its_reason])
+          nothing_left_after_sigkill, a_list_the_walk_cannot_reach_is_named_with_its_reason, standard_input_closed])
