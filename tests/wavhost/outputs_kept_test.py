@@ -155,6 +155,9 @@ def a_list_the_walk_cannot_reach_is_named_with_its_reason():
     run = wavhost("info", "--files-from", str(work / "file.txt" / "list.txt")).expect(1, "a list under a file")
     if "cannot read the list of files: Not a directory" not in run.err:
         fail(f"a list under a file: {run.err}")
+    run = wavhost("info", "--files-from", str(work / "missing.txt")).expect(1, "a missing list")
+    if "cannot read the list of files: No such file or directory" not in run.err:
+        fail(f"a missing list: {run.err}")
 
 
 def standard_input_closed():
