@@ -348,6 +348,18 @@ def beside_the_table(root, tool, sample, me, other):
     listed = process.stdout.count('"path"')
     if process.returncode != 0 or listed != 1:
         problems.append(f"info -r of a folder bound inside itself: exit {process.returncode}, {listed} files listed")
+    # An ACL's user ids are read whole: a folder whose ACL lets a user with an id beyond
+    # 2**24 write is shared, also when that id's low three bytes are the caller's.
+    wide = base / "wide-acl"
+    wide.mkdir(mode=0o700)
+    os.chown(wide, me, me)
+    subprocess.run(["setfacl", "-m", f"u:{me + 0x1000000}:rwx,g::r-x", str(wide)], check=True)
+    theirs = wide / "out.raw"
+    theirs.write_bytes(OLD)
+    os.chown(theirs, other, other)
+    code, err, _ = run_as(me, [tool, "extract", str(sample), "-q", "-o", str(theirs)])
+    if code != 1 or theirs.read_bytes() != OLD:
+        problems.append(f"extract onto another user's file, folder shared by a wide id's ACL: exit {code}: {err}")
     # An input the caller may not read (the walk reaches it, the open is refused) is
     # named with the system's reason, not as a file swapped while it was opened.
     if me != 0:
