@@ -291,7 +291,7 @@ def table(root, tool, sample, references, me, other):
 
 # --- Outside the table. ----------------------------------------------------------
 
-def beside_the_table(root, tool, sample, me, other):
+def beside_the_table(root, tool, sample, references, me, other):
     problems = []
     base = root / f"as{me}"
     # -o /dev/null, root's device in root's /dev, is written.
@@ -360,6 +360,19 @@ def beside_the_table(root, tool, sample, me, other):
     code, err, _ = run_as(me, [tool, "extract", str(sample), "-q", "-o", str(theirs)])
     if code != 1 or theirs.read_bytes() != OLD:
         problems.append(f"extract onto another user's file, folder shared by a wide id's ACL: exit {code}: {err}")
+    # The longest ACL read whole (64 entries: 60 named users who may only read, a mask
+    # that would allow write): not shared, so another user's file there is replaced.
+    long_acl = base / "long-acl"
+    long_acl.mkdir(mode=0o700)
+    os.chown(long_acl, me, me)
+    entries = ",".join(f"u:{2000000 + n}:r-x" for n in range(60))
+    subprocess.run(["setfacl", "-n", "-m", f"{entries},g::r-x,m::rwx", str(long_acl)], check=True)
+    theirs = long_acl / "out.raw"
+    theirs.write_bytes(OLD)
+    os.chown(theirs, other, other)
+    code, err, _ = run_as(me, [tool, "extract", str(sample), "-q", "-o", str(theirs)])
+    if code != 0 or theirs.read_bytes() != references["raw"]:
+        problems.append(f"extract onto another user's file, folder with a 64-entry ACL: exit {code}: {err}")
     # An input the caller may not read (the walk reaches it, the open is refused) is
     # named with the system's reason, not as a file swapped while it was opened.
     if me != 0:
@@ -407,7 +420,7 @@ def inside():
     def round_as(me, other):
         def case():
             count, problems = table(root, str(tool), sample, references, me, other)
-            problems += beside_the_table(root, str(tool), sample, me, other)
+            problems += beside_the_table(root, str(tool), sample, references, me, other)
             print(f"as {me} against {other}: {count} cases of the table")
             if problems:
                 fail(f"{len(problems)} differ:\n" + "\n".join(problems[:60]))
