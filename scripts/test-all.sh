@@ -15,6 +15,36 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+# The machine's own /dev nodes that a run under Wine could replace (its server opens
+# and renames in the real file system unless it was started inside a test's private
+# mount namespace): what each is now (a link and its target, a device and its
+# numbers), compared after the run.
+dev_nodes() {
+  local node
+  for node in /dev/stdout /dev/stderr /dev/stdin /dev/fd /dev/null; do
+    if [ -L "$node" ]; then
+      echo "$node link to $(readlink "$node")"
+    else
+      echo "$node $(stat -c '%F %t:%T' "$node" 2>&1)"
+    fi
+  done
+}
+dev_before=$(dev_nodes)
+case "$dev_before" in
+  *"/dev/null character special file 1:3"*) ;;
+  *) echo "test-all: /dev/null is not the null device before the run:" >&2; echo "$dev_before" >&2; exit 1 ;;
+esac
+check_dev_nodes() {
+  local now
+  now=$(dev_nodes)
+  if [ "$now" != "$dev_before" ]; then
+    echo "test-all: THE MACHINE'S OWN /dev NODES CHANGED DURING THE RUN" >&2
+    echo "before:" >&2; echo "$dev_before" >&2
+    echo "after:" >&2; echo "$now" >&2
+    return 1
+  fi
+}
+
 echo "=== headers: the C header in every C and C++ mode, every interface header as MSVC sees it"
 scripts/check-headers.sh
 
@@ -25,7 +55,7 @@ set -m  # its own process group, so that a failure elsewhere stops the whole run
 scripts/fuzz.sh >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
 set +m
-trap 'kill -- -"$fuzz_pid" 2>/dev/null || true' EXIT
+trap 'kill -- -"$fuzz_pid" 2>/dev/null || true; check_dev_nodes || true' EXIT
 
 # win32-msvc and win64-msvc build only the MSVC-ABI hosts, against the module of win32
 # and win64: each after its own.
@@ -55,7 +85,7 @@ scripts/memcheck.sh build/linux64
 echo "=== fuzz: the libFuzzer target for a bounded time (FUZZ_SECONDS, 150 by default)"
 fuzz_status=0
 wait "$fuzz_pid" || fuzz_status=$?
-trap - EXIT
+trap 'check_dev_nodes || true' EXIT
 cat "$fuzz_log"
 if [ "$fuzz_status" -ne 0 ]; then
   echo "test-all: the fuzzing run failed (exit $fuzz_status)" >&2
@@ -67,5 +97,9 @@ scripts/render-diagrams.sh
 
 echo "=== packages: release builds, ZIP, TGZ and two .debs, lintian, a fresh root, the module built twice and compared"
 scripts/package.sh
+
+echo "=== /dev: the machine's /dev/stdout, /dev/stderr, /dev/stdin, /dev/fd and /dev/null are as they were"
+check_dev_nodes
+echo "$dev_before"
 
 echo "=== all targets passed: ${presets[*]}; headers clean in every mode; memcheck and fuzzing clean; packages made, module reproducible; diagrams render"

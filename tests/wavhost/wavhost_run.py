@@ -84,6 +84,7 @@ def run_program(program, *args, stdin=None, input_bytes=None, env=None, cwd=None
     `input_bytes` the bytes to feed. With `out_file` (a native name), standard output
     goes to that file byte for byte and the run's `out` stays empty."""
     _warm_wine()
+    refuse_machine_nodes(args)
     command = EMULATOR + [str(program)] + [str(a) for a in args]
     full_env = dict(os.environ, WINEDEBUG="-all")
     if env:
@@ -315,3 +316,14 @@ def sample_table():
             name, encoding, bits, channels, rate, kind = line.split()
             rows.append(SampleRow(name, encoding, int(bits), int(channels), int(rate), kind))
     return rows
+
+def refuse_machine_nodes(args):
+    """Stops a test that names a /dev node to a program under Wine: its server opens and
+    renames in the real file system (unless it was started inside the test's own mount
+    namespace, which no test here does), so a fault would replace the machine's node."""
+    if not UNDER_WINE:
+        return
+    for arg in map(str, args):
+        name = arg.replace("\\", "/")
+        if name.startswith(f"{PATH_PREFIX}/dev/") or name.startswith("/dev/") or name.lower().startswith("z:/dev/"):
+            fail(f"a test names {arg} to a program under Wine, whose server acts on the machine's own /dev")

@@ -312,6 +312,15 @@ std::FILE* openList(const std::string& list, std::string& error) {
     error = type == S_IFDIR ? "is a folder" : "is a device or socket, not a list of names";
     return nullptr;
   }
+  // Another user's FIFO where others may write gives whatever names that user sends,
+  // or none ever; the caller's own (and a pipe, <(find ...)) is read.
+  if (type == S_IFIFO) {
+    const FolderWriters writers = lastFolderWriters(walked);
+    if (plantedByAnother(walked.facts, walked.folderFacts, writers)) {
+      error = std::string("is another user's FIFO in ") + sharedFolderWords(writers) + "; not read";
+      return nullptr;
+    }
+  }
   const int fd = reopen(walked, O_RDONLY | O_NOCTTY);
   std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (file == nullptr) {

@@ -107,16 +107,20 @@ bool InputFile::keepSpill(int spill) {
   const int readError = errno;
   const std::string where = spillPath_.empty() ? temporaryFolder() : spillPath_;
 #if defined(_WIN32)
+  // Read back through a handle of its own from here on, like any named file: a second
+  // handle to the same open file, which the system removes when the last one closes
+  // (it was made delete-on-close, so a name for it cannot be opened again).
+  HANDLE file = nullptr;
+  if (writeError.empty() && !tooLong && !readFailed &&
+      !DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(_get_osfhandle(spill)), GetCurrentProcess(), &file,
+                       0, FALSE, DUPLICATE_SAME_ACCESS))
+    writeError = common::systemErrorWords(GetLastError());
   if (_close(spill) != 0 && writeError.empty()) writeError = std::strerror(errno);
-  if (writeError.empty() && !tooLong && !readFailed) {
-    // Read back through one handle of its own from here on, like any named file.
-    HANDLE file = CreateFileW(common::wideName(spillPath_).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-      writeError = common::systemErrorWords(GetLastError());
-    else
+  if (file != nullptr) {
+    if (writeError.empty())
       file_.adopt(reinterpret_cast<std::intptr_t>(file));
+    else
+      CloseHandle(file);
   }
 #else
   if (writeError.empty() && !tooLong && !readFailed) {
@@ -152,7 +156,7 @@ int InputFile::createSpill() {
     if (fd >= 0) return fd;
   }
 #endif
-  const Expected<PrivateFile> made = createPrivateFile(folder, "wavhost-input-");
+  const Expected<PrivateFile> made = createPrivateFile(folder, "wavhost-input-", true);
   if (!made) {
     refusal_ = "cannot keep standard input in " + folder + ": " + made.failure().words;
     return -1;

@@ -206,7 +206,8 @@ std::string temporaryFolder() {
 #endif
 }
 
-Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::string& prefix) {
+Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::string& prefix,
+                                        [[maybe_unused]] bool deleteOnClose) {
   std::string reason;
   for (int attempt = 0; attempt < 100; ++attempt) {
     PrivateFile made;
@@ -215,11 +216,13 @@ Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::st
     // would leave the file.
     removeOnInterrupt(made.name);
 #if defined(_WIN32)
-    // Shared for deletion, so that an interruption can remove it while it is open; the
-    // user's temporary folder is the user's own.
-    HANDLE handle = CreateFileW(common::wideName(made.name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    // Shared for deletion, so that an interruption can remove it while it is open, and
+    // opened for deletion, so that it can be marked to go when it closes; the user's
+    // temporary folder is the user's own.
+    HANDLE handle = CreateFileW(common::wideName(made.name).c_str(),
+                                GENERIC_READ | GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | (deleteOnClose ? FILE_FLAG_DELETE_ON_CLOSE : 0), nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       made.descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
       if (made.descriptor >= 0) return made;

@@ -89,11 +89,14 @@ std::FILE* openFile(const std::string& name, const char* mode);
 // its owner only, and made anew, never through an existing file or link. It is
 // registered for removal on interruption before it exists; the caller forgets it
 // (forgetOnInterrupt) once it is removed or kept.
+// On Windows, with `deleteOnClose` the system removes it when its last handle closes,
+// also when the process is ended by force (it can then not be opened again by name).
 struct PrivateFile {
   std::string name;
   int descriptor = -1;  // open for reading and writing (a C runtime descriptor on Windows)
 };
-Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::string& prefix);
+Expected<PrivateFile> createPrivateFile(const std::string& folder, const std::string& prefix,
+                                        bool deleteOnClose = false);
 
 // The user's folder for temporary files, ending in a separator: TMPDIR or /tmp on
 // POSIX, the system's temporary path on Windows ("" when it has none).

@@ -84,10 +84,86 @@ Outcome OutputFile::check(const std::string& path) {
 
 #if defined(_WIN32)
 
+namespace {
+
+// Sets or clears the mark that has the system delete the file when its last handle
+// closes. Where it cannot be set, the file is removed the usual way on failure.
+bool markForDeletion(int descriptor, bool deletion) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deletion ? TRUE : FALSE;
+  return SetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), FileDispositionInfo,
+                                    &disposition, sizeof(disposition)) != 0;
+}
+
+// The index of the handle's file on its volume, where the system gives it without the
+// rest of GetFileInformationByHandle's answer.
+std::optional<std::uint64_t> fileIndex(HANDLE file) {
+  FILE_ID_INFO id{};
+  if (!GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof(id))) return std::nullopt;
+  std::uint64_t low = 0, high = 0;
+  for (int i = 7; i >= 0; --i) {
+    low = (low << 8) | id.FileId.Identifier[i];
+    high = (high << 8) | id.FileId.Identifier[i + 8];
+  }
+  if (high != 0 || low == 0) return std::nullopt;
+  return low;
+}
+
+// Whether the system told which file these facts are of (its volume and index).
+bool identified(const FileFacts& facts) { return facts.device != 0 || facts.inode != 0; }
+
+// The path the system gives for what `name` opens, links and reparse points followed
+// ("\\?\C:\dir\file"), or "" when it gives none.
+std::wstring finalPath(const std::wstring& name) {
+  HANDLE opened = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return std::wstring();
+  std::wstring path(32768, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(opened, path.data(), static_cast<DWORD>(path.size()), 0);
+  const DWORD type = GetFileType(opened);
+  CloseHandle(opened);
+  if (length == 0 || length >= path.size() || type != FILE_TYPE_DISK) return std::wstring();
+  path.resize(length);
+  return path;
+}
+
+// Whether the existing `name` is a plain regular file that a rename may replace: what
+// it opens is the entry of that name in its folder, not a file a link or reparse point
+// leads to (a link under Wine looks like a regular file in every other way, and
+// renaming over it puts a file where the link was: Z:\dev\stderr), nor a device.
+bool plainRegularFile(const std::string& name) {
+  const std::wstring file = finalPath(common::wideName(name));
+  std::string folder = folderOf(name);
+  std::wstring expected = finalPath(common::wideName(folder.empty() ? std::string(".") : folder));
+  if (file.empty() || expected.empty()) return false;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += common::wideName(name.substr(folder.size()));
+  return CompareStringOrdinal(file.c_str(), static_cast<int>(file.size()), expected.c_str(),
+                              static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
 Outcome OutputFile::open(const std::optional<FileFacts>& input) {
   if (path_ == "-") {
-    const Expected<FileFacts> out = standardOutputFacts();
-    if (input && out && sameFile(*out, *input)) return fail(kIsTheInput);
+    // A pipe or a console is never the input. Anything else must be told apart from
+    // it: an inherited handle whose file the system does not name (as under Wine) may
+    // be the input itself (`1<>in.wav`, `>> in.wav`).
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const DWORD type = out == nullptr || out == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : GetFileType(out);
+    if (input && type != FILE_TYPE_PIPE && type != FILE_TYPE_CHAR) {
+      const Expected<FileFacts> facts = standardOutputFacts();
+      if (facts && identified(*facts) && identified(*input)) {
+        if (sameFile(*facts, *input)) return fail(kIsTheInput);
+      } else {
+        // The file's index alone (Wine gives it, with no volume): another index is
+        // another file; the same one is taken as the input, on whatever volume.
+        const std::optional<std::uint64_t> index = fileIndex(out);
+        if (!index || !identified(*input))
+          return fail("cannot tell whether standard output is the input file; give -o OUT, or a pipe");
+        if (*index == input->inode) return fail(kIsTheInput);
+      }
+    }
     _setmode(_fileno(stdout), _O_BINARY);
     file_ = stdout;
     return {};
@@ -95,6 +171,14 @@ Outcome OutputFile::open(const std::optional<FileFacts>& input) {
   const Expected<FileFacts> existing = fileFacts(path_);
   if (existing && existing->kind == FileKind::Directory) return fail("is a folder, not a file");
   if (existing && input && sameFile(*existing, *input)) return fail(kIsTheInput);
+  if (existing && existing->kind == FileKind::Regular) {
+    // Only a plain regular file is renamed over: never a link or reparse point (whose
+    // replacement would put a file where the link was), a device, or a node of the
+    // host system seen through a drive (Z:\dev\stdout) that cannot be told apart.
+    if (!plainRegularFile(path_)) return fail("is a link, device or other special file, not a plain file; not replaced");
+    if (input && (!identified(*existing) || !identified(*input)))
+      return fail("cannot tell whether it is the input file; not replaced");
+  }
   if (existing && existing->kind == FileKind::Other) {
     // A device (NUL, CON): written where it is.
     file_ = openFile(path_, "wb");
@@ -111,6 +195,10 @@ Outcome OutputFile::openTemporary() {
   if (!made) return fail("cannot create the output: " + made.failure().words);
   temporaryName_ = made->name;
   created_ = true;
+  // Marked for deletion while it is written, so that a process ended by force leaves
+  // nothing (the system removes it as its handle closes); commit() takes the mark
+  // back before the rename.
+  marked_ = markForDeletion(made->descriptor, true);
   file_ = _fdopen(made->descriptor, "wb");
   if (file_ == nullptr) {
     const Failure failed = fail(std::string("cannot create the output: ") + std::strerror(errno));
@@ -132,7 +220,7 @@ Outcome OutputFile::open(const std::optional<FileFacts>& input) {
   }
   WalkedPath walked;
   WalkStop stop;
-  if (!walkPath(path_, true, walked, stop)) {
+  if (!walkPath(path_, true, walked, stop, LinkRule::Writing)) {
     // A folder that is not there: the new file cannot be made.
     if (!stop.refusal.empty()) return fail(stop.refusal);
     return fail((stop.error == ENOENT ? "cannot create the output: " : "cannot open the output: ") + stop.words());
@@ -144,17 +232,19 @@ Outcome OutputFile::open(const std::optional<FileFacts>& input) {
     const struct stat& opened = walked.facts;
     if (S_ISDIR(opened.st_mode)) return fail("is a folder, not a file");
     if (input && sameFile(statFacts(opened), *input)) return fail(kIsTheInput);
-    if (!walked.folderKnown && walked.folder && ::fstat(walked.folder.get(), &walked.folderFacts) == 0)
-      walked.folderKnown = true;
-    // Another user's entry in a shared folder is not ours to write or replace, as the
-    // kernel's rule for creating over such files has it.
-    const bool theirs = walked.folderKnown && plantedByAnother(opened, walked.folderFacts);
+    // Another user's entry in a folder others may write to is not ours to write or
+    // replace: they may swap it, or have made it to catch what we write.
+    const FolderWriters writers = lastFolderWriters(walked);
+    const bool theirs = plantedByAnother(opened, walked.folderFacts, writers);
     if (!S_ISREG(opened.st_mode)) {
-      if (theirs) return fail("is another user's FIFO or device in a folder that everyone may write to; not written");
+      if (theirs)
+        return fail(std::string("is another user's FIFO or device in ") + sharedFolderWords(writers) + "; not written");
       return openInPlace(walked);
     }
-    if (walked.nameless) return fail("cannot open the output: it has no name in a folder to be replaced under");
-    if (theirs) return fail("is another user's file in a folder that everyone may write to; not replaced");
+    // A descriptor's own regular file (/dev/stdout, /dev/fd/N) has no name to be
+    // replaced under: standard output is written as "-" is, any other is refused.
+    if (walked.nameless) return openInPlace(walked);
+    if (theirs) return fail(std::string("is another user's file in ") + sharedFolderWords(writers) + "; not replaced");
     // Only the permission bits carry over: never setuid, setgid or sticky.
     finalMode_ = opened.st_mode & 0777;
     keepOwner_ = ::geteuid() == 0;
@@ -168,7 +258,8 @@ Outcome OutputFile::open(const std::optional<FileFacts>& input) {
 }
 
 // A device, FIFO or socket, opened from what the walk found, never by its name again.
-// Standard output itself is written as standard output.
+// Standard output itself (also a regular file reached as /dev/stdout) is written as
+// standard output.
 Outcome OutputFile::openInPlace(const WalkedPath& walked) {
   const Expected<FileFacts> ours = standardOutputFacts();
   if (ours && sameFile(statFacts(walked.facts), *ours)) {
@@ -176,6 +267,8 @@ Outcome OutputFile::openInPlace(const WalkedPath& walked) {
     file_ = stdout;
     return {};
   }
+  if (S_ISREG(walked.facts.st_mode))
+    return fail("cannot open the output: it has no name in a folder to be replaced under");
   const int fd = reopen(walked, O_WRONLY | O_NOCTTY);
   if (fd < 0) {
     return fail(errno == ESTALE ? std::string("cannot open the output: it changed while it was opened")
@@ -286,6 +379,8 @@ Outcome OutputFile::commit() {
   }
   std::string reason;
 #if defined(_WIN32)
+  if (marked_ && !markForDeletion(_fileno(file_), false))
+    fail("cannot keep the output: " + common::systemErrorWords(GetLastError()));
   if (std::fclose(file_) != 0) fail(std::string("cannot write the output: ") + std::strerror(errno));
   file_ = nullptr;
   // rename() on Windows refuses an existing target; MoveFileEx replaces it.

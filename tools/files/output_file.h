@@ -67,6 +67,7 @@ class OutputFile {
   std::string path_;
 #if defined(_WIN32)
   std::string target_;  // the file to replace
+  bool marked_ = false;  // the temporary file is marked for deletion when it closes
 #endif
   std::FILE* file_ = nullptr;
   bool standardOutput_ = false;

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace wavhost {
@@ -37,12 +38,41 @@ void pushParts(const std::string& path, std::vector<std::string>& parts) {
   }
 }
 
-// A link of /proc's own that names no path (a pipe's "pipe:[123]", a socket's): only
-// the system can follow it.
-bool namesNoPath(int link, const std::string& text) {
-  if (text.empty() || text[0] == '/' || text.find(':') == std::string::npos) return false;
+// A link of /proc's own: /proc/self/fd/N leads to the descriptor's object itself,
+// whose name (if it has one) may be gone ("x.wav (deleted)") or name no path at all
+// (a pipe's "pipe:[123]"); only the system can follow it.
+bool systemLink(int link) {
   struct statfs system {};
   return ::fstatfs(link, &system) == 0 && static_cast<long>(system.f_type) == kProcFileSystem;
+}
+
+// The tags and the write bit of a POSIX ACL as the system keeps it in the
+// system.posix_acl_access attribute: a 4-byte version (2), then 8-byte entries of a
+// 16-bit tag, 16-bit permissions and a 32-bit id, little-endian.
+constexpr unsigned kAclVersion = 2;
+constexpr unsigned kAclUser = 0x02, kAclGroupObject = 0x04, kAclGroup = 0x08;
+constexpr unsigned kAclWrite = 0x02;
+
+unsigned littleEndian(const unsigned char* bytes, int count) {
+  unsigned value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+// Whether the ACL `bytes` lets anyone but its owner and the caller write: a named user
+// other than the caller, the owning group or a named group. (Each gets no more than the
+// mask, which is the mode's group bits, here known to give write.) Nothing readable
+// counts as yes.
+bool aclLetsOthersWrite(const unsigned char* bytes, std::size_t size) {
+  if (size < 4 || (size - 4) % 8 != 0 || littleEndian(bytes, 4) != kAclVersion) return true;
+  const unsigned caller = static_cast<unsigned>(::geteuid());
+  for (std::size_t at = 4; at < size; at += 8) {
+    const unsigned tag = littleEndian(bytes + at, 2);
+    if ((littleEndian(bytes + at + 2, 2) & kAclWrite) == 0) continue;
+    if (tag == kAclGroupObject || tag == kAclGroup || (tag == kAclUser && littleEndian(bytes + at + 4, 4) != caller))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -56,13 +86,40 @@ int WalkedPath::folderAt() const { return folder ? folder.get() : AT_FDCWD; }
 
 std::string WalkStop::words() const { return refusal.empty() ? std::string(std::strerror(error)) : refusal; }
 
-bool sharedFolder(const struct stat& folder) { return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0; }
-
-bool plantedByAnother(const struct stat& entry, const struct stat& folder) {
-  return sharedFolder(folder) && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+FolderWriters folderWriters(int folder, const struct stat& facts) {
+  if ((facts.st_mode & S_IWOTH) != 0) return FolderWriters::Everyone;
+  // With an ACL the group's bits are its mask, the most any named user or group gets:
+  // without write there, no one but the owner writes.
+  if ((facts.st_mode & S_IWGRP) == 0) return FolderWriters::Owner;
+  // An O_PATH descriptor gives no attributes of its own; its link in /proc does.
+  const std::string name = folder == AT_FDCWD ? std::string(".") : "/proc/self/fd/" + std::to_string(folder);
+  unsigned char acl[4 + 8 * 64];
+  const ssize_t size = ::getxattr(name.c_str(), "system.posix_acl_access", acl, sizeof(acl));
+  // No ACL: the group's bits are the group's own.
+  if (size < 0) return FolderWriters::Others;
+  return aclLetsOthersWrite(acl, static_cast<std::size_t>(size)) ? FolderWriters::Others : FolderWriters::Owner;
 }
 
-bool walkPath(const std::string& path, bool openFolder, WalkedPath& walked, WalkStop& stop) {
+bool plantedByAnother(const struct stat& entry, const struct stat& folder, FolderWriters writers, LinkRule rule) {
+  const bool shared = rule == LinkRule::Writing ? writers != FolderWriters::Owner : writers == FolderWriters::Everyone;
+  return shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+}
+
+FolderWriters lastFolderWriters(WalkedPath& walked) {
+  if (walked.nameless) return FolderWriters::Owner;
+  if (!walked.folderKnown) {
+    if ((walked.folder ? ::fstat(walked.folder.get(), &walked.folderFacts) : ::stat(".", &walked.folderFacts)) != 0)
+      return FolderWriters::Others;
+    walked.folderKnown = true;
+  }
+  return folderWriters(walked.folderAt(), walked.folderFacts);
+}
+
+const char* sharedFolderWords(FolderWriters writers) {
+  return writers == FolderWriters::Everyone ? "a folder that everyone may write to" : "a folder that other users may write to";
+}
+
+bool walkPath(const std::string& path, bool openFolder, WalkedPath& walked, WalkStop& stop, LinkRule rule) {
   const auto failed = [&](int error) {
     stop.error = error;
     return false;
@@ -103,17 +160,13 @@ bool walkPath(const std::string& path, bool openFolder, WalkedPath& walked, Walk
         if ((folder ? ::fstat(folder.get(), &folderFacts) : ::stat(".", &folderFacts)) != 0) return failed(errno);
         folderKnown = true;
       }
-      if (plantedByAnother(facts, folderFacts)) {
-        stop.refusal = "is a symbolic link of another user in a folder that everyone may write to (" +
+      const FolderWriters writers = folderWriters(at, folderFacts);
+      if (plantedByAnother(facts, folderFacts, writers, rule)) {
+        stop.refusal = std::string("is a symbolic link of another user in ") + sharedFolderWords(writers) + " (" +
                        (shown.empty() ? std::string(".") : shown) + "); not followed";
         return false;
       }
-      char buffer[PATH_MAX];
-      const ssize_t length = ::readlinkat(opened.get(), "", buffer, sizeof(buffer));
-      if (length <= 0 || static_cast<std::size_t>(length) >= sizeof(buffer))
-        return failed(length < 0 ? errno : ENAMETOOLONG);
-      const std::string text(buffer, static_cast<std::size_t>(length));
-      if (namesNoPath(opened.get(), text)) {
+      if (systemLink(opened.get())) {
         // Judged above like any link; what it leads to is what the system opens.
         Descriptor target(::openat(at, name.c_str(), O_PATH | O_CLOEXEC));
         if (!target || ::fstat(target.get(), &facts) != 0) return failed(errno);
@@ -130,6 +183,11 @@ bool walkPath(const std::string& path, bool openFolder, WalkedPath& walked, Walk
         shown += name + "/";
         continue;
       }
+      char buffer[PATH_MAX];
+      const ssize_t length = ::readlinkat(opened.get(), "", buffer, sizeof(buffer));
+      if (length <= 0 || static_cast<std::size_t>(length) >= sizeof(buffer))
+        return failed(length < 0 ? errno : ENAMETOOLONG);
+      const std::string text(buffer, static_cast<std::size_t>(length));
       if (text[0] == '/' && !startAt("/", "/")) return failed(errno);
       pushParts(text, parts);
       if (parts.empty()) parts.push_back(".");

@@ -46,7 +46,7 @@ struct WalkedPath {
   std::string leaf;              // the last name, in `folder`
   Descriptor object;             // O_PATH; not open when nothing has that name yet
   struct stat facts {};          // the object's fstat
-  bool nameless = false;         // reached through a link of the system's that names no path (a pipe's)
+  bool nameless = false;         // reached through a link of the system's in /proc: a descriptor's own object
   int folderAt() const;          // `folder`, or the current folder
 };
 
@@ -57,13 +57,22 @@ struct WalkStop {
   std::string words() const;
 };
 
+// Which links of other users a walk follows (see plantedByAnother).
+enum class LinkRule {
+  Reading,  // to something read: refused only in folders everyone may write to
+  Writing,  // to something written or replaced: refused in every folder others may write to
+};
+
 // Walks `path`: each folder opened with O_PATH | O_NOFOLLOW from the one before (the
 // first from "/" or the current folder), each link read from its own descriptor and
-// followed only where mayFollowLink says so, at most 40 links, as the kernel allows.
-// No name is looked up twice; the caller opens the object through reopen(). With
-// `openFolder` the folder is open also when it is the current one. A missing last
-// name is no failure (object not open); anything else that stops the walk is.
-bool walkPath(const std::string& path, bool openFolder, WalkedPath& walked, WalkStop& stop);
+// followed only where `rule` says so, at most 40 links, as the kernel allows. A link
+// of /proc's own (/proc/self, /proc/self/fd/N) is followed by the system, to the
+// process's own object, never as its text. No name is looked up twice; the caller
+// opens the object through reopen(). With `openFolder` the folder is open also when
+// it is the current one. A missing last name is no failure (object not open);
+// anything else that stops the walk is.
+bool walkPath(const std::string& path, bool openFolder, WalkedPath& walked, WalkStop& stop,
+              LinkRule rule = LinkRule::Reading);
 
 // Opens what the O_PATH descriptor `object` holds with `flags`, through the system's
 // own link to it in /proc, so that the name is not looked up again. Without /proc,
@@ -73,14 +82,36 @@ int reopen(const WalkedPath& walked, int flags);
 // What reopen() does without /proc.
 int reopenByName(const WalkedPath& walked, int flags);
 
-// Whether the folder lets anyone make entries that only their owners may remove
-// (sticky and writable by all, as /tmp).
-bool sharedFolder(const struct stat& folder);
+// Who besides its owner may make, rename and remove entries in a folder.
+enum class FolderWriters {
+  Owner,     // its owner (and the caller, named in its ACL) alone
+  Others,    // also its group, or users or groups its ACL names
+  Everyone,  // anyone: its mode gives write to others, sticky (/tmp) or not
+};
 
-// The kernel's rule for links, FIFOs and files in shared folders: another user's
-// entry in a shared folder, unless that user owns the folder, is not ours to follow,
-// write or replace. True when `entry` in `folder` is such an entry.
-bool plantedByAnother(const struct stat& entry, const struct stat& folder);
+// The writers of the folder `folder` (a descriptor, O_PATH will do, or AT_FDCWD) with
+// the fstat `facts`. The mode decides, except where the group's write bit is the mask
+// of an ACL (system.posix_acl_access): then the ACL's entries do, and a folder whose
+// only writer beside its owner is the caller is not shared. What cannot be read counts
+// as shared.
+FolderWriters folderWriters(int folder, const struct stat& facts);
+
+// Whether `entry`, met in a folder with `writers` and the fstat `folder`, is another
+// user's that `rule` does not let us follow, write or replace: it is neither the
+// caller's nor the folder owner's (who could put anything there anyway), and the
+// folder is shared in the rule's sense. Stricter than the kernel's own rules for
+// links, FIFOs and files in sticky folders, never looser.
+bool plantedByAnother(const struct stat& entry, const struct stat& folder, FolderWriters writers,
+                      LinkRule rule = LinkRule::Writing);
+
+// The writers of the last name's folder, its facts fetched first if the walk did not
+// need them; Owner for a descriptor's own object (nameless), Others when the folder
+// cannot be told.
+FolderWriters lastFolderWriters(WalkedPath& walked);
+
+// The words for such a folder in a refusal: "a folder that everyone may write to" or
+// "a folder that other users may write to".
+const char* sharedFolderWords(FolderWriters writers);
 
 }  // namespace wavhost
 
