@@ -95,9 +95,15 @@ BlockSize fromGlibc(const void* block) {
         chunk % static_cast<std::uintptr_t>(page) != 0)
       return size;
   } else {
-    // The next chunk's size word: readable, with the bit that says this one is in use.
+    // The next chunk's size word: readable, with the bit that says this one is in use,
+    // and itself a chunk's size. A host's own words before a block inside a larger
+    // object (a count, a length) rarely pass both this and the word before the block.
     const auto* const next = reinterpret_cast<const void* const*>(at - kWord + chunk);
-    if (!readableWord(block, next) || (reinterpret_cast<std::uintptr_t>(*next) & 1) == 0) return size;
+    if (!readableWord(block, next)) return size;
+    const auto nextWord = reinterpret_cast<std::uintptr_t>(*next);
+    const std::uintptr_t nextChunk = nextWord & ~std::uintptr_t{7};
+    if ((nextWord & 1) == 0 || nextChunk < 2 * kWord || nextChunk % kAlignment != 0 || nextChunk > kLargest)
+      return size;
   }
   size.known = true;
   size.bytes = malloc_usable_size(const_cast<void*>(block));
