@@ -30,12 +30,18 @@ BlockSize fromAddressSanitizer(const void* block, std::size_t wanted) {
   static const auto owned = reinterpret_cast<Ownership>(dlsym(RTLD_DEFAULT, "__sanitizer_get_ownership"));
   static const auto allocated = reinterpret_cast<AllocatedSize>(dlsym(RTLD_DEFAULT, "__sanitizer_get_allocated_size"));
   static const auto poisoned = reinterpret_cast<Poisoned>(dlsym(RTLD_DEFAULT, "__asan_region_is_poisoned"));
+  static const bool address = dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
   BlockSize size;
-  size.whoSays = "AddressSanitizer";
+  size.whoSays = address ? "AddressSanitizer" : "the sanitizer's allocator";
+  // ThreadSanitizer's runtime answers the same two questions, but owns a pointer inside
+  // a block too and gives it no size: only a size it gives counts there.
   if (owned != nullptr && allocated != nullptr && owned(block) != 0) {
-    size.known = true;
-    size.bytes = allocated(block);
-    return size;
+    const std::size_t bytes = allocated(block);
+    if (address || bytes != 0) {
+      size.known = true;
+      size.bytes = bytes;
+      return size;
+    }
   }
   if (poisoned != nullptr) {
     // A block inside a larger object (or on the stack) is marked only past its whole.
