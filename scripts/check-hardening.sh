@@ -23,8 +23,9 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 
-# DLLs that any image may import: Windows' own and its C runtimes.
-system_dlls='^(kernel32|msvcrt|ucrtbase|user32|advapi32|shell32|ntdll|ws2_32|version|api-ms-win-.*)\.dll$'
+# DLLs that any image may import: Windows' own and its C runtimes (vcruntime140, the
+# vendor's, holds the structured-exception handler a __try/__except names).
+system_dlls='^(kernel32|msvcrt|ucrtbase|vcruntime140|user32|advapi32|shell32|ntdll|ws2_32|version|api-ms-win-.*)\.dll$'
 # Functions that _FORTIFY_SOURCE replaces by their checked forms where it knows the
 # object's size. memcpy, memmove and memset are left out: with sizes known only at
 # run time they stay plain in any fortified build (the module imports only memmove).
