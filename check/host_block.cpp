@@ -7,6 +7,8 @@
 #include <malloc.h>
 #include <windows.h>
 #else
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -61,6 +63,10 @@ BlockSize fromAddressSanitizer(const void* block, std::size_t wanted) {
 // that is not a chunk's start (inside a host's larger object) fails the checks
 // and stays unjudged; malloc_usable_size is asked only of one that passes.
 bool glibcMallocInUse() {
+  // valgrind replaces malloc by redirecting its calls, which dlsym does not show; it
+  // names the libraries it preloads for that in LD_PRELOAD.
+  if (const char* preload = std::getenv("LD_PRELOAD"); preload != nullptr && std::strstr(preload, "vgpreload"))
+    return false;
   void* const libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (libc == nullptr) return false;
   const bool ours = dlsym(libc, "malloc") == dlsym(RTLD_DEFAULT, "malloc");

@@ -415,6 +415,9 @@ TEST_F(HostMistake, InstanceBlockMisaligned) {
 // 64-bit host): the allocator that made the block says its size, and the layer
 // refuses it before it reads past the block (AddressSanitizer would stop a read).
 TEST_F(HostMistake, InstanceBlockShorterThanTheClassForm) {
+  // valgrind's malloc answers no question about a block's size that the layer can ask.
+  if (const char* preload = std::getenv("LD_PRELOAD"); preload != nullptr && std::strstr(preload, "vgpreload"))
+    GTEST_SKIP() << "under valgrind no block's size can be told";
   const std::uint32_t size = host->classForm().instanceSize;
   // Short by more than glibc's rounding up to its chunk sizes, which its own answer includes.
   // Several of each at once, so that they lie at addresses of every kind the
