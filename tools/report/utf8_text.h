@@ -24,7 +24,7 @@ bool isUtf8(std::string_view text);
 // Latin-1 text reads the same, but for its C1 controls, which no tag means.
 std::string utf8OrWindows1252(std::string_view bytes);
 
-// Appends the UTF-8 form of `codePoint` (which must be a scalar value).
-void appendUtf8(std::string& out, char32_t codePoint);
+// Appends the UTF-8 form of a code point (common/utf8_sequence.h).
+using common::appendUtf8;
 
 }  // namespace wavhost
